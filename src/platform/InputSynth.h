@@ -1,0 +1,41 @@
+#pragma once
+#include <QPointF>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+namespace kestrune {
+
+// Modifier flags as the host's model carries them.
+enum ModifierFlag : uint32_t {
+    ModShift = 1u << 0,
+    ModControl = 1u << 1,
+    ModOption = 1u << 2, // Alt on Linux
+    ModCommand = 1u << 3, // Super on Linux
+};
+
+enum class MouseButton { Left, Right, Middle };
+
+// Synthesised keyboard, pointer and wheel events. Key codes are macOS
+// virtual key codes (the model keeps them); the backend maps them.
+class InputSynth {
+public:
+    virtual ~InputSynth() = default;
+    virtual bool available() const = 0;
+    // Presses (down) or releases one key with the given modifiers held; the
+    // backend presses and releases the modifier keys around it itself.
+    virtual bool postKey(uint16_t macKeyCode, bool down, uint32_t modifiers) = 0;
+    virtual QPointF pointerPosition() const = 0;
+    virtual bool movePointer(QPointF globalPos, bool buttonHeld) = 0;
+    virtual bool postButton(MouseButton button, bool down, QPointF globalPos, int clickState) = 0;
+    // Wheel motion in pixels (positive dy is up, positive dx is right); a
+    // backend that only knows whole notches keeps the remainder itself.
+    virtual bool postScroll(int32_t dxPixels, int32_t dyPixels) = 0;
+
+    static InputSynth& shared();
+    static void setShared(std::unique_ptr<InputSynth> backend);
+};
+
+std::unique_ptr<InputSynth> makeLinuxInputSynth();
+
+} // namespace kestrune

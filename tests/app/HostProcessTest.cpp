@@ -1,0 +1,39 @@
+#include "support/TempHome.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <gtest/gtest.h>
+#include <csignal>
+
+using namespace kestrune;
+
+// The real executable, started as a user would start it, without a display.
+TEST(HostProcess, StartsHeadlessCreatesDataFolderAndQuitsCleanlyOnSignal)
+{
+    for (int sig : {SIGTERM, SIGINT}) {
+        test::TempHome home;
+        QProcess host;
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.remove("DISPLAY");
+        env.remove("QT_QPA_PLATFORM");
+        env.insert("XDG_DATA_HOME", home.dataHome());
+        env.insert("XDG_CONFIG_HOME", home.configHome());
+        host.setProcessEnvironment(env);
+        host.setProcessChannelMode(QProcess::MergedChannels);
+        host.start(KESTRUNE_BINARY_DIR "/src/kestrune", {});
+        ASSERT_TRUE(host.waitForStarted(5000));
+        QByteArray out;
+        for (int i = 0; i < 100 && !out.contains("Host started"); ++i) {
+            host.waitForReadyRead(100);
+            out += host.readAll();
+        }
+        ASSERT_TRUE(out.contains("Host started")) << out.constData();
+        EXPECT_TRUE(QFileInfo(home.dataFolder()).isDir());
+        ::kill(pid_t(host.processId()), sig);
+        ASSERT_TRUE(host.waitForFinished(5000));
+        out += host.readAll();
+        EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(host.exitCode(), 0) << out.constData();
+        EXPECT_TRUE(out.contains("Host stopped")) << out.constData();
+    }
+}

@@ -1,0 +1,231 @@
+#include "link/wifi/TinyHTTPServer.h"
+#include "support/LogCapture.h"
+#include "support/TempHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <random>
+#include <unistd.h>
+
+using namespace kestrune;
+
+namespace {
+
+// Each test program gets its own port range so parallel runs never meet.
+std::vector<uint16_t> testPorts(int count)
+{
+    const uint16_t base = uint16_t(20000 + (::getpid() * 37) % 30000);
+    std::vector<uint16_t> ports;
+    for (int i = 0; i < count; ++i)
+        ports.push_back(uint16_t(base + i));
+    return ports;
+}
+
+QByteArray rawRequest(uint16_t port, const QByteArray& bytes, int waitMs = 3000)
+{
+    QTcpSocket s;
+    s.connectToHost(QHostAddress::LocalHost, port);
+    if (!s.waitForConnected(2000))
+        return "CONNECT FAILED";
+    s.write(bytes);
+    s.waitForBytesWritten(1000);
+    QByteArray out;
+    while (s.state() == QAbstractSocket::ConnectedState && s.waitForReadyRead(waitMs))
+        out += s.readAll();
+    out += s.readAll();
+    return out;
+}
+
+QByteArray statusLine(const QByteArray& reply) { return reply.left(reply.indexOf("\r\n")); }
+
+struct Served : ::testing::Test {
+    test::TempHome home;
+    QString root = home.dataFolder();
+    std::unique_ptr<TinyHTTPServer> server;
+    uint16_t port = 0;
+
+    void SetUp() override
+    {
+        QDir().mkpath(root + "/uploads/icons");
+        test::writeFile(root + "/uploads/icons/btn_0.png", QByteArray("\x89PNG\r\n\x1a\nicon", 12));
+        test::writeFile(root + "/config.json", "{\"configs\":[]}");
+        test::writeFile(root + "/My Icon.PNG", "caps");
+        test::writeFile(root + "/noext", "raw");
+        test::writeFile(home.root() + "/secret.txt", "top secret");
+        QFile::link(home.root() + "/secret.txt", root + "/link-out");
+        QFile::link(root + "/config.json", root + "/link-in.json");
+        server = std::make_unique<TinyHTTPServer>(root, testPorts(3));
+        server->start();
+        port = server->activePort();
+        ASSERT_TRUE(server->isListening());
+    }
+};
+
+} // namespace
+
+TEST_F(Served, RepliesByTargetAsTable)
+{
+    struct Case {
+        QByteArray request;
+        QByteArray status;
+        QByteArray contentType;
+    } cases[] = {
+        {"GET /uploads/icons/btn_0.png HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 200 OK", "image/png"},
+        {"GET /config.json HTTP/1.1\r\n\r\n", "HTTP/1.1 200 OK", "application/json"},
+        {"GET /My%20Icon.PNG HTTP/1.1\r\n\r\n", "HTTP/1.1 200 OK", "image/png"},
+        {"GET /noext HTTP/1.1\r\n\r\n", "HTTP/1.1 200 OK", "application/octet-stream"},
+        {"GET /link-in.json HTTP/1.1\r\n\r\n", "HTTP/1.1 200 OK", "application/json"},
+        {"GET /uploads/icons/btn_0.png?v=3 HTTP/1.1\r\n\r\n", "HTTP/1.1 404 Not Found", "text/plain"},
+        {"GET / HTTP/1.1\r\n\r\n", "HTTP/1.1 404 Not Found", "text/plain"},
+        {"GET /uploads HTTP/1.1\r\n\r\n", "HTTP/1.1 404 Not Found", "text/plain"},
+        {"POST /config.json HTTP/1.1\r\n\r\n", "HTTP/1.1 400 Bad Request", "text/plain"},
+        {"HEAD /config.json HTTP/1.1\r\n\r\n", "HTTP/1.1 400 Bad Request", "text/plain"},
+        {"GET\r\n\r\n", "HTTP/1.1 400 Bad Request", "text/plain"},
+        {"GET /bad%2 HTTP/1.1\r\n\r\n", "HTTP/1.1 400 Bad Request", "text/plain"},
+        {"GET /bad%zz HTTP/1.1\r\n\r\n", "HTTP/1.1 400 Bad Request", "text/plain"},
+        {"GET /config.json%00.png HTTP/1.1\r\n\r\n", "HTTP/1.1 400 Bad Request", "text/plain"},
+        {"GET /\xff\xfe HTTP/1.1\r\n\r\n", "HTTP/1.1 400 Bad Request", "text/plain"},
+        {"GET /../secret.txt HTTP/1.1\r\n\r\n", "HTTP/1.1 403 Forbidden", "text/plain"},
+        {"GET /%2e%2e/secret.txt HTTP/1.1\r\n\r\n", "HTTP/1.1 403 Forbidden", "text/plain"},
+        {"GET /uploads/%2E%2E/%2E%2E/secret.txt HTTP/1.1\r\n\r\n", "HTTP/1.1 403 Forbidden", "text/plain"},
+        {"GET /link-out HTTP/1.1\r\n\r\n", "HTTP/1.1 403 Forbidden", "text/plain"},
+        // An absolute path in the target is still joined below the root.
+        {"GET //etc/passwd HTTP/1.1\r\n\r\n", "HTTP/1.1 404 Not Found", "text/plain"},
+    };
+    for (const auto& c : cases) {
+        const QByteArray reply = rawRequest(port, c.request);
+        EXPECT_EQ(statusLine(reply), c.status) << c.request.constData();
+        EXPECT_TRUE(reply.contains("Content-Type: " + c.contentType + "\r\n")) << c.request.constData();
+        EXPECT_TRUE(reply.contains("Connection: close\r\n")) << c.request.constData();
+        EXPECT_FALSE(reply.contains("Access-Control-Allow-Origin")) << c.request.constData();
+        EXPECT_FALSE(reply.contains("top secret")) << c.request.constData();
+    }
+}
+
+TEST_F(Served, FileReplyCarriesExactLengthAndBytes)
+{
+    const QByteArray reply = rawRequest(port, "GET /uploads/icons/btn_0.png HTTP/1.1\r\n\r\n");
+    const qsizetype split = reply.indexOf("\r\n\r\n");
+    ASSERT_GT(split, 0);
+    EXPECT_TRUE(reply.left(split).contains("Content-Length: 12"));
+    EXPECT_EQ(reply.mid(split + 4), QByteArray("\x89PNG\r\n\x1a\nicon", 12));
+    const QByteArray err = rawRequest(port, "POST / HTTP/1.1\r\n\r\n");
+    EXPECT_TRUE(err.endsWith("Content-Length: 11\r\nConnection: close\r\n\r\nBad Request")) << err.constData();
+}
+
+TEST_F(Served, IndependentClientsAgree)
+{
+    // curl keeps the dots as sent, so the server's own containment is what is tested.
+    QProcess curl;
+    curl.start("curl", {"-s", "--path-as-is", "-o", "/dev/null", "-w", "%{http_code}",
+                           QString("http://127.0.0.1:%1/../secret.txt").arg(port)});
+    ASSERT_TRUE(curl.waitForFinished(10000));
+    EXPECT_EQ(curl.readAllStandardOutput(), "403");
+    curl.start("curl", {"-s", QString("http://127.0.0.1:%1/config.json").arg(port)});
+    ASSERT_TRUE(curl.waitForFinished(10000));
+    EXPECT_EQ(curl.readAllStandardOutput(), "{\"configs\":[]}");
+
+    QProcess py;
+    py.start("python3", {"-c", QString("import http.client\n"
+                                       "c=http.client.HTTPConnection('127.0.0.1',%1,timeout=5)\n"
+                                       "c.request('GET','/uploads/icons/btn_0.png')\n"
+                                       "r=c.getresponse();b=r.read()\n"
+                                       "print(r.status,r.getheader('Content-Type'),len(b))")
+                                   .arg(port)});
+    ASSERT_TRUE(py.waitForFinished(10000));
+    EXPECT_EQ(py.readAllStandardOutput().trimmed(), "200 image/png 12");
+}
+
+TEST_F(Served, SurvivesSilentSlowHugeAndManyClients)
+{
+    // A client that connects and closes without sending gets nothing, logs nothing.
+    {
+        test::LogCapture log;
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, port);
+        ASSERT_TRUE(s.waitForConnected(2000));
+        s.disconnectFromHost();
+        QThread::msleep(100);
+        EXPECT_FALSE(log.contains("TinyHTTPServer"));
+    }
+    // A request line that trickles in is still answered.
+    {
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, port);
+        ASSERT_TRUE(s.waitForConnected(2000));
+        for (const char* piece : {"GE", "T /conf", "ig.json HTT", "P/1.1\r\n\r\n"}) {
+            s.write(piece);
+            s.waitForBytesWritten(500);
+            QThread::msleep(30);
+        }
+        QByteArray out;
+        while (s.waitForReadyRead(2000))
+            out += s.readAll();
+        EXPECT_EQ(statusLine(out), "HTTP/1.1 200 OK");
+    }
+    // A huge header: only the first 8 KiB are read, the reply still comes.
+    {
+        QByteArray req = "GET /config.json HTTP/1.1\r\nX-Big: " + QByteArray(200000, 'a') + "\r\n\r\n";
+        EXPECT_EQ(statusLine(rawRequest(port, req)), "HTTP/1.1 200 OK");
+        QByteArray noLineEnd = "GET /" + QByteArray(20000, 'b');
+        EXPECT_EQ(statusLine(rawRequest(port, noLineEnd)), "HTTP/1.1 404 Not Found");
+    }
+    // 200 concurrent clients from another process.
+    QProcess py;
+    py.start("python3", {"-c", QString("import socket,concurrent.futures as f\n"
+                                       "def one(i):\n"
+                                       "  s=socket.create_connection(('127.0.0.1',%1),timeout=10)\n"
+                                       "  s.sendall(b'GET /config.json HTTP/1.1\\r\\n\\r\\n' if i % 5 else b'\\x00\\xffjunk\\r\\n')\n"
+                                       "  d=b''\n"
+                                       "  while True:\n"
+                                       "    c=s.recv(65536)\n"
+                                       "    if not c: break\n"
+                                       "    d+=c\n"
+                                       "  return d.split(b'\\r\\n')[0]\n"
+                                       "with f.ThreadPoolExecutor(200) as ex: r=list(ex.map(one,range(200)))\n"
+                                       "print(sum(x==b'HTTP/1.1 200 OK' for x in r), sum(x==b'HTTP/1.1 400 Bad Request' for x in r))")
+                                   .arg(port)});
+    ASSERT_TRUE(py.waitForFinished(60000));
+    EXPECT_EQ(py.readAllStandardOutput().trimmed(), "160 40") << py.readAllStandardError().constData();
+    EXPECT_EQ(statusLine(rawRequest(port, "GET /config.json HTTP/1.1\r\n\r\n")), "HTTP/1.1 200 OK");
+}
+
+TEST(TinyHTTPServerPorts, TakesTheNextFreePortAndReportsWhenAllAreTaken)
+{
+    test::TempHome home;
+    auto ports = testPorts(3);
+    for (auto& p : ports)
+        p = uint16_t(p + 5);
+    QTcpServer blocker;
+    ASSERT_TRUE(blocker.listen(QHostAddress::Any, ports[0]));
+    {
+        test::LogCapture log;
+        TinyHTTPServer server(home.dataFolder(), ports);
+        server.start();
+        EXPECT_EQ(server.activePort(), ports[1]);
+        EXPECT_TRUE(server.isRunning());
+        EXPECT_TRUE(log.contains(QString("[TinyHTTPServer] ⚠️ Port %1 failed: ").arg(ports[0])));
+        EXPECT_TRUE(log.contains(QString("[TinyHTTPServer] 🚀 Successfully bound to port %1, root: %2")
+                                     .arg(ports[1])
+                                     .arg(home.dataFolder())));
+        server.stop();
+        EXPECT_FALSE(server.isRunning());
+        EXPECT_FALSE(server.isListening());
+        EXPECT_EQ(server.activePort(), ports[1]); // stop keeps the port
+    }
+    QTcpServer b2, b3;
+    ASSERT_TRUE(b2.listen(QHostAddress::Any, ports[1]));
+    ASSERT_TRUE(b3.listen(QHostAddress::Any, ports[2]));
+    test::LogCapture log;
+    TinyHTTPServer server(home.dataFolder(), ports);
+    server.start();
+    EXPECT_TRUE(log.contains("❌ [TinyHTTPServer] All candidate ports (8000-8010) failed to bind."));
+    EXPECT_TRUE(server.isRunning());
+    EXPECT_FALSE(server.isListening());
+    EXPECT_EQ(server.activePort(), ports[0]);
+}

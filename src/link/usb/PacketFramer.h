@@ -1,0 +1,42 @@
+#pragma once
+#include <QByteArray>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+namespace kestrune {
+
+// Frames payloads for a USB tunnel and unframes the byte stream read from one:
+// BE EF, a big-endian 32-bit length, a big-endian CRC-16/CCITT-FALSE of the
+// payload, then the payload. One reader per tunnel, used on one thread.
+class PacketFramer {
+public:
+    static constexpr uint32_t maxPayloadSize = 2097152;
+    static constexpr int headerSize = 8;
+
+    static QByteArray buildFrame(const QByteArray& payload);
+    static QByteArray buildFrame(const char* data, size_t size);
+    static uint16_t crc16(const char* data, size_t size);
+    static uint16_t crc16(const QByteArray& data) { return crc16(data.constData(), size_t(data.size())); }
+
+    // Every payload these bytes complete is delivered, in order, before this returns.
+    void append(const QByteArray& bytes) { append(bytes.constData(), size_t(bytes.size())); }
+    void append(const char* data, size_t size);
+    void processBuffer();
+
+    // Bytes received and not yet consumed.
+    QByteArray buffer() const { return buffer_.mid(head_); }
+
+    std::function<void(const QByteArray&)> onPacketReceived;
+    // A header announced more than maxPayloadSize: the buffer was dropped and
+    // the stream's framing can no longer be trusted; the owner may end the tunnel.
+    std::function<void(uint32_t declaredLength)> onOversizedHeader;
+
+private:
+    void compact();
+
+    QByteArray buffer_;
+    qsizetype head_ = 0; // consumed prefix of buffer_, dropped lazily
+};
+
+} // namespace kestrune

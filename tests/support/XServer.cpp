@@ -14,34 +14,34 @@ XServer::XServer()
 
 XServer::XServer(Options options)
 {
-    const int base = 200 + int(::getpid() % 700);
-    for (int attempt = 0; attempt < 40 && !ok_; ++attempt) {
-        const int n = base + attempt * 7;
-        if (QFile::exists(QString("/tmp/.X%1-lock").arg(n)))
-            continue;
-        QStringList args = {QString(":%1").arg(n), "-nolisten", "tcp", "-noreset", "+extension", "XTEST",
-            "+extension", "RANDR"};
-        for (int i = 0; i < options.screens.size(); ++i)
-            args << "-screen" << QString::number(i) << options.screens[i];
-        xvfb_ = std::make_unique<QProcess>();
-        xvfb_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        xvfb_->setStandardOutputFile(QProcess::nullDevice());
-        xvfb_->start("Xvfb", args);
-        if (!xvfb_->waitForStarted(3000))
-            return; // no Xvfb on this machine
-        const QString socket = QString("/tmp/.X11-unix/X%1").arg(n);
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 5000 && xvfb_->state() == QProcess::Running && !QFile::exists(socket))
-            QThread::msleep(20);
-        if (xvfb_->state() == QProcess::Running && QFile::exists(socket)) {
-            display_ = QString(":%1").arg(n);
-            ok_ = true;
-        } else {
-            xvfb_->kill();
-            xvfb_->waitForFinished(2000);
-        }
+    // Xvfb picks a free display itself and tells it on -displayfd, so
+    // parallel test programs never race for a number.
+    QStringList args = {"-displayfd", "1", "-nolisten", "tcp", "-noreset", "+extension", "XTEST", "+extension",
+        "RANDR"};
+    for (int i = 0; i < options.screens.size(); ++i)
+        args << "-screen" << QString::number(i) << options.screens[i];
+    xvfb_ = std::make_unique<QProcess>();
+    xvfb_->setProcessChannelMode(QProcess::SeparateChannels);
+    xvfb_->setStandardErrorFile(QProcess::nullDevice());
+    xvfb_->start("Xvfb", args);
+    if (!xvfb_->waitForStarted(5000))
+        return; // no Xvfb on this machine
+    QByteArray number;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 20000 && xvfb_->state() == QProcess::Running && !number.contains('\n')) {
+        xvfb_->waitForReadyRead(100);
+        number += xvfb_->readAllStandardOutput();
     }
+    bool okNumber = false;
+    const int n = number.trimmed().toInt(&okNumber);
+    if (!okNumber || xvfb_->state() != QProcess::Running) {
+        xvfb_->kill();
+        xvfb_->waitForFinished(2000);
+        return;
+    }
+    display_ = QString(":%1").arg(n);
+    ok_ = true;
     if (ok_ && options.windowManager) {
         wm_ = std::make_unique<QProcess>();
         auto env = QProcessEnvironment::systemEnvironment();

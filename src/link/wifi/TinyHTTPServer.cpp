@@ -1,6 +1,7 @@
 #include "link/wifi/TinyHTTPServer.h"
 
 #include "core/Log.h"
+#include "core/PercentEncoding.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,33 +34,6 @@ bool isInside(const QString& path, const QString& root)
     return path == root || path.startsWith(root.endsWith('/') ? root : root + '/');
 }
 
-// Strict percent-decoding: a '%' must be followed by two hex digits.
-std::optional<QByteArray> percentDecode(const QByteArray& in)
-{
-    QByteArray out;
-    out.reserve(in.size());
-    for (qsizetype i = 0; i < in.size(); ++i) {
-        const char c = in[i];
-        if (c != '%') {
-            out += c;
-            continue;
-        }
-        if (i + 2 >= in.size())
-            return std::nullopt;
-        auto hex = [](char h) -> int {
-            if (h >= '0' && h <= '9') return h - '0';
-            if (h >= 'a' && h <= 'f') return h - 'a' + 10;
-            if (h >= 'A' && h <= 'F') return h - 'A' + 10;
-            return -1;
-        };
-        const int hi = hex(in[i + 1]), lo = hex(in[i + 2]);
-        if (hi < 0 || lo < 0)
-            return std::nullopt;
-        out += char(hi * 16 + lo);
-        i += 2;
-    }
-    return out;
-}
 } // namespace
 
 class HttpWorker : public QObject {
@@ -280,7 +254,7 @@ QByteArray TinyHTTPServer::responseFor(const QByteArray& request, const QString&
     const QStringList parts = requestLine.split(' ');
     if (parts.size() < 2 || parts[0] != "GET")
         return badRequest();
-    const auto decodedBytes = percentDecode(parts[1].toUtf8());
+    const auto decodedBytes = percentDecodeStrict(parts[1].toUtf8());
     if (!decodedBytes || decodedBytes->contains('\0'))
         return badRequest();
     QStringDecoder utf8Target(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

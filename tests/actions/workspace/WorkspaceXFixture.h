@@ -1,0 +1,78 @@
+#pragma once
+#include "WorkspaceFixtures.h"
+#include "platform/WindowSystem.h"
+#include "support/TempHome.h"
+#include "support/XServer.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace kestrune::test {
+
+// A private X server with openbox, the real window backend on it, a fake
+// catalogue and opener, and a fresh data folder.
+class WorkspaceX : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        server = std::make_unique<XServer>(XServer::Options {{"1280x800x24"}, true});
+        if (!server->ok())
+            GTEST_SKIP() << "Xvfb could not be started";
+        server->exportDisplay();
+        WindowSystem::setShared(makeLinuxWindowSystem());
+        auto c = std::make_unique<FakeCatalog>();
+        catalog = c.get();
+        AppCatalog::setShared(std::move(c));
+        auto o = std::make_unique<RecordingOpener>();
+        opener = o.get();
+        UrlOpener::setShared(std::move(o));
+        home = std::make_unique<TempHome>();
+        windows = std::make_unique<TestWindows>(server->display());
+        ASSERT_TRUE(windows->ok());
+        ASSERT_TRUE(waitUntil([] { return WindowSystem::shared().available(); }, 5000)) << "no EWMH manager";
+    }
+    void TearDown() override
+    {
+        windows.reset();
+        // The next test's server is another one: no connection carries over.
+        WindowSystem::setShared(makeLinuxWindowSystem());
+        AppCatalog::setShared(makeLinuxAppCatalog());
+        UrlOpener::setShared(makeDesktopUrlOpener());
+    }
+
+    xcb_window_t show(const WindowSpec& spec)
+    {
+        const xcb_window_t w = windows->create(spec);
+        EXPECT_TRUE(windows->waitManaged(w)) << spec.title.toStdString();
+        return w;
+    }
+    void addEntry(const QString& id, const QString& name, const QString& wmClass)
+    {
+        std::lock_guard lock(catalog->m);
+        AppEntry e;
+        e.id = id;
+        e.name = name;
+        e.startupWMClass = wmClass;
+        e.path = "/usr/share/applications/" + id;
+        e.exec = name.toLower();
+        catalog->entries << e;
+    }
+    void addProcess(int64_t pid, const QString& name, const QString& entryId)
+    {
+        std::lock_guard lock(catalog->m);
+        RunningApp r;
+        r.pid = pid;
+        r.name = name;
+        r.entryId = entryId;
+        r.hasWindows = true;
+        catalog->processes << r;
+    }
+
+    std::unique_ptr<XServer> server;
+    std::unique_ptr<TempHome> home;
+    std::unique_ptr<TestWindows> windows;
+    FakeCatalog* catalog = nullptr;
+    RecordingOpener* opener = nullptr;
+};
+
+} // namespace kestrune::test

@@ -1,6 +1,6 @@
 #include "core/SerialQueue.h"
 
-#include <future>
+#include <exception>
 #include <pthread.h>
 
 namespace kestrune {
@@ -48,17 +48,25 @@ void SerialQueue::sync(const std::function<void()>& fn)
         fn();
         return;
     }
-    std::promise<void> done;
-    auto future = done.get_future();
+    // A plain mutex and condition rather than a future: race detectors see through it.
+    std::mutex m;
+    std::condition_variable cv;
+    bool finished = false;
+    std::exception_ptr failure;
     async([&] {
         try {
             fn();
-            done.set_value();
         } catch (...) {
-            done.set_exception(std::current_exception());
+            failure = std::current_exception();
         }
+        std::lock_guard lock(m);
+        finished = true;
+        cv.notify_one();
     });
-    future.get();
+    std::unique_lock lock(m);
+    cv.wait(lock, [&] { return finished; });
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 bool SerialQueue::isCurrent() const

@@ -2,13 +2,19 @@
 
 #include <QDir>
 #include <QStandardPaths>
-#include <mutex>
+#include <atomic>
 
 namespace kestrune {
 
 namespace {
-std::mutex g_mutex;
-std::unique_ptr<QSettings> g_settings;
+// One QSettings per thread: an instance is not to be shared between threads,
+// while instances on the same file share one synchronised store in Qt.
+std::atomic<int> g_generation {0};
+struct PerThread {
+    int generation = -1;
+    std::unique_ptr<QSettings> settings;
+};
+thread_local PerThread t_settings;
 } // namespace
 
 QString Settings::filePath()
@@ -21,18 +27,22 @@ QString Settings::filePath()
 
 QSettings& Settings::shared()
 {
-    std::lock_guard lock(g_mutex);
-    if (!g_settings)
-        g_settings = std::make_unique<QSettings>(filePath(), QSettings::IniFormat);
-    return *g_settings;
+    const int generation = g_generation.load();
+    if (!t_settings.settings || t_settings.generation != generation) {
+        if (t_settings.settings)
+            t_settings.settings->sync();
+        t_settings.settings = std::make_unique<QSettings>(filePath(), QSettings::IniFormat);
+        t_settings.generation = generation;
+    }
+    return *t_settings.settings;
 }
 
 void Settings::resetShared()
 {
-    std::lock_guard lock(g_mutex);
-    if (g_settings)
-        g_settings->sync();
-    g_settings.reset();
+    if (t_settings.settings)
+        t_settings.settings->sync();
+    t_settings.settings.reset();
+    ++g_generation;
 }
 
 } // namespace kestrune

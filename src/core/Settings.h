@@ -8,8 +8,9 @@ namespace kestrune {
 // keys named exactly as the host's design names them.
 class Settings {
 public:
+    // The calling thread's own instance on the one file; any thread.
     static QSettings& shared();
-    // Drops the shared instance (after syncing it); the next use reopens the
+    // Syncs and drops the instances; the next use on each thread reopens the
     // file from the current environment. For tests and restarts of the host.
     static void resetShared();
     static QString filePath();

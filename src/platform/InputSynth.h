@@ -23,8 +23,15 @@ public:
     virtual ~InputSynth() = default;
     virtual bool available() const = 0;
     // Presses (down) or releases one key with the given modifiers held; the
-    // backend presses and releases the modifier keys around it itself.
+    // backend presses the modifier keys before a key down and releases them
+    // after the key up itself.
     virtual bool postKey(uint16_t macKeyCode, bool down, uint32_t modifiers) = 0;
+    // Tells the system that no modifier is held any more: releases every
+    // modifier key this backend still holds down.
+    virtual bool releaseHeldModifiers() { return true; }
+    // Releases every key, modifier and button this backend still holds down
+    // (also done when the backend goes away).
+    virtual void releaseEverything() { }
     virtual QPointF pointerPosition() const = 0;
     virtual bool movePointer(QPointF globalPos, bool buttonHeld) = 0;
     virtual bool postButton(MouseButton button, bool down, QPointF globalPos, int clickState) = 0;

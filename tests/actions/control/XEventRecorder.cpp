@@ -1,0 +1,157 @@
+#include "XEventRecorder.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <X11/Xlib.h>
+#include <poll.h>
+#include <xcb/xcb.h>
+#include <xcb/xinput.h>
+
+#include <cstdlib>
+
+namespace kestrune::test {
+
+XEventRecorder::XEventRecorder(const QString& display)
+{
+    conn_ = xcb_connect(display.toUtf8().constData(), nullptr);
+    if (xcb_connection_has_error(conn_))
+        return;
+    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(conn_, &xcb_input_id);
+    if (!ext || !ext->present)
+        return;
+    xiOpcode_ = ext->major_opcode;
+    auto* version = xcb_input_xi_query_version_reply(conn_, xcb_input_xi_query_version(conn_, 2, 2), nullptr);
+    if (!version)
+        return;
+    std::free(version);
+
+    const xcb_setup_t* setup = xcb_get_setup(conn_);
+    minKeycode_ = setup->min_keycode;
+    auto* map = xcb_get_keyboard_mapping_reply(conn_,
+        xcb_get_keyboard_mapping(conn_, setup->min_keycode, uint8_t(setup->max_keycode - setup->min_keycode + 1)),
+        nullptr);
+    if (!map)
+        return;
+    perKeycode_ = map->keysyms_per_keycode;
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
+    keymap_.assign(syms, syms + xcb_get_keyboard_mapping_keysyms_length(map));
+    std::free(map);
+
+    const xcb_window_t root = xcb_setup_roots_iterator(setup).data->root;
+    struct {
+        xcb_input_event_mask_t head;
+        uint32_t mask;
+    } mask;
+    mask.head.deviceid = XCB_INPUT_DEVICE_ALL_MASTER;
+    mask.head.mask_len = 1;
+    mask.mask = XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE
+        | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE;
+    xcb_generic_error_t* err = xcb_request_check(conn_, xcb_input_xi_select_events_checked(conn_, root, 1, &mask.head));
+    if (err) {
+        std::free(err);
+        return;
+    }
+    ok_ = true;
+    thread_ = std::thread([this] { run(); });
+}
+
+XEventRecorder::~XEventRecorder()
+{
+    stop_ = true;
+    if (thread_.joinable())
+        thread_.join();
+    if (conn_)
+        xcb_disconnect(conn_);
+}
+
+QString XEventRecorder::nameOf(bool key, uint32_t detail) const
+{
+    if (!key)
+        return QStringLiteral("button %1").arg(detail);
+    const size_t index = (detail - minKeycode_) * perKeycode_;
+    if (detail >= minKeycode_ && perKeycode_ && index < keymap_.size())
+        if (const char* name = XKeysymToString(keymap_[index]))
+            return QString::fromLatin1(name);
+    return QStringLiteral("keycode %1").arg(detail);
+}
+
+void XEventRecorder::run()
+{
+    pollfd pfd{xcb_get_file_descriptor(conn_), POLLIN, 0};
+    while (!stop_) {
+        ::poll(&pfd, 1, 10);
+        while (xcb_generic_event_t* ev = xcb_poll_for_event(conn_)) {
+            if ((ev->response_type & 0x7f) == XCB_GE_GENERIC) {
+                auto* ge = reinterpret_cast<xcb_ge_generic_event_t*>(ev);
+                auto* raw = reinterpret_cast<xcb_input_raw_key_press_event_t*>(ev);
+                if (ge->extension == xiOpcode_ && ge->event_type >= XCB_INPUT_RAW_KEY_PRESS
+                    && ge->event_type <= XCB_INPUT_RAW_BUTTON_RELEASE) {
+                    XInputEvent e;
+                    e.key = ge->event_type <= XCB_INPUT_RAW_KEY_RELEASE;
+                    e.down = ge->event_type == XCB_INPUT_RAW_KEY_PRESS || ge->event_type == XCB_INPUT_RAW_BUTTON_PRESS;
+                    e.detail = raw->detail;
+                    e.serverTime = raw->time;
+                    e.text = (e.down ? QStringLiteral("down ") : QStringLiteral("up ")) + nameOf(e.key, e.detail);
+                    std::lock_guard lock(mutex_);
+                    events_.push_back(e);
+                }
+            }
+            std::free(ev);
+        }
+        if (xcb_connection_has_error(conn_))
+            return;
+    }
+}
+
+std::vector<XInputEvent> XEventRecorder::events() const
+{
+    std::lock_guard lock(mutex_);
+    return events_;
+}
+
+QStringList XEventRecorder::texts() const
+{
+    QStringList out;
+    for (const auto& e : events())
+        out << e.text;
+    return out;
+}
+
+void XEventRecorder::clear()
+{
+    std::lock_guard lock(mutex_);
+    events_.clear();
+}
+
+bool XEventRecorder::waitFor(const std::function<bool(const std::vector<XInputEvent>&)>& pred, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (true) {
+        if (pred(events()))
+            return true;
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        QThread::usleep(500);
+    }
+}
+
+bool XEventRecorder::waitForCount(size_t n, int timeoutMs)
+{
+    return waitFor([n](const std::vector<XInputEvent>& e) { return e.size() >= n; }, timeoutMs);
+}
+
+void XEventRecorder::pump(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        QThread::usleep(500);
+    }
+}
+
+} // namespace kestrune::test

@@ -1,0 +1,61 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+struct xcb_connection_t;
+
+namespace kestrune::test {
+
+// One key or button event as the X server delivered it to every client.
+struct XInputEvent {
+    bool key = true;  // key or button
+    bool down = true;
+    uint32_t detail = 0;     // keycode or button number
+    uint32_t serverTime = 0; // server milliseconds
+    QString text;            // "down c", "up Super_L", "down button 4"
+};
+
+// A small X client that listens for raw key and button events on the root
+// window (XInput 2), so a test sees what the server really received.
+class XEventRecorder {
+public:
+    explicit XEventRecorder(const QString& display);
+    ~XEventRecorder();
+    bool ok() const { return ok_; }
+
+    std::vector<XInputEvent> events() const;
+    QStringList texts() const;
+    void clear();
+
+    // Turns the Qt event loop until pred holds for the events or the time
+    // runs out; returns whether it held.
+    bool waitFor(const std::function<bool(const std::vector<XInputEvent>&)>& pred, int timeoutMs);
+    bool waitForCount(size_t n, int timeoutMs);
+    // Turns the Qt event loop for a while, recording all the same.
+    static void pump(int ms);
+
+private:
+    void run();
+    QString nameOf(bool key, uint32_t detail) const;
+
+    xcb_connection_t* conn_ = nullptr;
+    bool ok_ = false;
+    uint8_t xiOpcode_ = 0;
+    uint8_t minKeycode_ = 8;
+    uint8_t perKeycode_ = 0;
+    std::vector<uint32_t> keymap_;
+    std::atomic<bool> stop_{false};
+    mutable std::mutex mutex_;
+    std::vector<XInputEvent> events_;
+    std::thread thread_;
+};
+
+} // namespace kestrune::test

@@ -4,8 +4,42 @@
 #include <QThread>
 #include <QElapsedTimer>
 #include <unistd.h>
+#include <xcb/xcb.h>
+#include <cstdlib>
 
 namespace kestrune::test {
+
+namespace {
+// The window manager is ready once it names itself on the root window; until
+// then it may ignore the requests of the code under test.
+bool waitForWindowManager(const QString& display, int timeoutMs)
+{
+    xcb_connection_t* c = xcb_connect(display.toUtf8().constData(), nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return false;
+    }
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const char name[] = "_NET_SUPPORTING_WM_CHECK";
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+    bool ready = false;
+    QElapsedTimer t;
+    t.start();
+    while (atom && !ready && t.elapsed() < timeoutMs) {
+        xcb_get_property_reply_t* r = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, screen->root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+        ready = r && xcb_get_property_value_length(r) > 0;
+        free(r);
+        if (!ready)
+            QThread::msleep(20);
+    }
+    free(atom);
+    xcb_disconnect(c);
+    if (ready)
+        QThread::msleep(150); // it names itself just before it starts managing
+    return ready;
+}
+} // namespace
 
 XServer::XServer()
     : XServer(Options{})
@@ -51,7 +85,7 @@ XServer::XServer(Options options)
         wm_->setStandardErrorFile(QProcess::nullDevice());
         wm_->start("openbox", {"--sm-disable"});
         wm_->waitForStarted(3000);
-        QThread::msleep(400); // let it take over the root window before windows appear
+        waitForWindowManager(display_, 10000);
     }
 }
 

@@ -1,0 +1,294 @@
+#include "model/ConfigManager.h"
+
+#include "core/DataFolder.h"
+#include "core/Log.h"
+#include "core/Settings.h"
+#include "icons/ImageCache.h"
+#include "model/FilePanel.h"
+#include "model/FileTransaction.h"
+#include "model/KS1Project.h"
+#include "model/SafeDataPath.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+
+namespace kestrune {
+
+namespace {
+
+// Base64 with its padding and nothing else: a line break or any other
+// character outside the alphabet refuses the whole value.
+std::optional<QByteArray> strictBase64(const QString& text)
+{
+    auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    for (QChar c : text)
+        if (c.unicode() > 127)
+            return std::nullopt;
+    if (!decoded)
+        return std::nullopt;
+    return std::move(*decoded);
+}
+
+std::optional<KS1Project> readProject(const QString& path, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        *error = file.errorString();
+        return std::nullopt;
+    }
+    return KS1Project::fromJsonBytes(bytes, error);
+}
+
+// The colour presets of an imported file; nothing when it holds none.
+std::optional<QStringList> importedColorPresets(const KS1Project& project)
+{
+    if (!project.settings)
+        return std::nullopt;
+    const auto it = project.settings->find(QStringLiteral("user_color_presets"));
+    if (it == project.settings->end())
+        return std::nullopt;
+    const QStringList pieces = it->second.split(u',', Qt::SkipEmptyParts);
+    if (pieces.isEmpty())
+        return std::nullopt;
+    return pieces;
+}
+
+void storeColorPresets(const std::optional<QStringList>& presets)
+{
+    if (!presets)
+        return;
+    Settings::shared().setValue(QStringLiteral("user_color_presets"), *presets);
+    Settings::shared().sync();
+}
+
+void logSkipped(const QString& key)
+{
+    logLine(QStringLiteral("⚠️ [ConfigManager] Import skipped a name outside the data folder: ") + key);
+}
+
+} // namespace
+
+bool ConfigManager::importAllBanksFrom(const QString& path)
+{
+    QString error;
+    const auto project = readProject(path, &error);
+    if (!project) {
+        setStatusMessage(tr("Import Failed: ") + error);
+        return false;
+    }
+    const QString root = storageRootPath();
+    const QString iconFolder = iconFolderPath();
+    QDir().mkpath(iconFolder);
+
+    FileTransaction tx(root);
+    // Every old icon and layout goes; what the file holds takes their place.
+    const QDir icons(iconFolder);
+    for (const QString& name : icons.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (name.endsWith(QLatin1String(".png")))
+            tx.removeOnCommit(icons.filePath(name));
+    const QDir data(root);
+    for (const QString& name : data.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (name.startsWith(QLatin1String("workspace_layout_")) && name.endsWith(QLatin1String(".json")))
+            tx.removeOnCommit(data.filePath(name));
+
+    int skipped = 0;
+    if (project->icons)
+        for (const auto& [key, value] : *project->icons) {
+            const auto target = safeDataPath(root, key);
+            if (!target || QFileInfo(*target).isDir()) {
+                logSkipped(key);
+                ++skipped;
+                continue;
+            }
+            const auto bytes = strictBase64(value);
+            if (!bytes)
+                continue;
+            if (!tx.stage(*target, *bytes, &error)) {
+                setStatusMessage(tr("Import Failed: ") + error);
+                return false;
+            }
+        }
+    if (project->workspaces)
+        for (const auto& [key, value] : *project->workspaces) {
+            const auto target = safeDataPath(root, key);
+            if (!target || QFileInfo(*target).isDir()) {
+                logSkipped(key);
+                ++skipped;
+                continue;
+            }
+            if (!tx.stage(*target, value.toUtf8(), &error)) {
+                setStatusMessage(tr("Import Failed: ") + error);
+                return false;
+            }
+        }
+    if (!tx.commit(&error)) {
+        setStatusMessage(tr("Import Failed: ") + error);
+        return false;
+    }
+    ImageCache::shared().clear();
+
+    const QList<ButtonConfig> previous = buttons_;
+    setButtons(normalizedButtons(project->pads));
+    setStatusMessage(tr("Import Successful (All BANKs Restored)"));
+    if (!saveConfig()) {
+        const QString why = lastSaveError_;
+        tx.rollback();
+        ImageCache::shared().clear();
+        setButtons(previous);
+        setStatusMessage(tr("Import Failed: ") + why);
+        return false;
+    }
+    tx.finish();
+    storeColorPresets(importedColorPresets(*project));
+    finishImport(skipped);
+    return true;
+}
+
+bool ConfigManager::importBankFrom(int bank, const QString& path)
+{
+    QString error;
+    if (bank < 1 || bank > bankCount) {
+        setStatusMessage(tr("Import Failed: ") + tr("there is no BANK %1").arg(bank));
+        return false;
+    }
+    const auto project = readProject(path, &error);
+    if (!project) {
+        setStatusMessage(tr("Import Failed: ") + error);
+        return false;
+    }
+    const QString root = storageRootPath();
+    QDir().mkpath(iconFolderPath());
+
+    FileTransaction tx(root);
+    const int first = (bank - 1) * padsPerBank;
+    for (int n = first; n < first + padsPerBank; ++n) {
+        const QString layout = root + QStringLiteral("/workspace_layout_btn_%1.json").arg(n);
+        if (QFileInfo(layout).isFile())
+            tx.removeOnCommit(layout);
+    }
+
+    const bool haveIcons = project->icons && !project->icons->empty();
+    const bool haveLayouts = project->workspaces && !project->workspaces->empty();
+    QList<ButtonConfig> moved;
+    for (ButtonConfig pad : project->pads) {
+        if (pad.index < 0 || pad.index >= padsPerBank)
+            continue;
+        const qint64 stamp = QDateTime::currentMSecsSinceEpoch();
+        const QString oldId = pad.id();
+        const QString newNumber = QString::number(first + pad.index);
+        const QString newId = QStringLiteral("btn_") + newNumber;
+        pad.page = bank;
+
+        if (haveIcons && pad.iconPath && !pad.iconPath->isEmpty()) {
+            const auto entry = project->icons->find(*pad.iconPath);
+            if (entry != project->icons->end()) {
+                const QString separator = pad.iconPath->contains(QLatin1String("_auto_")) ? QStringLiteral("_auto_")
+                                                                                          : QStringLiteral("_");
+                if (const auto bytes = strictBase64(entry->second)) {
+                    const QString relative =
+                        QStringLiteral("uploads/icons/") + newId + separator + QString::number(stamp) + ".png";
+                    if (!tx.stage(root + u'/' + relative, *bytes, &error)) {
+                        setStatusMessage(tr("Import Failed: ") + error);
+                        return false;
+                    }
+                    pad.iconPath = relative;
+                }
+                // The newest base image of the PAD travels under its name.
+                const QString basePrefix = oldId + QStringLiteral("_base_");
+                for (const auto& [key, value] : *project->icons) {
+                    if (!lastPathComponent(key).startsWith(basePrefix))
+                        continue;
+                    const auto base = strictBase64(value);
+                    if (!base)
+                        continue;
+                    const QString target = root + QStringLiteral("/uploads/icons/") + newId + QStringLiteral("_base_")
+                        + QString::number(stamp) + QStringLiteral(".png");
+                    if (!tx.stage(target, *base, &error)) {
+                        setStatusMessage(tr("Import Failed: ") + error);
+                        return false;
+                    }
+                    break;
+                }
+            }
+        }
+
+        if (haveLayouts) {
+            const auto layout = project->workspaces->find(QStringLiteral("workspace_layout_") + oldId + ".json");
+            if (layout != project->workspaces->end()) {
+                const QString target = root + QStringLiteral("/workspace_layout_") + newId + QStringLiteral(".json");
+                if (!tx.stage(target, layout->second.toUtf8(), &error)) {
+                    setStatusMessage(tr("Import Failed: ") + error);
+                    return false;
+                }
+                pad.actionURL = replaceQueryValue(pad.actionURL, QStringLiteral("id"), oldId, newId);
+            }
+        }
+        moved << pad;
+    }
+    if (!tx.commit(&error)) {
+        setStatusMessage(tr("Import Failed: ") + error);
+        return false;
+    }
+    ImageCache::shared().clear();
+
+    const QList<ButtonConfig> previous = buttons_;
+    QList<ButtonConfig> list = buttons_;
+    for (const ButtonConfig& pad : moved)
+        for (ButtonConfig& b : list)
+            if (b.page == bank && b.index == pad.index) {
+                b = pad;
+                break;
+            }
+    setButtons(std::move(list));
+    setStatusMessage(tr("BANK %1 Import Successful").arg(bank));
+    if (!saveConfig()) {
+        const QString why = lastSaveError_;
+        tx.rollback();
+        ImageCache::shared().clear();
+        setButtons(previous);
+        setStatusMessage(tr("Import Failed: ") + why);
+        return false;
+    }
+    tx.finish();
+    storeColorPresets(importedColorPresets(*project));
+    finishImport(0);
+    return true;
+}
+
+void ConfigManager::finishImport(int skippedUnsafe)
+{
+    if (skippedUnsafe > 0)
+        setStatusMessage(statusMessage_ + tr(" (skipped %1 file name(s) outside the data folder)").arg(skippedUnsafe));
+}
+
+void ConfigManager::importAllBanks(QWindow* window)
+{
+    QPointer<ConfigManager> self(this);
+    presentFilePanel({FilePanelRequest::Mode::open, tr("Import All Settings (.ks5)"), {},
+                      {QStringLiteral("json"), QStringLiteral("ks5")}},
+                     window, [self](const QString& path) {
+                         if (self)
+                             self->importAllBanksFrom(path);
+                     });
+}
+
+void ConfigManager::importBank(int bank, QWindow* window)
+{
+    QPointer<ConfigManager> self(this);
+    presentFilePanel({FilePanelRequest::Mode::open, tr("Import to BANK %1 (.ks1)").arg(bank), {},
+                      {QStringLiteral("json"), QStringLiteral("ks1")}},
+                     window, [self, bank](const QString& path) {
+                         if (self)
+                             self->importBankFrom(bank, path);
+                     });
+}
+
+} // namespace kestrune

@@ -1,0 +1,97 @@
+// The intake of a press (decode, checks, main-thread hop, router, cache
+// lookup, acknowledgement) and the reload of a full 300-PAD cache.
+#include "core/DataFolder.h"
+#include "core/Log.h"
+#include "link/wifi/MultipeerHostManager.h"
+#include "model/ButtonConfig.h"
+#include "platform/InProcessPeerSession.h"
+#include "platform/SleepWake.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace kestrune;
+
+namespace {
+
+QByteArray fullConfig()
+{
+    json::ordered_json doc {{"version", 1}, {"pads", json::ordered_json::array()}};
+    for (int k = 0; k < 300; ++k) {
+        ButtonConfig c;
+        c.page = k / 30 + 1;
+        c.index = k % 30;
+        c.label = QString("PAD %1").arg(k);
+        c.colorClass = "#FF3B30";
+        c.iconPath = "uploads/icons/" + c.id() + ".png";
+        c.actionURL = k % 3 == 0 ? QString("https://example.com/%1").arg(k)
+            : k % 3 == 1         ? QString("sys://macro?script=cmd%2Bc%0A200%0Acmd%2Bv")
+                                 : QString("sys://scroll?axis=y&delta=3");
+        doc["pads"].push_back(c.toJson());
+    }
+    return json::dump(doc, true);
+}
+
+std::unique_ptr<MultipeerHostManager> makeHost()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    MultipeerHostOptions o;
+    o.computerName = "Bench";
+    o.httpPorts = {probe.serverPort()};
+    o.makeSleepWake = [] { return std::make_unique<SleepWake>(); };
+    probe.close();
+    auto host = std::make_unique<MultipeerHostManager>(o);
+    RouterExecutors executors;
+    executors.control = [](const ButtonConfig*, const QString& url) { benchmark::DoNotOptimize(url); };
+    host->setRouterExecutors(executors);
+    host->setPeerAllowed("Bench iPad", true);
+    return host;
+}
+
+void BM_TriggerDecodeAndDispatch(benchmark::State& state)
+{
+    auto host = makeHost();
+    // A scroll knob: never debounced, so every iteration takes the whole road.
+    const QByteArray packet = R"({"type":"trigger","buttonId":"btn_2","targetUrl":"sys://scroll?axis=y&delta=3","debounceMs":250})";
+    for (auto _ : state) {
+        host->handleUSBData("Bench iPad", packet);
+        QCoreApplication::processEvents(); // the main-thread half and the acknowledgement
+    }
+    state.counters["acks"] = double(host->totalTriggersCount());
+}
+BENCHMARK(BM_TriggerDecodeAndDispatch)->Unit(benchmark::kMicrosecond);
+
+void BM_CacheReload300(benchmark::State& state)
+{
+    auto host = makeHost();
+    for (auto _ : state)
+        host->loadConfigCache();
+    state.counters["entries"] = double(host->cachedButtonConfigs().size());
+}
+BENCHMARK(BM_CacheReload300)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication app(argc, argv);
+    setLogSink([](const QString&) {}); // the console lines are not what is measured
+    PeerTransport::setShared(std::make_unique<InProcessPeerTransport>());
+    QFile file(storageRootPath() + "/config.json");
+    if (!file.open(QIODevice::WriteOnly) || file.write(fullConfig()) < 0)
+        return 1;
+    file.close();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PeerTransport::setShared(nullptr);
+    return 0;
+}

@@ -1,0 +1,15 @@
+#pragma once
+#include "link/wifi/MultipeerHostManager.h"
+
+namespace kestrune {
+
+class USBMuxHostManager;
+
+// Ties the USB host and the peer host together both ways: the USB host
+// asks the peer host's permission list and delivers every payload to its
+// USB intake; the peer host sends over the USB host and asks it which
+// remotes are attached. Neither keeps the other alive: a host that is gone
+// is skipped. Main thread, before the USB host starts monitoring.
+void connectUSBHost(MultipeerHostManager& host, USBMuxHostManager& usb);
+
+} // namespace kestrune

@@ -5,10 +5,9 @@
 #include "core/Settings.h"
 #include "support/LogCapture.h"
 #include "support/TempHome.h"
+#include "support/Wait.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -65,11 +64,7 @@ TEST(MainThread, RunOnMainPostsFromAnyThread)
     std::atomic<bool> ranOnMain {false};
     std::thread t([&] { runOnMain([&] { ranOnMain = isMainThread(); }); });
     t.join();
-    QElapsedTimer timer;
-    timer.start();
-    while (!ranOnMain && timer.elapsed() < 2000)
-        QCoreApplication::processEvents();
-    EXPECT_TRUE(ranOnMain);
+    EXPECT_TRUE(test::waitFor([&] { return ranOnMain.load(); }, 2000));
     EXPECT_TRUE(isMainThread());
 }
 

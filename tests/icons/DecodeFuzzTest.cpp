@@ -4,24 +4,15 @@
 #include "IconTestImages.h"
 #include "icons/ImageProcessingUtilities.h"
 
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
 using namespace kestrune;
+using test::encoded;
 using IPU = ImageProcessingUtilities;
 
 namespace {
-
-QByteArray encoded(const QImage& image, const char* format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
 
 QList<QByteArray> seeds()
 {

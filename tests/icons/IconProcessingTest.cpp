@@ -7,7 +7,6 @@
 #include "icons/ImageCropStrategy.h"
 #include "icons/ImageProcessingUtilities.h"
 
-#include <QBuffer>
 #include <QtEndian>
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,20 +20,12 @@
 #include <sys/stat.h>
 
 using namespace kestrune;
+using test::encoded;
 using IPU = ImageProcessingUtilities;
 
 namespace {
 
 const QSizeF kTarget(256, 256);
-
-QByteArray encoded(const QImage& image, const char* format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
 
 TEST(ProcessImageForIcon, LoadErrorsCarryTheirCodes)
 {

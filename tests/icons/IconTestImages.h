@@ -1,5 +1,7 @@
 #pragma once
 // Images whose pixels tell where they came from, and pixel helpers.
+#include <QBuffer>
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QPainter>
@@ -53,6 +55,16 @@ inline bool sameImage(const QImage& a, const QImage& b)
 inline std::string rgbText(QRgb c)
 {
     return QStringLiteral("(%1,%2,%3,%4)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c)).arg(qAlpha(c)).toStdString();
+}
+
+// The image as a file of that format ("png", "jpg" ...) would hold it.
+inline QByteArray encoded(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
 }
 
 } // namespace kestrune::test

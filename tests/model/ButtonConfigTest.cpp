@@ -1,9 +1,12 @@
 #include "model/ButtonConfig.h"
 
+#include "JsonKeys.h"
+
 #include <gtest/gtest.h>
 
 using namespace kestrune;
 using nlohmann::ordered_json;
+using test::keys;
 
 namespace {
 
@@ -18,14 +21,6 @@ ButtonConfig read(const char* text)
     auto c = ButtonConfig::fromJson(parse(text), &error);
     EXPECT_TRUE(c.has_value()) << text << " -> " << error.toStdString();
     return c.value_or(ButtonConfig{});
-}
-
-std::vector<std::string> keys(const ordered_json& o)
-{
-    std::vector<std::string> out;
-    for (auto it = o.begin(); it != o.end(); ++it)
-        out.push_back(it.key());
-    return out;
 }
 
 } // namespace

@@ -1,19 +1,12 @@
 #include "model/MultipeerMessage.h"
 
+#include "JsonKeys.h"
+
 #include <gtest/gtest.h>
 
 using namespace kestrune;
 using nlohmann::ordered_json;
-
-namespace {
-std::vector<std::string> keys(const ordered_json& o)
-{
-    std::vector<std::string> out;
-    for (auto it = o.begin(); it != o.end(); ++it)
-        out.push_back(it.key());
-    return out;
-}
-} // namespace
+using test::keys;
 
 TEST(MultipeerMessage, EncodesAlwaysWrittenKeysAsNullAndTheRestOnlyWhenPresent)
 {

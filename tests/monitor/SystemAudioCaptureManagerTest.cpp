@@ -1,10 +1,10 @@
 #include "monitor/SystemAudioCaptureManager.h"
 #include "support/LogCapture.h"
 #include "support/PulseServer.h"
+#include "support/Wait.h"
 #include "platform/SleepWake.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
 
@@ -18,17 +18,6 @@ using namespace kestrune;
 using namespace std::chrono_literals;
 
 namespace {
-
-bool waitFor(const std::function<bool()>& done, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(5);
-    }
-    return done();
-}
 
 struct Packet {
     QByteArray bytes;
@@ -116,20 +105,20 @@ TEST(SystemAudioCapture, SineGivesTheLevelByteAndSilenceOneZeroPacket)
     SystemAudioCaptureManager capture;
     capture.setHooks(remotes.hooks());
     capture.startCapture();
-    ASSERT_TRUE(waitFor([&] { return capture.isCapturing(); }));
+    ASSERT_TRUE(test::waitFor([&] { return capture.isCapturing(); }, 5000));
     EXPECT_TRUE(log.contains("[SystemAudioCaptureManager] ✅ System audio capture started successfully."));
     // The idle monitor gives silence first: one packet of zeros.
-    ASSERT_TRUE(waitFor([&] { return remotes.count() >= 1; }));
+    ASSERT_TRUE(test::waitFor([&] { return remotes.count() >= 1; }, 5000));
 
     {
         Player sine(1.5);
         ASSERT_TRUE(sine.finish());
     }
     // The level falls by the decay per buffer, then one zero packet ends it.
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(test::waitFor([&] {
         const auto p = remotes.packets();
         return p.size() > 2 && isZero(p.back().bytes);
-    }));
+    }, 5000));
     const size_t settled = remotes.count();
     QThread::msleep(400);
     EXPECT_EQ(remotes.count(), settled);
@@ -167,7 +156,7 @@ TEST(SystemAudioCapture, SineGivesTheLevelByteAndSilenceOneZeroPacket)
     capture.stopCapture();
     EXPECT_FALSE(capture.isCapturing());
     EXPECT_TRUE(log.contains("[SystemAudioCaptureManager] System audio capture stopped."));
-    EXPECT_TRUE(waitFor([&] { return sourceOutputs(pulse) == 0; }));
+    EXPECT_TRUE(test::waitFor([&] { return sourceOutputs(pulse) == 0; }, 5000));
 }
 
 TEST(SystemAudioCapture, OverlappingStartsOpenOneStream)
@@ -182,7 +171,7 @@ TEST(SystemAudioCapture, OverlappingStartsOpenOneStream)
     for (int i = 0; i < 5; ++i)
         capture.startCapture();
     other.join();
-    ASSERT_TRUE(waitFor([&] { return capture.isCapturing(); }));
+    ASSERT_TRUE(test::waitFor([&] { return capture.isCapturing(); }, 5000));
     capture.startCapture();
     QThread::msleep(100);
     EXPECT_EQ(sourceOutputs(pulse), 1);
@@ -198,7 +187,7 @@ TEST(SystemAudioCapture, StandbyDropsBuffersAndDeepSleepStopsThenAPeerWakesIt)
     capture.setHooks(remotes.hooks());
     capture.setIdleTimeout(600ms);
     capture.startCapture();
-    ASSERT_TRUE(waitFor([&] { return capture.isCapturing(); }));
+    ASSERT_TRUE(test::waitFor([&] { return capture.isCapturing(); }, 5000));
 
     capture.updatePeerCount(0);
     capture.waitUntilIdle();
@@ -214,23 +203,23 @@ TEST(SystemAudioCapture, StandbyDropsBuffersAndDeepSleepStopsThenAPeerWakesIt)
     capture.waitUntilIdle();
     EXPECT_EQ(remotes.count(), 0u);
 
-    ASSERT_TRUE(waitFor([&] { return !capture.isCapturing(); }, 3000));
+    ASSERT_TRUE(test::waitFor([&] { return !capture.isCapturing(); }, 3000));
     EXPECT_TRUE(log.contains("[SystemAudioCaptureManager] 💤 Idle timeout (0s) reached with 0 peers. Entering Deep Sleep (stopCapture)."));
     EXPECT_TRUE(capture.isSoftStandby());
-    EXPECT_TRUE(waitFor([&] { return sourceOutputs(pulse) == 0; }));
+    EXPECT_TRUE(test::waitFor([&] { return sourceOutputs(pulse) == 0; }, 5000));
 
     capture.updatePeerCount(2);
-    ASSERT_TRUE(waitFor([&] { return capture.isCapturing(); }));
+    ASSERT_TRUE(test::waitFor([&] { return capture.isCapturing(); }, 5000));
     EXPECT_FALSE(capture.isSoftStandby());
     EXPECT_TRUE(log.contains("[SystemAudioCaptureManager] 🚀 Remote peer connected (2 peers). Exiting Soft Standby (0ms latency resume)."));
     EXPECT_TRUE(log.contains("[SystemAudioCaptureManager] ☀️ Remote peer connected. Starting capture from Deep Sleep."));
     Player sine(0.3);
-    EXPECT_TRUE(waitFor([&] {
+    EXPECT_TRUE(test::waitFor([&] {
         for (const Packet& p : remotes.packets())
             if (uint8_t(p.bytes[1]) > 150)
                 return true;
         return false;
-    }));
+    }, 5000));
 }
 
 TEST(SystemAudioCapture, RepeatedZeroCountsRestartTheIdleTime)
@@ -240,13 +229,13 @@ TEST(SystemAudioCapture, RepeatedZeroCountsRestartTheIdleTime)
     SystemAudioCaptureManager capture;
     capture.setIdleTimeout(500ms);
     capture.startCapture();
-    ASSERT_TRUE(waitFor([&] { return capture.isCapturing(); }));
+    ASSERT_TRUE(test::waitFor([&] { return capture.isCapturing(); }, 5000));
     capture.updatePeerCount(0);
     QThread::msleep(300);
     capture.updatePeerCount(0);
     QThread::msleep(350); // 650 ms after the first update, 350 ms after the second
     EXPECT_TRUE(capture.isCapturing());
-    EXPECT_TRUE(waitFor([&] { return !capture.isCapturing(); }, 2000));
+    EXPECT_TRUE(test::waitFor([&] { return !capture.isCapturing(); }, 2000));
 }
 
 TEST(SystemAudioCapture, WakeRestartsAndArmsTheDeepSleepAgain)
@@ -258,21 +247,21 @@ TEST(SystemAudioCapture, WakeRestartsAndArmsTheDeepSleepAgain)
     capture.setIdleTimeout(300ms);
     capture.setWakeRestartDelay(50ms);
     capture.startCapture();
-    ASSERT_TRUE(waitFor([&] { return capture.isCapturing(); }));
+    ASSERT_TRUE(test::waitFor([&] { return capture.isCapturing(); }, 5000));
     capture.updatePeerCount(0);
-    ASSERT_TRUE(waitFor([&] { return !capture.isCapturing(); }));
+    ASSERT_TRUE(test::waitFor([&] { return !capture.isCapturing(); }, 5000));
 
     capture.handleSleepNotification();
     EXPECT_TRUE(log.contains("[SystemAudioCaptureManager] 🌙 Mac entering sleep. Stopping audio capture to release sleep assertions."));
     capture.handleWakeNotification();
     capture.handleWakeNotification(); // the second replaces the first
     EXPECT_TRUE(log.contains("[SystemAudioCaptureManager] ☀️ Wake notification detected. Scheduling stream restart in 0.05s."));
-    ASSERT_TRUE(waitFor([&] { return capture.isCapturing(); }));
+    ASSERT_TRUE(test::waitFor([&] { return capture.isCapturing(); }, 5000));
     EXPECT_TRUE(capture.isSoftStandby());
     EXPECT_EQ(log.lines().filter("Executing scheduled capture restart.").size(), 1);
     // Nobody listens, so the restarted capture falls asleep again.
-    EXPECT_TRUE(waitFor([&] { return !capture.isCapturing(); }, 3000));
-    EXPECT_TRUE(waitFor([&] { return sourceOutputs(pulse) == 0; }));
+    EXPECT_TRUE(test::waitFor([&] { return !capture.isCapturing(); }, 3000));
+    EXPECT_TRUE(test::waitFor([&] { return sourceOutputs(pulse) == 0; }, 5000));
 }
 
 TEST(SystemAudioCapture, SleepWhileCapturingStopsAndWakeBringsItBack)
@@ -285,15 +274,15 @@ TEST(SystemAudioCapture, SleepWhileCapturingStopsAndWakeBringsItBack)
     capture.followSleepWake(std::move(source));
     capture.setWakeRestartDelay(50ms);
     capture.startCapture();
-    ASSERT_TRUE(waitFor([&] { return capture.isCapturing(); }));
+    ASSERT_TRUE(test::waitFor([&] { return capture.isCapturing(); }, 5000));
     system->notifyDidWake();
     system->notifyWillSleep(); // sleep cancels the pending restart
     EXPECT_FALSE(capture.isCapturing());
     QThread::msleep(200);
     EXPECT_FALSE(capture.isCapturing());
-    EXPECT_TRUE(waitFor([&] { return sourceOutputs(pulse) == 0; }));
+    EXPECT_TRUE(test::waitFor([&] { return sourceOutputs(pulse) == 0; }, 5000));
     system->notifyDidWake();
-    EXPECT_TRUE(waitFor([&] { return capture.isCapturing(); }));
+    EXPECT_TRUE(test::waitFor([&] { return capture.isCapturing(); }, 5000));
     EXPECT_EQ(sourceOutputs(pulse), 1);
 }
 
@@ -305,14 +294,14 @@ TEST(SystemAudioCapture, AStreamEndedByTheServerIsRestartedLater)
     SystemAudioCaptureManager capture;
     capture.setWakeRestartDelay(50ms);
     capture.startCapture();
-    ASSERT_TRUE(waitFor([&] { return capture.isCapturing(); }));
+    ASSERT_TRUE(test::waitFor([&] { return capture.isCapturing(); }, 5000));
     // The sound server goes away under the stream.
     pulse.pactl({"exit"});
-    EXPECT_TRUE(waitFor([&] { return log.contains("[SystemAudioCaptureManager] ⚠️ Stream stopped with error: "); }));
+    EXPECT_TRUE(test::waitFor([&] { return log.contains("[SystemAudioCaptureManager] ⚠️ Stream stopped with error: "); }, 5000));
     EXPECT_FALSE(capture.isCapturing());
-    EXPECT_TRUE(waitFor([&] { return log.contains("[SystemAudioCaptureManager] 🔄 Executing scheduled capture restart."); }));
+    EXPECT_TRUE(test::waitFor([&] { return log.contains("[SystemAudioCaptureManager] 🔄 Executing scheduled capture restart."); }, 5000));
     // With no server the restart fails and says so; the next request tries again.
-    EXPECT_TRUE(waitFor([&] { return log.contains("[SystemAudioCaptureManager] ❌ Error starting audio capture: "); }));
+    EXPECT_TRUE(test::waitFor([&] { return log.contains("[SystemAudioCaptureManager] ❌ Error starting audio capture: "); }, 5000));
     EXPECT_FALSE(capture.isCapturing());
 }
 
@@ -324,7 +313,7 @@ TEST(SystemAudioCapture, NoSoundServerIsLoggedAndLeavesItStopped)
     {
         SystemAudioCaptureManager capture;
         capture.startCapture();
-        EXPECT_TRUE(waitFor([&] { return log.contains("[SystemAudioCaptureManager] ❌ Error starting audio capture: "); }));
+        EXPECT_TRUE(test::waitFor([&] { return log.contains("[SystemAudioCaptureManager] ❌ Error starting audio capture: "); }, 5000));
         EXPECT_FALSE(capture.isCapturing());
     }
     if (old.isNull())

@@ -1,8 +1,8 @@
 #include "monitor/SystemInfoFeed.h"
 #include "support/TempHome.h"
+#include "support/Wait.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -12,17 +12,6 @@
 using namespace kestrune;
 
 namespace {
-
-bool waitFor(const std::function<bool()>& done, int ms = 2000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return done();
-}
 
 // The peer host's side of the hooks: what is connected, and what was sent.
 struct FakeHost {
@@ -167,10 +156,7 @@ TEST(MonitorTimer, ZeroOrNegativeIntervalDoesNotSpin)
         host.gateChecks = 0;
         feed.startMonitorTimer();
         EXPECT_DOUBLE_EQ(*feed.timerPeriod(), SystemInfoFeed::kDefaultMinimumPeriod);
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 450)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        test::spin(450);
         // About four ticks of 0.1 s, each one push through the gate; no re-arming churn.
         EXPECT_GE(host.gateChecks.load(), 2) << url;
         EXPECT_LE(host.gateChecks.load(), 6) << url;
@@ -208,7 +194,7 @@ TEST(SystemInfoPush, WhoReceivesTheFigures)
         EXPECT_EQ(host.sent(true), c.wifiSends) << c.name;
         EXPECT_EQ(host.sent(false), c.usbSends) << c.name;
         if (c.sampled)
-            EXPECT_TRUE(waitFor([&] { return host.publishedCount() == 1; })) << c.name;
+            EXPECT_TRUE(test::waitFor([&] { return host.publishedCount() == 1; }, 2000)) << c.name;
         else {
             QCoreApplication::processEvents();
             EXPECT_EQ(host.publishedCount(), 0) << c.name;
@@ -267,7 +253,7 @@ TEST(SystemInfoPush, MessageCarriesEveryKeyAndTheCachesHoldTheirTimes)
     auto fourth = pushAt(std::chrono::seconds(25));
     EXPECT_EQ(fourth->disks->size(), 0);
 
-    ASSERT_TRUE(waitFor([&] { return host.publishedCount() == 4; }));
+    ASSERT_TRUE(test::waitFor([&] { return host.publishedCount() == 4; }, 2000));
     std::lock_guard lock(host.m);
     EXPECT_EQ(host.published[1].cpuCores, QList<double>({75.0}));
     EXPECT_EQ(host.published[2].wifi, -70);

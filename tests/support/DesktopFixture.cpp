@@ -1,12 +1,10 @@
 #include "DesktopFixture.h"
 
 #include "TempHome.h"
+#include "Wait.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QThread>
 
 namespace kestrune::test {
 
@@ -90,13 +88,13 @@ QList<QStringList> DesktopFixture::records() const
 
 QList<QStringList> DesktopFixture::waitForRecords(int count, int timeoutMs) const
 {
-    QDeadlineTimer deadline(timeoutMs);
-    auto got = records();
-    while (got.size() < count && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(10);
-        got = records();
-    }
+    QList<QStringList> got;
+    waitFor(
+        [&] {
+            got = records();
+            return got.size() >= count;
+        },
+        timeoutMs);
     return got;
 }
 

@@ -3,35 +3,13 @@
 // in-process peer transport, joins its session and speaks JSON messages.
 // Header-only, so only test programs that link the platform library use it.
 #include "platform/InProcessPeerSession.h"
+#include "Wait.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QThread>
 #include <functional>
 
 namespace kestrune::test {
-
-// Runs the main event loop until pred holds or the time is up.
-inline bool waitFor(const std::function<bool()>& pred, int timeoutMs = 3000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
-// Runs the main event loop for that long.
-inline void spin(int ms)
-{
-    waitFor([] { return false; }, ms);
-}
 
 class FakeRemote {
 public:

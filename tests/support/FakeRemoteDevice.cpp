@@ -1,5 +1,7 @@
 #include "FakeRemoteDevice.h"
 
+#include "SocketIO.h"
+
 #include <cerrno>
 #include <chrono>
 #include <sys/socket.h>
@@ -184,16 +186,7 @@ bool FakeRemoteDevice::sendRaw(const QByteArray& bytes)
     if (fd < 0)
         return false;
     std::lock_guard lock(writeMutex_); // frames from several threads never interleave
-    qsizetype off = 0;
-    while (off < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.constData() + off, size_t(bytes.size() - off), MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        off += n;
-    }
-    return true;
+    return sendAll(fd, bytes);
 }
 
 bool FakeRemoteDevice::sendPayload(const QByteArray& payload)

@@ -1,6 +1,7 @@
 #include "FakeUsbmuxd.h"
 
 #include "FakeRemoteDevice.h"
+#include "SocketIO.h"
 
 #include <plist/plist.h>
 
@@ -60,20 +61,6 @@ bool readExactly(int fd, char* out, size_t n)
         if (r <= 0)
             return false;
         got += size_t(r);
-    }
-    return true;
-}
-
-bool sendAllLocked(int fd, const QByteArray& bytes)
-{
-    qsizetype off = 0;
-    while (off < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.constData() + off, size_t(bytes.size() - off), MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        off += n;
     }
     return true;
 }
@@ -226,7 +213,7 @@ void FakeUsbmuxd::acceptLoop()
 bool FakeUsbmuxd::write(Client& c, const QByteArray& bytes)
 {
     std::lock_guard lock(c.writeMutex);
-    return sendAllLocked(c.fd, bytes);
+    return sendAll(c.fd, bytes);
 }
 
 void FakeUsbmuxd::serve(std::shared_ptr<Client> c)
@@ -291,7 +278,7 @@ void FakeUsbmuxd::serve(std::shared_ptr<Client> c)
                 c->listening = true;
                 ++listenSessions_;
             }
-            sendAllLocked(c->fd, out);
+            sendAll(c->fd, out);
             changed_.notify_all();
             continue;
         }
@@ -344,7 +331,7 @@ void FakeUsbmuxd::serve(std::shared_ptr<Client> c)
                 std::lock_guard lock(mutex_);
                 clients_.erase(std::find(clients_.begin(), clients_.end(), c));
             }
-            if (!sendAllLocked(fd, resultMessage(ResultOK, tag))) {
+            if (!sendAll(fd, resultMessage(ResultOK, tag))) {
                 ::close(fd);
                 return;
             }

@@ -30,6 +30,15 @@ public:
                 return true;
         return false;
     }
+    // How many lines hold fragment.
+    int count(const QString& fragment) const
+    {
+        std::lock_guard lock(m_);
+        int n = 0;
+        for (const auto& l : lines_)
+            n += l.contains(fragment) ? 1 : 0;
+        return n;
+    }
     void clear()
     {
         std::lock_guard lock(m_);

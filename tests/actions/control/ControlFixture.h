@@ -1,9 +1,7 @@
 #pragma once
-#include "XEventRecorder.h"
 #include "actions/control/PadModeControlProcessor.h"
-#include "platform/InputSynth.h"
 #include "support/LogCapture.h"
-#include "support/XServer.h"
+#include "support/XInputFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,35 +9,14 @@
 
 namespace kestrune::test {
 
-// A private X server with the real XTest backend as the shared input
-// service, and a recorder of what the server receives.
-class ControlOnX : public ::testing::Test {
+// The control processor against a private X server (see XInputTest).
+class ControlOnX : public XInputTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        server_ = new XServer;
-        if (server_->ok())
-            server_->exportDisplay();
-        InputSynth::setShared(makeLinuxInputSynth());
-    }
-    static void TearDownTestSuite()
-    {
-        InputSynth::setShared(nullptr);
-        delete server_;
-        server_ = nullptr;
-    }
-    void SetUp() override
-    {
-        KESTRUNE_REQUIRE_X(*server_);
-        recorder = std::make_unique<XEventRecorder>(server_->display());
-        ASSERT_TRUE(recorder->ok());
-        ASSERT_TRUE(InputSynth::shared().available());
-    }
     void TearDown() override
     {
         auto& p = PadModeControlProcessor::shared();
         p.cancelAllTasks();
-        XEventRecorder::pump(30);
+        spin(30);
         InputSynth::shared().releaseEverything();
     }
     void press(const QString& url, std::optional<ButtonConfig> config = std::nullopt)
@@ -74,8 +51,6 @@ protected:
     }
 
     LogCapture log;
-    std::unique_ptr<XEventRecorder> recorder;
-    static inline XServer* server_ = nullptr;
 };
 
 } // namespace kestrune::test

@@ -26,7 +26,7 @@ TEST_F(Macros, CopyWaitPaste)
 {
     press(macroUrl("cmd+c\n200\ncmd+v"));
     ASSERT_TRUE(waitForLog("⌨️ Custom Macro Executed", 3000));
-    XEventRecorder::pump(30);
+    spin(30);
     EXPECT_EQ(recorder->texts(), QStringList({"down Super_L", "down c", "up c", "up Super_L", "down Super_L",
                                      "down v", "up v", "up Super_L"}));
     const auto ev = recorder->events();
@@ -40,7 +40,7 @@ TEST_F(Macros, HoldKeepsTheKeyDown)
 {
     press(macroUrl("Command + Shift + 4\nspace (200)\nspace (0)"));
     ASSERT_TRUE(waitForLog("⌨️ Custom Macro Executed", 3000));
-    XEventRecorder::pump(30);
+    spin(30);
     EXPECT_EQ(recorder->texts(), QStringList({"down Shift_L", "down Super_L", "down 4", "up 4", "up Super_L",
                                      "up Shift_L", "down space", "up space", "down space", "up space"}));
     const auto ev = recorder->events();
@@ -54,7 +54,7 @@ TEST_F(Macros, TurboBurstTypesStrokesAtTheRate)
 {
     press(macroUrl("a (20/d500)\nb"));
     ASSERT_TRUE(waitForLog("⌨️ Custom Macro Executed", 3000));
-    XEventRecorder::pump(30);
+    spin(30);
     const auto gaps = gapsOf("down a");
     ASSERT_EQ(gaps.size(), 9u); // 500 ms at 20 a second: 10 strokes
     for (auto g : gaps) {
@@ -68,7 +68,7 @@ TEST_F(Macros, RepeatedRunsPauseBetweenThemAndSayHowMany)
 {
     press(macroUrl("a\nb"), turboPad(3, 150));
     ASSERT_TRUE(waitForLog("⌨️ Custom Macro Executed (3x)", 3000));
-    XEventRecorder::pump(30);
+    spin(30);
     const auto ev = recorder->events();
     EXPECT_EQ(recorder->texts().count("down a"), 3);
     const int64_t pause = timeOf(ev, "down a", 1) - timeOf(ev, "up b", 0);
@@ -83,7 +83,7 @@ TEST_F(Macros, EmptyScriptsRunNothingButFinish)
     log.clear();
     press("sys://macro?custom=true&script=%0A%0A%20%0A");
     ASSERT_TRUE(waitForLog("⌨️ Custom Macro Executed", 1000));
-    XEventRecorder::pump(50);
+    spin(50);
     EXPECT_TRUE(recorder->events().empty());
 }
 
@@ -94,7 +94,7 @@ TEST_F(Macros, InvalidAndUnknownMacroUrls)
     press("sys://macro?id");
     press("sys://macro?custom=TRUE&script=a");
     press("sys://macro?id=unknown");
-    XEventRecorder::pump(150);
+    spin(150);
     EXPECT_TRUE(log.contains("❌ Invalid macro URL: sys://macro?custom=true"));
     EXPECT_TRUE(log.contains("❌ Invalid macro URL: sys://macro"));
     EXPECT_TRUE(log.contains("❌ Invalid macro URL: sys://macro?id"));
@@ -107,7 +107,7 @@ TEST_F(Macros, WindowCaptureBuiltIns)
 {
     press("sys://macro?id=win_capture", turboPad(5, 10)); // runs once whatever the turbo settings
     ASSERT_TRUE(waitForLog("⌨️ Macro Executed: win_capture", 2000)) << recorder->texts().join(",").toStdString();
-    XEventRecorder::pump(30);
+    spin(30);
     EXPECT_EQ(recorder->texts(), QStringList({"down Shift_L", "down Super_L", "down 4", "up 4", "up Super_L",
                                      "up Shift_L", "down space", "up space"}));
     const auto ev = recorder->events();
@@ -118,7 +118,7 @@ TEST_F(Macros, WindowCaptureBuiltIns)
     recorder->clear();
     press("sys://macro?id=win_capture_clip");
     ASSERT_TRUE(waitForLog("⌨️ Macro Executed: win_capture_clip", 2000));
-    XEventRecorder::pump(30);
+    spin(30);
     EXPECT_EQ(recorder->texts().mid(0, 3), QStringList({"down Control_L", "down Shift_L", "down Super_L"}));
     EXPECT_EQ(recorder->texts().count("down space"), 1);
 }
@@ -128,7 +128,7 @@ TEST_F(Macros, SecondPressDuringHoldReleasesKeysAndRestarts)
     const QString url = macroUrl("cmd+a (5000)");
     press(url);
     ASSERT_TRUE(recorder->waitForCount(2, 2000));
-    XEventRecorder::pump(100);
+    spin(100);
     EXPECT_EQ(recorder->texts(), QStringList({"down Super_L", "down a"}));
     press(url);
     // The old hold ends at once: its key and modifier come up; the new run presses again.
@@ -141,7 +141,7 @@ TEST_F(Macros, SecondPressDuringHoldReleasesKeysAndRestarts)
     PadModeControlProcessor::shared().cancelAllTasks();
     ASSERT_TRUE(recorder->waitForCount(8, 1000));
     EXPECT_EQ(recorder->texts().mid(6), QStringList({"up a", "up Super_L"}));
-    XEventRecorder::pump(50);
+    spin(50);
     EXPECT_FALSE(log.contains("Custom Macro Executed"));
 }
 
@@ -160,15 +160,15 @@ TEST_F(Macros, LateEndingOldTaskLeavesTheNewerEntry)
     auto& p = PadModeControlProcessor::shared();
     const QString url = macroUrl("300\na");
     press(url);
-    XEventRecorder::pump(50);
+    spin(50);
     press(url); // cancels the first; its end comes after the second is stored
-    XEventRecorder::pump(50);
+    spin(50);
     press(url); // cancels the second
-    XEventRecorder::pump(50);
+    spin(50);
     EXPECT_TRUE(p.hasActiveTask(url)); // the third press's entry survived both late ends
     EXPECT_EQ(p.activeTaskCount(), 1u);
     ASSERT_TRUE(waitForLog("⌨️ Custom Macro Executed", 2000));
-    XEventRecorder::pump(100);
+    spin(100);
     EXPECT_EQ(log.lines().filter("Custom Macro Executed").size(), 1);
     EXPECT_EQ(recorder->texts(), QStringList({"down a", "up a"}));
     EXPECT_FALSE(p.hasActiveTask(url));
@@ -186,10 +186,10 @@ TEST_F(Macros, PressesFromAnotherThreadKeepOneTaskPerUrl)
         });
     for (auto& t : threads)
         t.join();
-    XEventRecorder::pump(100);
+    spin(100);
     EXPECT_EQ(p.activeTaskCount(), 1u);
     p.cancelAllTasks();
-    XEventRecorder::pump(100);
+    spin(100);
     EXPECT_TRUE(recorder->events().empty());
 }
 

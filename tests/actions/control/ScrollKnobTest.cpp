@@ -130,7 +130,7 @@ TEST_F(WheelOnX, NotchPerTwelvePixels)
     in.postScroll(5, 0);   // nothing yet
     in.postScroll(7, 0);   // one right
     ASSERT_TRUE(recorder->waitForCount(14, 2000));
-    XEventRecorder::pump(50);
+    spin(50);
     EXPECT_EQ(recorder->texts(),
         QStringList({"down button 4", "up button 4", "down button 5", "up button 5", "down button 5", "up button 5",
             "down button 5", "up button 5", "down button 6", "up button 6", "down button 6", "up button 6",
@@ -141,7 +141,7 @@ TEST_F(WheelOnX, ScrollKnobTurnReachesTheServer)
 {
     PadModeControlProcessor::shared().execute(std::nullopt, "sys://scroll?axis=y&delta=-2", nullptr);
     ASSERT_TRUE(recorder->waitForCount(4, 2000));
-    XEventRecorder::pump(50);
+    spin(50);
     EXPECT_EQ(recorder->texts(), QStringList({"down button 5", "up button 5", "down button 5", "up button 5"}));
 }
 

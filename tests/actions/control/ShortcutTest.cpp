@@ -11,7 +11,7 @@ TEST_F(Shortcuts, CommandShortcutPressesSuperAroundTheKey)
 {
     press("sys://shortcut?key=c&mods=cmd");
     ASSERT_TRUE(recorder->waitForCount(4, 2000));
-    XEventRecorder::pump(50);
+    spin(50);
     EXPECT_EQ(recorder->texts(), QStringList({"down Super_L", "down c", "up c", "up Super_L"}));
     EXPECT_TRUE(log.contains("🎛️ CONTROL Mode Triggered: sys://shortcut?key=c&mods=cmd"));
     EXPECT_TRUE(waitForLog("⌨️ Shortcut Executed: c + cmd", 500));
@@ -43,7 +43,7 @@ TEST_F(Shortcuts, ModifierWordsAndKeyCase)
         press(QString::fromUtf8(c.url));
         ASSERT_TRUE(waitForLog(QString::fromUtf8(c.line), 2000)) << c.url;
         ASSERT_TRUE(recorder->waitForCount(size_t(c.events.size()), 1000)) << c.url;
-        XEventRecorder::pump(30);
+        spin(30);
         EXPECT_EQ(recorder->texts(), c.events) << c.url;
     }
 }
@@ -55,7 +55,7 @@ TEST_F(Shortcuts, InvalidShortcutsTypeNothing)
         press(QString::fromUtf8(url));
         EXPECT_TRUE(log.contains(QString("❌ Invalid shortcut URL: ") + url)) << url;
     }
-    XEventRecorder::pump(100);
+    spin(100);
     EXPECT_TRUE(recorder->events().empty());
     EXPECT_EQ(PadModeControlProcessor::shared().activeTaskCount(), 0u);
 }
@@ -64,7 +64,7 @@ TEST_F(Shortcuts, TurboTypesStrokesAtTheIntervalAndLogsOnce)
 {
     press("sys://shortcut?key=c&mods=cmd", turboPad(5, 100));
     ASSERT_TRUE(waitForLog("⌨️ Turbo Shortcut Executed: c (5x)", 3000));
-    XEventRecorder::pump(30);
+    spin(30);
     const auto gaps = gapsOf("down c");
     ASSERT_EQ(gaps.size(), 4u);
     for (auto g : gaps) {
@@ -87,7 +87,7 @@ TEST_F(Shortcuts, TurboWithoutPauseAndCountsBelowTwo)
     press("sys://shortcut?key=e", turboPad(0, 100));
     ASSERT_TRUE(waitForLog("⌨️ Shortcut Executed: e + ", 2000));
     ASSERT_TRUE(recorder->waitForCount(24, 1000));
-    XEventRecorder::pump(30);
+    spin(30);
     const QStringList t = recorder->texts();
     EXPECT_EQ(t.count("down a"), 5);
     EXPECT_EQ(t.count("down b"), 5);
@@ -101,10 +101,10 @@ TEST_F(Shortcuts, SecondPressCancelsRunningTurboAndStartsAnew)
     const QString url = "sys://shortcut?key=c";
     press(url, turboPad(4, 150));
     ASSERT_TRUE(recorder->waitFor([](const auto& e) { return !e.empty(); }, 2000));
-    XEventRecorder::pump(200); // the second stroke
+    spin(200); // the second stroke
     press(url, turboPad(4, 150));
     ASSERT_TRUE(waitForLog("⌨️ Turbo Shortcut Executed: c (4x)", 3000));
-    XEventRecorder::pump(400); // a cancelled run would still be typing now
+    spin(400); // a cancelled run would still be typing now
     EXPECT_EQ(log.lines().filter("Turbo Shortcut Executed").size(), 1);
     // Two strokes of the first run, then the four of the second.
     EXPECT_EQ(recorder->texts().count("down c"), 6);

@@ -5,10 +5,9 @@
 #include "platform/WindowSystem.h"
 #include "support/LogCapture.h"
 #include "support/TempHome.h"
+#include "support/Wait.h"
 #include "support/XServer.h"
-#include "XEventRecorder.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 
@@ -39,30 +38,19 @@ protected:
     {
         KESTRUNE_REQUIRE_X(*server_);
         // Openbox ignores requests until it has finished starting: wait for a first round trip.
-        ASSERT_TRUE(waitUntil([] {
+        ASSERT_TRUE(waitFor([] {
             requestShowingDesktop(true);
-            XEventRecorder::pump(50);
+            spin(50);
             return showingDesktop() == true;
         }, 5000));
         requestShowingDesktop(false);
-        ASSERT_TRUE(waitUntil([] { return showingDesktop() == false; }));
+        ASSERT_TRUE(waitFor([] { return showingDesktop() == false; }, 3000));
         // Settle on the first desktop; openbox answers the request in a moment.
         WindowSystem::shared().setCurrentDesktop(0);
-        waitUntil([] { return WindowSystem::shared().currentDesktop() == 0; });
+        waitFor([] { return WindowSystem::shared().currentDesktop() == 0; }, 3000);
     }
     void press(const QString& url) { PadModeControlProcessor::shared().execute(std::nullopt, url, nullptr); }
-    bool waitUntil(const std::function<bool()>& cond, int timeoutMs = 3000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!cond()) {
-            if (t.elapsed() > timeoutMs)
-                return false;
-            XEventRecorder::pump(5);
-        }
-        return true;
-    }
-    bool waitForLog(const QString& line) { return waitUntil([&] { return log.contains(line); }); }
+    bool waitForLog(const QString& line) { return waitFor([&] { return log.contains(line); }, 3000); }
     void setCommand(const char* action, const QString& command)
     {
         Settings::shared().setValue(systemActionCommandKey(action), command);
@@ -80,15 +68,15 @@ TEST_F(SystemActions, SpaceLeftAndRightMoveOneDesktopWithoutWrapping)
     ASSERT_GE(count, 2);
     press("sys://system?action=space_right");
     ASSERT_TRUE(waitForLog("🖥️ System Action Executed: Space Right"));
-    EXPECT_TRUE(waitUntil([] { return WindowSystem::shared().currentDesktop() == 1; }));
+    EXPECT_TRUE(waitFor([] { return WindowSystem::shared().currentDesktop() == 1; }, 3000));
     log.clear();
     press("sys://system?action=space_left");
     ASSERT_TRUE(waitForLog("🖥️ System Action Executed: Space Left"));
-    EXPECT_TRUE(waitUntil([] { return WindowSystem::shared().currentDesktop() == 0; }));
+    EXPECT_TRUE(waitFor([] { return WindowSystem::shared().currentDesktop() == 0; }, 3000));
     log.clear();
     press("sys://system?action=space_left"); // already on the first: stays
     ASSERT_TRUE(waitForLog("🖥️ System Action Executed: Space Left"));
-    XEventRecorder::pump(100);
+    spin(100);
     EXPECT_EQ(WindowSystem::shared().currentDesktop(), 0);
 }
 
@@ -97,18 +85,18 @@ TEST_F(SystemActions, ShowDesktopToggles)
     const bool before = *showingDesktop();
     press("sys://system?action=show_desktop");
     ASSERT_TRUE(waitForLog("🖥️ System Action Executed: Show Desktop"));
-    EXPECT_TRUE(waitUntil([&] { return showingDesktop() == !before; }));
+    EXPECT_TRUE(waitFor([&] { return showingDesktop() == !before; }, 3000));
     log.clear();
     press("sys://system?action=show_desktop");
     ASSERT_TRUE(waitForLog("🖥️ System Action Executed: Show Desktop"));
-    EXPECT_TRUE(waitUntil([&] { return showingDesktop() == before; }));
+    EXPECT_TRUE(waitFor([&] { return showingDesktop() == before; }, 3000));
 }
 
 TEST_F(SystemActions, OthersRunTheConfiguredCommandOrSayTheyAreMissing)
 {
     Settings::shared().setValue(QString(SafeAppleScriptRunner::interpreterSettingKey), QString("/nonexistent/osascript"));
     press("sys://system?action=mission_control");
-    ASSERT_TRUE(waitUntil([&] { return log.contains("❌ AppleScript Error: Mission Control is not available"); }));
+    ASSERT_TRUE(waitFor([&] { return log.contains("❌ AppleScript Error: Mission Control is not available"); }, 3000));
     EXPECT_TRUE(log.contains("kestrune_system_action_command_mission_control"));
 
     const QString marker = home.root() + "/launched";
@@ -123,7 +111,7 @@ TEST_F(SystemActions, OthersRunTheConfiguredCommandOrSayTheyAreMissing)
 
     setCommand("mission_control", "/nonexistent/tool");
     press("sys://system?action=mission_control");
-    ASSERT_TRUE(waitUntil([&] { return log.lines().filter("❌ AppleScript Error:").size() == 3; }));
+    ASSERT_TRUE(waitFor([&] { return log.lines().filter("❌ AppleScript Error:").size() == 3; }, 3000));
 }
 
 TEST_F(SystemActions, ScriptInterpreterGetsTheOneLineScript)
@@ -151,7 +139,7 @@ TEST_F(SystemActions, MalformedAndUnknownActions)
     press("sys://system?action");
     press("sys://system?action=MISSION_CONTROL");
     press("sys://system?action=");
-    XEventRecorder::pump(300);
+    spin(300);
     EXPECT_TRUE(log.contains("❌ Invalid system URL: sys://system"));
     EXPECT_TRUE(log.contains("❌ Invalid system URL: sys://system?action"));
     EXPECT_EQ(log.lines().filter("❌").size(), 2);

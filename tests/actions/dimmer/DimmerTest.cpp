@@ -2,14 +2,12 @@
 #include "actions/dimmer/DisplayBrightnessManager.h"
 #include "actions/dimmer/DisplayOrder.h"
 #include "platform/InputSynth.h"
+#include "support/Wait.h"
 #include "support/XServer.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
@@ -53,24 +51,6 @@ const bool onOwnDisplay = [] {
     qputenv("QT_QPA_PLATFORM", "xcb");
     return true;
 }();
-
-bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 3000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(500);
-    }
-    return true;
-}
-
-void settle(int ms = 30)
-{
-    waitUntil([] { return false; }, ms);
-}
 
 // The X server's view of a window and of the root's pixels.
 class XView {
@@ -176,7 +156,7 @@ protected:
         o.pointerPollMs = 5;
         dimmer = std::make_unique<DisplayBrightnessManager>(o);
         dimmer->setOnStateChange([this] { ++stateChanges; });
-        ASSERT_TRUE(waitUntil([&] { return dimmer->overlayCount() == 3; }));
+        ASSERT_TRUE(test::waitFor([&] { return dimmer->overlayCount() == 3; }, 3000));
     }
     void TearDown() override { dimmer.reset(); }
 
@@ -185,7 +165,7 @@ protected:
     DimmerOverlay* overlayOf(int index) const { return dimmer->overlayFor(screenOf(index)); }
     double brightness(uint8_t index) const { return dimmer->brightnessMap().at(index); }
     // Lets the queued window work run.
-    void applied() { settle(); }
+    void applied() { test::spin(30); }
 
     std::atomic<double> clock{1000.0};
     PointerSampler::Sample pointer;
@@ -213,7 +193,7 @@ TEST_F(Dimmer, OverlaysCoverEveryScreenInIndexOrder)
     for (QScreen* s : screens) {
         DimmerOverlay* o = dimmer->overlayFor(s);
         EXPECT_DOUBLE_EQ(o->opacity(), 0.75);
-        ASSERT_TRUE(waitUntil([&] { return x.mapped(o->winId()); }));
+        ASSERT_TRUE(test::waitFor([&] { return x.mapped(o->winId()); }, 3000));
         EXPECT_TRUE(x.overrideRedirect(o->winId()));
         EXPECT_NEAR(x.opacity(o->winId()).value_or(-1), 0.75, 1e-6);
     }
@@ -305,12 +285,12 @@ TEST_F(Dimmer, BlackoutIsVisibleOnTheScreenAndGoesAway)
 {
     XView x;
     x.whiteBackdrop();
-    ASSERT_TRUE(waitUntil([&] { return !x.black(2000, 400); }));
+    ASSERT_TRUE(test::waitFor([&] { return !x.black(2000, 400); }, 3000));
     dimmer->toggleBlackout(1);
-    EXPECT_TRUE(waitUntil([&] { return x.black(2000, 400); }));
+    EXPECT_TRUE(test::waitFor([&] { return x.black(2000, 400); }, 3000));
     EXPECT_FALSE(x.black(200, 400)) << "only screen 1 is dark";
     dimmer->toggleBlackout(1);
-    EXPECT_TRUE(waitUntil([&] { return !x.black(2000, 400); }));
+    EXPECT_TRUE(test::waitFor([&] { return !x.black(2000, 400); }, 3000));
 }
 
 TEST_F(Dimmer, MouseWakeRestoresAtLeastThirtyPercent)
@@ -362,12 +342,12 @@ TEST_F(Dimmer, PolledPointerWakesOnAButtonPress)
     dimmer->toggleBlackout(2);
     applied();
     clock = 1001.0;
-    settle(50);
+    test::spin(50);
     EXPECT_EQ(brightness(2), 0.0);
     pointer.leftDown = false;
-    settle(20);
+    test::spin(20);
     pointer.rightDown = true;
-    EXPECT_TRUE(waitUntil([&] { return brightness(2) == 1.0; }));
+    EXPECT_TRUE(test::waitFor([&] { return brightness(2) == 1.0; }, 3000));
 }
 
 TEST_F(Dimmer, RealPointerMoveWakesTheBlackout)
@@ -377,19 +357,19 @@ TEST_F(Dimmer, RealPointerMoveWakesTheBlackout)
     o.clock = [this] { return clock.load(); };
     o.pointerPollMs = 10;
     dimmer = std::make_unique<DisplayBrightnessManager>(o);
-    ASSERT_TRUE(waitUntil([&] { return dimmer->overlayCount() == 3; }));
+    ASSERT_TRUE(test::waitFor([&] { return dimmer->overlayCount() == 3; }, 3000));
     InputSynth::setShared(makeLinuxInputSynth());
     InputSynth& input = InputSynth::shared();
     input.movePointer({300, 300}, false);
-    settle(50);
+    test::spin(50);
 
     dimmer->toggleBlackout(0);
     applied();
     clock = 1001.0;
-    settle(50);
+    test::spin(50);
     EXPECT_EQ(brightness(0), 0.0);
     input.movePointer({340, 300}, false);
-    EXPECT_TRUE(waitUntil([&] { return brightness(0) == 1.0; }));
+    EXPECT_TRUE(test::waitFor([&] { return brightness(0) == 1.0; }, 3000));
     for (uint8_t i = 1; i <= 4; ++i)
         EXPECT_EQ(brightness(i), 1.0);
     InputSynth::setShared(nullptr);
@@ -404,12 +384,12 @@ TEST_F(Dimmer, ScreensThatComeAndGoAreFollowed)
     ASSERT_NEAR(dimmer->overlayFor(b)->alpha(), 0.6, 1e-9);
 
     ASSERT_TRUE(xrandr({"--delmonitor", "B"}));
-    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::screens().size() == 2 && dimmer->overlayCount() == 2; }));
+    ASSERT_TRUE(test::waitFor([&] { return QGuiApplication::screens().size() == 2 && dimmer->overlayCount() == 2; }, 3000));
     EXPECT_EQ(screenOf(3), nullptr);
 
     const int before = stateChanges;
     ASSERT_TRUE(xrandr(monitorB));
-    ASSERT_TRUE(waitUntil([&] { return dimmer->overlayCount() == 3 && stateChanges > before; }));
+    ASSERT_TRUE(test::waitFor([&] { return dimmer->overlayCount() == 3 && stateChanges > before; }, 3000));
     DimmerOverlay* again = overlayOf(3);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->geometry(), QRect(512, 0, 1024, 768));
@@ -437,7 +417,7 @@ TEST_F(Dimmer, CallsFromSeveralThreadsKeepTheMapsWhole)
     c.join();
     dimmer->setBrightness(0, 0.7);
     applied();
-    EXPECT_TRUE(waitUntil([&] { return overlayOf(2)->alpha() > 0.29 && overlayOf(2)->alpha() < 0.31; }));
+    EXPECT_TRUE(test::waitFor([&] { return overlayOf(2)->alpha() > 0.29 && overlayOf(2)->alpha() < 0.31; }, 3000));
     EXPECT_EQ(brightness(2), 0.7);
 }
 

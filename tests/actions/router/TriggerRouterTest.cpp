@@ -1,10 +1,8 @@
 #include "actions/PressFeedbackTiming.h"
 #include "actions/TriggerRouter.h"
 #include "support/LogCapture.h"
+#include "support/Wait.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
 #include <gtest/gtest.h>
 #include <mutex>
 
@@ -38,14 +36,6 @@ ButtonConfig pad(int index, const QString& url)
     c.index = index;
     c.actionURL = url;
     return c;
-}
-
-void drain(int ms = 30)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 struct Router : ::testing::Test {
@@ -100,7 +90,7 @@ TEST_F(Router, DebounceWindowAtItsEdges)
         taken += wasTaken;
     }
     EXPECT_TRUE(log.contains("[ID0200.007] [Debounce] Discarded repeat trigger for btn_0 from iPad"));
-    drain();
+    test::spin(30);
     EXPECT_EQ(host.acks.size(), taken);
 }
 
@@ -158,7 +148,7 @@ TEST_F(Router, CachedURLWinsExceptForScrollAndMuteRunsOnlyMute)
                          "CONTROL sys://knob/scroll?axis=x", "TRIGGER btn_5 https://cached.example iPad",
                          "CONTROL sys://volume?action=toggle_mute (no pad)",
                          "CONTROL sys://volume?action=toggle_mute (no pad)"}));
-    drain();
+    test::spin(30);
     EXPECT_EQ(host.acks.count("sys_volume_mute|-|iPad"), 2);
 }
 
@@ -168,7 +158,7 @@ TEST_F(Router, UnknownAndUnassignedPadsAreNotAcknowledged)
     test::LogCapture log;
     router->handleTrigger("btn_99", "x", 250, "iPad");
     router->handleTrigger("btn_6", "x", 250, "iPad");
-    drain();
+    test::spin(30);
     EXPECT_TRUE(log.contains("⚠️ [ID30050] No cached config for btn_99. Ignoring trigger from iPad."));
     EXPECT_EQ(host.history, QStringList {"btn_6|(Unassigned)|Skipped"});
     EXPECT_TRUE(host.acks.isEmpty());
@@ -192,7 +182,7 @@ TEST_F(Router, AcknowledgementCarriesStoredOrPressTiming)
     router->handleTrigger("btn_7", "", 250, "P");
     router->handleTrigger("btn_8", "", 250, "P");
     router->handleTrigger("btn_9", "", 250, "P");
-    drain(300);
+    test::spin(300);
     EXPECT_EQ(host.acks, (QStringList {"btn_7|200:0.0|P", "btn_8|100:40.0|P", "btn_9|nil|P"}));
 }
 
@@ -212,10 +202,7 @@ TEST_F(Router, ActivationThenTurboRepeats)
     router->handleTrigger("btn_10", "", 250, "P");
     router->handleTrigger("btn_12", "", 250, "P");
     router->handleTrigger("btn_11", "", 250, "P");
-    QElapsedTimer t;
-    t.start();
-    while (calls.count("TRIGGER btn_11 /home/u/notes.txt P") < 3 && t.elapsed() < 3000)
-        drain(10);
+    test::waitFor([&] { return calls.count("TRIGGER btn_11 /home/u/notes.txt P") >= 3; }, 3000);
     EXPECT_EQ(calls.mid(0, 4), (QStringList {"ACTIVATE Editor.app", "TRIGGER btn_10 /opt/Tools/Editor.app/ P",
                                    "TRIGGER btn_12 https://x.example P", "ACTIVATE TextEdit.app"}));
     EXPECT_EQ(calls.count("TRIGGER btn_11 /home/u/notes.txt P"), 3);

@@ -1,5 +1,4 @@
 #pragma once
-#include "XProbe.h"
 #include "actions/trackpad/PadModeTrackpadProcessor.h"
 #include "platform/InputSynth.h"
 #include "support/LogCapture.h"

@@ -2,7 +2,7 @@
 // sees of the pointer, its buttons and the wheel.
 #include "TrackpadFixture.h"
 #include "actions/control/PadModeControlProcessor.h"
-#include "support/XServer.h"
+#include "support/XInputFixture.h"
 
 #include <xcb/xcb.h>
 
@@ -13,30 +13,16 @@ namespace {
 
 const std::optional<QString> none = std::nullopt;
 
-class TrackpadOnX : public ::testing::Test {
+class TrackpadOnX : public XInputTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        server_ = new XServer;
-        if (server_->ok())
-            server_->exportDisplay();
-        InputSynth::setShared(makeLinuxInputSynth());
-    }
-    static void TearDownTestSuite()
-    {
-        InputSynth::setShared(nullptr);
-        delete server_;
-        server_ = nullptr;
-    }
     void SetUp() override
     {
-        KESTRUNE_REQUIRE_X(*server_);
-        probe = std::make_unique<XProbe>(server_->display());
-        ASSERT_TRUE(probe->ok());
-        ASSERT_TRUE(InputSynth::shared().available());
+        XInputTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         InputSynth::shared().movePointer({400, 300}, false);
         ASSERT_TRUE(pointerAt({400, 300}));
-        probe->clear();
+        recorder->clear();
     }
     void TearDown() override
     {
@@ -45,27 +31,25 @@ protected:
     }
     bool pointerAt(QPointF p)
     {
-        return XProbe::waitUntil([&] { return probe->pointer().position == p; });
+        return waitFor([&] { return recorder->pointer().position == p; }, 3000);
     }
     bool eventsAre(const QStringList& expected)
     {
-        const bool ok = XProbe::waitUntil([&] { return probe->texts().size() >= expected.size(); });
-        XProbe::settle(30);
-        EXPECT_EQ(probe->texts(), expected);
-        return ok && probe->texts() == expected;
+        const bool ok = waitFor([&] { return recorder->texts().size() >= expected.size(); }, 3000);
+        spin(30);
+        EXPECT_EQ(recorder->texts(), expected);
+        return ok && recorder->texts() == expected;
     }
 
     std::shared_ptr<FakeHost> host = std::make_shared<FakeHost>();
-    std::unique_ptr<XProbe> probe;
     PadModeTrackpadProcessor processor;
-    static inline XServer* server_ = nullptr;
 };
 
 TEST_F(TrackpadOnX, MovesThePointerByTheActivePadsAccel)
 {
     const QString id = host->put(3, "sys://trackpad?accel=2.5");
     processor.moveCursor(id, 10, -4, host);
-    EXPECT_TRUE(pointerAt({425, 290})) << probe->pointer().position.x() << "," << probe->pointer().position.y();
+    EXPECT_TRUE(pointerAt({425, 290})) << recorder->pointer().position.x() << "," << recorder->pointer().position.y();
     processor.moveCursor(none, -20, 0, host);
     EXPECT_TRUE(pointerAt({375, 290}));
 }
@@ -75,14 +59,14 @@ TEST_F(TrackpadOnX, ClicksReachTheServerAsButtonPresses)
     processor.click(none, "left");
     processor.click(none, "right");
     eventsAre({"down button 1", "up button 1", "down button 3", "up button 3"});
-    probe->clear();
+    recorder->clear();
 
     processor.click(none, "double");
     ASSERT_TRUE(eventsAre({"down button 1", "up button 1", "down button 1", "up button 1"}));
     // Within any double-click time a desktop uses.
-    const auto e = probe->events();
+    const auto e = recorder->events();
     EXPECT_LT(e[2].serverTime - e[0].serverTime, 200u);
-    EXPECT_EQ(probe->pointer().position, QPointF(400, 300)) << "clicks do not move the pointer";
+    EXPECT_EQ(recorder->pointer().position, QPointF(400, 300)) << "clicks do not move the pointer";
 }
 
 TEST_F(TrackpadOnX, DragHoldsTheLeftButtonWhileThePointerMoves)
@@ -90,9 +74,9 @@ TEST_F(TrackpadOnX, DragHoldsTheLeftButtonWhileThePointerMoves)
     processor.beginDrag();
     processor.moveCursor(none, 30, 20, host);
     ASSERT_TRUE(pointerAt({430, 320}));
-    EXPECT_TRUE(probe->pointer().mask & XCB_BUTTON_MASK_1);
+    EXPECT_TRUE(recorder->pointer().mask & XCB_BUTTON_MASK_1);
     processor.endDrag();
-    EXPECT_TRUE(XProbe::waitUntil([&] { return !(probe->pointer().mask & XCB_BUTTON_MASK_1); }));
+    EXPECT_TRUE(waitFor([&] { return !(recorder->pointer().mask & XCB_BUTTON_MASK_1); }, 3000));
     eventsAre({"down button 1", "up button 1"});
 }
 
@@ -102,11 +86,11 @@ TEST_F(TrackpadOnX, AccumulatedScrollPixelsBecomeWheelNotches)
     for (int i = 0; i < 3; ++i)
         processor.scroll(none, host, 0, 5);
     eventsAre({"down button 4", "up button 4"});
-    probe->clear();
+    recorder->clear();
     for (int i = 0; i < 3; ++i)
         processor.scroll(none, host, 0, -5);
     eventsAre({"down button 5", "up button 5"});
-    probe->clear();
+    recorder->clear();
     // A finger moving right scrolls the view left, as on the design's platform.
     for (int i = 0; i < 3; ++i)
         processor.scroll(none, host, 5, 0);

@@ -1,6 +1,7 @@
 #include "support/DesktopFixture.h"
 #include "support/LogCapture.h"
 #include "support/TempHome.h"
+#include "support/Wait.h"
 #include "support/XServer.h"
 
 #include "actions/script/SafeAppleScriptRunner.h"
@@ -10,7 +11,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -59,23 +59,6 @@ public:
     void raiseAppWindow(const QString& app) override { raised << app; }
 };
 
-template <class Pred>
-bool waitUntil(Pred pred, int timeoutMs = 5000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!pred() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return pred();
-}
-
-// Lets posted main-thread work run for a moment (for "nothing more happens").
-void settle(int ms = 150)
-{
-    waitUntil([] { return false; }, ms);
-}
-
 class TriggerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -92,7 +75,7 @@ protected:
 
     bool waitRows(int n, int timeoutMs = 5000)
     {
-        return waitUntil([&] { return host->rows.size() >= n; }, timeoutMs);
+        return test::waitFor([&] { return host->rows.size() >= n; }, timeoutMs);
     }
     QString lastStatus() const { return host->rows.isEmpty() ? QString() : host->rows.last().status; }
 
@@ -138,7 +121,7 @@ TEST_F(TriggerTest, SystemAddressesGoWhereTheirParsedPathSays)
     }
     EXPECT_EQ(workspace.first(), "sys://workspace/recall?preset=Morning|iPad");
     ASSERT_TRUE(waitRows(unknown));
-    settle();
+    test::spin(150);
     ASSERT_EQ(host->rows.size(), unknown);
     for (const auto& r : host->rows) {
         EXPECT_EQ(r.status, "Unknown Action");
@@ -189,7 +172,7 @@ TEST_F(TriggerTest, WebPageThatCannotBeOpenedIsRecordedAsFailed)
     ASSERT_TRUE(waitRows(1));
     EXPECT_EQ(host->rows[0].status, "[iPad] Open URL Failed");
     EXPECT_TRUE(log.contains("⚠️ Failed to open URL: https:// [from iPad]"));
-    settle();
+    test::spin(150);
     EXPECT_TRUE(xdg.records().isEmpty());
 }
 
@@ -234,9 +217,9 @@ TEST_F(ScriptedTriggerTest, RefocusedTabIsReportedAndTheLockHeldMeanwhile)
     test::writeFile(dir + "/hold", "");
     const QString url = "https://example.com/?q=\"a\\b\"";
     exec.executeTriggerURL("btn_3", url, "iPad");
-    ASSERT_TRUE(waitUntil([&] { return QFile::exists(dir + "/script.txt"); }));
+    ASSERT_TRUE(test::waitFor([&] { return QFile::exists(dir + "/script.txt"); }, 5000));
     EXPECT_EQ(host->locks, 1);
-    settle(50);
+    test::spin(50);
     EXPECT_TRUE(host->rows.isEmpty());
     QFile::remove(dir + "/hold");
     ASSERT_TRUE(waitRows(1));
@@ -249,7 +232,7 @@ TEST_F(ScriptedTriggerTest, RefocusedTabIsReportedAndTheLockHeldMeanwhile)
     // with the default https handler as the default browser.
     EXPECT_TRUE(script().contains(R"(findAndFocusURL("https://example.com/?q=\"a\\b\"", "KT Handler", ")"))
         << script().right(200).toStdString();
-    settle();
+    test::spin(150);
     EXPECT_TRUE(xdg.records().isEmpty()) << "a refocused page is not opened again";
 }
 
@@ -326,7 +309,7 @@ TEST_F(TriggerTest, MissingFileIsAFailureAndNothingIsAsked)
     EXPECT_EQ(host->rows[0].status, "[iPad] Open File Failed");
     EXPECT_EQ(host->rows[0].target, missing);
     EXPECT_TRUE(log.contains("⚠️ Failed to open file: " + missing + " [from iPad]"));
-    settle();
+    test::spin(150);
     EXPECT_TRUE(xdg.records().isEmpty());
 }
 
@@ -366,7 +349,7 @@ TEST_F(TriggerTest, NamesOfApplicationsLaunchOnlyInstalledEntries)
     }
     EXPECT_TRUE(log.contains("⚠️ Failed to launch app: The application “Nope” cannot be found"));
     EXPECT_EQ(xdg.waitForRecords(3).size(), 3);
-    settle();
+    test::spin(150);
     EXPECT_EQ(xdg.records().size(), 3);
     EXPECT_FALSE(QFile::exists(pwned));
 }
@@ -386,7 +369,7 @@ TEST_F(TriggerTest, FollowUpsDoNothingOnceTheExecutorIsGone)
     shortLived->executeTriggerURL("btn_1", "sys://none", "iPad");
     shortLived->executeTriggerURL("btn_1", "Nope", "iPad");
     shortLived.reset();
-    settle();
+    test::spin(150);
     EXPECT_TRUE(host->rows.isEmpty());
 }
 
@@ -451,17 +434,17 @@ protected:
         const int64_t pid = child->processId();
         children.push_back(std::move(child));
         uint64_t id = 0;
-        waitUntil([&] {
+        test::waitFor([&] {
             for (const auto& w : WindowSystem::shared().windowsFrontToBack())
                 if (w.pid == pid && w.title == title)
                     id = w.id;
             return id != 0;
-        });
+        }, 5000);
         return id;
     }
     bool isActive(uint64_t id)
     {
-        return waitUntil([&] { return WindowSystem::shared().activeWindow() == id; }, 3000);
+        return test::waitFor([&] { return WindowSystem::shared().activeWindow() == id; }, 3000);
     }
     std::vector<std::unique_ptr<QProcess>> children;
 };
@@ -476,7 +459,7 @@ TEST_F(TriggerWindowTest, RunningApplicationIsBroughtBackNotLaunchedAgain)
     ASSERT_NE(other, 0u);
     WindowSystem& ws = WindowSystem::shared();
     ASSERT_TRUE(ws.minimize(helper));
-    ASSERT_TRUE(waitUntil([&] { auto w = ws.window(helper); return w && w->minimized; }));
+    ASSERT_TRUE(test::waitFor([&] { auto w = ws.window(helper); return w && w->minimized; }, 5000));
 
     exec.executeTriggerURL("btn_10", "Helper Win.app", "iPad");
     ASSERT_TRUE(waitRows(1));
@@ -486,7 +469,7 @@ TEST_F(TriggerWindowTest, RunningApplicationIsBroughtBackNotLaunchedAgain)
     EXPECT_TRUE(isActive(helper));
     EXPECT_FALSE(ws.window(helper)->minimized);
     EXPECT_EQ(host->raised, QStringList{"Helper Win"});
-    settle();
+    test::spin(150);
     EXPECT_TRUE(xdg.records().isEmpty()) << "not launched a second time";
 
     // The path road finds it by its name as well.
@@ -519,13 +502,13 @@ TEST_F(TriggerWindowTest, ChromeAppWindowIsFocusedInsteadOfLaunching)
     ASSERT_TRUE(waitRows(2));
     EXPECT_EQ(host->rows[1].status, "[iPad] PWA Focus");
     EXPECT_TRUE(isActive(music));
-    settle();
+    test::spin(150);
     EXPECT_TRUE(xdg.records().isEmpty()) << "the app was not launched";
 
     // With its window gone the app is launched from its entry.
     children.front()->kill();
     children.front()->waitForFinished(2000);
-    ASSERT_TRUE(waitUntil([&] { return !WindowSystem::shared().window(pwa); }));
+    ASSERT_TRUE(test::waitFor([&] { return !WindowSystem::shared().window(pwa); }, 5000));
     exec.executeTriggerURL("btn_11", "My PWA", "iPad");
     ASSERT_TRUE(waitRows(3));
     EXPECT_EQ(host->rows[2].status, "[iPad] Launch App");

@@ -3,10 +3,10 @@
 #include "platform/InputSynth.h"
 #include "platform/WindowSystem.h"
 #include "support/TempHome.h"
+#include "support/Wait.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -29,14 +29,6 @@ public:
     bool postButton(MouseButton, bool, QPointF, int) override { return true; }
     bool postScroll(int32_t, int32_t) override { return true; }
 };
-
-void spin(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 } // namespace
 
@@ -93,13 +85,13 @@ TEST(WindowRaiser, RaisesTheApplicationsWindowAndCentresThePointer)
     w.setWindowTitle("Raise Me");
     w.setGeometry(100, 120, 400, 300);
     w.show();
-    spin(400);
+    test::spin(400);
     WindowRaiser raiser;
     QString frame;
     QObject::connect(&raiser, &WindowRaiser::raised, [&](const QString& f) { frame = f; });
     const QString process = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     raiser.raiseAppWindow(process);
-    spin(300);
+    test::spin(300);
     ASSERT_FALSE(frame.isEmpty()) << "no window of " << process.toStdString() << " found";
     const QStringList p = frame.split(',');
     ASSERT_EQ(p.size(), 4);

@@ -33,7 +33,7 @@ TEST_F(WorkspaceX, CaptureKeepsTheVisibleWindowsFrontFirst)
     const auto elsewhere = show({"Echo Away", QRect(900, 300, 200, 150), "Echo", "echo", 105});
     windows->minimize(minimised);
     windows->setDesktop(elsewhere, 2);
-    ASSERT_TRUE(waitUntil([&] { return windows->minimized(minimised) && windows->desktopOf(elsewhere) == 2; }));
+    ASSERT_TRUE(waitFor([&] { return windows->minimized(minimised) && windows->desktopOf(elsewhere) == 2; }, 3000));
 
     auto host = std::make_shared<RecordingHost>();
     LogCapture log;
@@ -69,7 +69,7 @@ TEST_F(WorkspaceX, CaptureKeepsTheVisibleWindowsFrontFirst)
 
     EXPECT_TRUE(log.contains("💾 仮想デスクトップ保存 (cap): [画面#1:Space#1(ID:0)]"));
     EXPECT_TRUE(QDir(storageRootPath()).entryList(QDir::Files) == QStringList {"workspace_layout_cap.json"});
-    ASSERT_TRUE(waitUntil([&] { return !host->rows.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return !host->rows.empty(); }, 3000));
     EXPECT_EQ(host->rows[0].buttonId, "btn_4");
     EXPECT_EQ(host->rows[0].status, "保存(cap:3窓)");
     EXPECT_EQ(host->toasts, QStringList {"WORKSPACE CAPTURED|3 Windows Stored|camera.viewfinder"});
@@ -87,7 +87,7 @@ TEST_F(WorkspaceX, SavePressWritesTheFileOffTheMainThreadAndReplacesItWhole)
     pad.index = 7;
     PadModeWorkspaceProcessor::shared().execute(pad, "sys://workspace/save?id=btn_7", host, "iPad");
     // The press returns before the capture is done; the row follows on the main thread.
-    ASSERT_TRUE(waitUntil([&] { return !host->rows.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return !host->rows.empty(); }, 3000));
     EXPECT_EQ(host->rows[0].status, "保存(btn_7:1窓)");
     auto items = readLayoutFile(path);
     ASSERT_TRUE(items);
@@ -102,7 +102,7 @@ TEST_F(WorkspaceX, CaptureRefusesAnUnusableNameAndKeepsEveryFile)
     auto host = std::make_shared<RecordingHost>();
     ASSERT_TRUE(writeFile(storageRootPath() + "/workspace_layout.json", "keep"));
     EXPECT_EQ(PadModeWorkspaceProcessor::shared().captureLayout("", "sys://workspace/save?preset=..%2Fevil", "", host), 0);
-    ASSERT_TRUE(waitUntil([&] { return !host->rows.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return !host->rows.empty(); }, 3000));
     EXPECT_EQ(host->rows[0].status, "保存エラー");
     EXPECT_EQ(readFile(storageRootPath() + "/workspace_layout.json"), "keep");
     EXPECT_FALSE(QFile::exists(home->dataHome() + "/evil.json"));
@@ -114,7 +114,7 @@ TEST_F(WorkspaceX, EmptyCaptureWritesAnEmptyArray)
     auto host = std::make_shared<RecordingHost>();
     EXPECT_EQ(PadModeWorkspaceProcessor::shared().captureLayout("", "sys://workspace/save", "", host), 0);
     EXPECT_EQ(readLayoutFile(storageRootPath() + "/workspace_layout.json"), QList<WindowLayoutItem> {});
-    ASSERT_TRUE(waitUntil([&] { return !host->rows.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return !host->rows.empty(); }, 3000));
     EXPECT_EQ(host->rows[0].status, "保存(workspace_layout:0窓)");
     EXPECT_EQ(host->toasts, QStringList {"WORKSPACE CAPTURED|0 Windows Stored|camera.viewfinder"});
 }
@@ -128,7 +128,7 @@ TEST_F(WorkspaceX, SpacesAreDesktops)
     EXPECT_FALSE(moveToFirstSpace());
     EXPECT_TRUE(log.contains("✅ 全画面が先頭デスクトップのためSpace移動不要"));
     windows->switchDesktop(2);
-    ASSERT_TRUE(waitUntil([&] { return windows->currentDesktop() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return windows->currentDesktop() == 2; }, 3000));
     EXPECT_EQ(spacesSummary(), "画面#1:Space#3(ID:2)");
     EXPECT_TRUE(moveToFirstSpace());
     EXPECT_EQ(windows->currentDesktop(), 0); // the wait is over when it returns
@@ -144,7 +144,7 @@ TEST(WorkspaceNoX, CaptureWithoutAWindowManagerFails)
     LogCapture log;
     EXPECT_EQ(PadModeWorkspaceProcessor::shared().captureLayout("btn_1", "sys://workspace/save", "", host), 0);
     EXPECT_TRUE(log.contains("❌ ワークスペース保存失敗: ウィンドウ一覧取得不可"));
-    ASSERT_TRUE(waitUntil([&] { return !host->rows.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return !host->rows.empty(); }, 3000));
     EXPECT_EQ(host->rows[0].status, "取得失敗");
     EXPECT_FALSE(QFile::exists(storageRootPath() + "/workspace_layout.json"));
     EXPECT_EQ(spacesSummary(), "取得不可");

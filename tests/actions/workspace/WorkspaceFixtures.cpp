@@ -105,7 +105,7 @@ xcb_window_t TestWindows::create(const WindowSpec& spec)
 
 bool TestWindows::waitManaged(xcb_window_t w, int timeoutMs)
 {
-    return waitUntil(
+    return waitFor(
         [&] {
             const auto list = stackingFrontToBack();
             if (std::find(list.begin(), list.end(), w) == list.end())

@@ -4,9 +4,9 @@
 #include "actions/workspace/WorkspaceHost.h"
 #include "platform/AppCatalog.h"
 #include "platform/UrlOpener.h"
+#include "support/Wait.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QRect>
 #include <QStringList>
 #include <QThread>
@@ -17,20 +17,6 @@
 #include <xcb/xcb_ewmh.h>
 
 namespace kestrune::test {
-
-// Spins the main loop until pred holds or the time is up.
-inline bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 3000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 struct WindowSpec {
     QString title;

@@ -283,7 +283,7 @@ TEST(WorkspaceEntry, UnknownActionOnlyLogs)
     pad.page = 2;
     pad.index = 3;
     PadModeWorkspaceProcessor::shared().execute(pad, " sys://workspace/open ", host, "iPad");
-    ASSERT_TRUE(test::waitUntil([&] { return !host->rows.empty(); }));
+    ASSERT_TRUE(test::waitFor([&] { return !host->rows.empty(); }, 3000));
     EXPECT_EQ(host->rows[0].buttonId, "btn_33");
     EXPECT_EQ(host->rows[0].target, "sys://workspace/open");
     EXPECT_EQ(host->rows[0].status, "未知のWORKSPACEアクション");

@@ -81,7 +81,7 @@ TEST_F(WorkspaceX, RestorePutsWindowsBackInPlaceOrderAndState)
     // The restore should leave "Other" minimised: drop it from the layout.
     saved->removeIf([&](const WindowLayoutItem& i) { return i.windowNumber == other; });
     ASSERT_TRUE(writeLayoutFile(storageRootPath() + "/workspace_layout_r.json", *saved));
-    ASSERT_TRUE(waitUntil([&] { return !host->rows.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return !host->rows.empty(); }, 3000));
 
     // Disorder: move and resize, minimise, another desktop, another stacking,
     // and the user on desktop 2.
@@ -90,9 +90,9 @@ TEST_F(WorkspaceX, RestorePutsWindowsBackInPlaceOrderAndState)
     windows->minimize(bravo);
     windows->setDesktop(charlie, 1);
     windows->switchDesktop(2);
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(waitFor([&] {
         return windows->minimized(bravo) && windows->desktopOf(charlie) == 1 && windows->currentDesktop() == 2;
-    }));
+    }, 3000));
     ASSERT_NE(windows->outerFrame(alpha), frameOf((*saved)[0]));
 
     LogCapture log;
@@ -102,7 +102,7 @@ TEST_F(WorkspaceX, RestorePutsWindowsBackInPlaceOrderAndState)
     pad.index = 5;
     processor.execute(pad, "sys://workspace/restore?preset=r", host, "iPad");
     EXPECT_EQ(host->lockHolders, 1); // held from the press on
-    ASSERT_TRUE(waitUntil([&] { return host->released == 1; }, 8000));
+    ASSERT_TRUE(waitFor([&] { return host->released == 1; }, 8000));
     EXPECT_EQ(host->acquired, 1);
     EXPECT_EQ(host->lockHolders, 0);
     ASSERT_EQ(host->rows.size(), 1u); // one row, written by the second pass
@@ -115,15 +115,15 @@ TEST_F(WorkspaceX, RestorePutsWindowsBackInPlaceOrderAndState)
     EXPECT_EQ(windows->currentDesktop(), 0);
     const xcb_window_t order[] = {alpha, bravo, charlie};
     for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(waitUntil([&] { return windows->outerFrame(order[i]) == frameOf((*saved)[i]); }))
+        EXPECT_TRUE(waitFor([&] { return windows->outerFrame(order[i]) == frameOf((*saved)[i]); }, 3000))
             << i << " is at " << windows->outerFrame(order[i]).x() << "," << windows->outerFrame(order[i]).y();
     EXPECT_FALSE(windows->minimized(bravo));
     EXPECT_EQ(windows->desktopOf(charlie), 0);
-    EXPECT_TRUE(waitUntil([&] { return windows->minimized(other); })); // not in the layout: out of the way
+    EXPECT_TRUE(waitFor([&] { return windows->minimized(other); }, 3000)); // not in the layout: out of the way
     const auto stack = windows->stackingFrontToBack();
     EXPECT_LT(indexIn(stack, alpha), indexIn(stack, bravo));
     EXPECT_LT(indexIn(stack, bravo), indexIn(stack, charlie));
-    EXPECT_TRUE(waitUntil([&] { return WindowSystem::shared().activeWindow() == std::optional<uint64_t>(alpha); }));
+    EXPECT_TRUE(waitFor([&] { return WindowSystem::shared().activeWindow() == std::optional<uint64_t>(alpha); }, 3000));
 }
 
 TEST_F(WorkspaceX, RemoteRestoreRequestUsesTheEncodedName)
@@ -132,18 +132,18 @@ TEST_F(WorkspaceX, RemoteRestoreRequestUsesTheEncodedName)
     auto host = std::make_shared<RecordingHost>();
     const auto& processor = PadModeWorkspaceProcessor::shared();
     ASSERT_EQ(processor.captureLayout("", "sys://workspace/save?preset=朝", "", host), 1);
-    ASSERT_TRUE(waitUntil([&] { return !host->rows.empty(); })); // the capture's own row
+    ASSERT_TRUE(waitFor([&] { return !host->rows.empty(); }, 3000)); // the capture's own row
     windows->moveResize(w, QRect(20, 20, 200, 150));
     host->rows.clear();
     processor.execute(std::nullopt, workspaceRestoreURL("朝"), host, "iPhone");
-    ASSERT_TRUE(waitUntil([&] { return host->released == 1; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return host->released == 1; }, 5000));
     EXPECT_EQ(host->rows.at(0).buttonId, "");
     EXPECT_EQ(host->rows.at(0).status, "[iPhone] 復元(1窓)");
 
     // A name that would reach outside the data folder is a layout that does not exist.
     host->rows.clear();
     processor.execute(std::nullopt, workspaceRestoreURL("../朝"), host, "iPhone");
-    ASSERT_TRUE(waitUntil([&] { return !host->rows.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return !host->rows.empty(); }, 3000));
     EXPECT_EQ(host->rows[0].status, "データ無");
     EXPECT_EQ(host->acquired, 1); // the failed read takes no lock
 }
@@ -156,7 +156,7 @@ TEST_F(WorkspaceX, UnmatchedTitleMovesNoWindow)
         {savedItem("Solo", "Something Else", QRect(10, 10, 400, 300), 0)}));
     auto host = std::make_shared<RecordingHost>();
     PadModeWorkspaceProcessor::shared().restoreLayout("", "sys://workspace/restore?preset=t", "", host);
-    ASSERT_TRUE(waitUntil([&] { return host->released == 1; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return host->released == 1; }, 5000));
     EXPECT_EQ(host->rows.at(0).status, "対象なし");
     EXPECT_EQ(windows->outerFrame(w), before);
     EXPECT_FALSE(windows->minimized(w)); // its application owns a saved window: kept
@@ -181,7 +181,7 @@ TEST_F(WorkspaceX, MissingApplicationsAreNotCountedAndSavedPathsNeverRun)
     auto host = std::make_shared<RecordingHost>();
     LogCapture log;
     PadModeWorkspaceProcessor::shared().restoreLayout("btn_2", "sys://workspace/restore?preset=m", "", host);
-    ASSERT_TRUE(waitUntil([&] { return host->released == 1; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return host->released == 1; }, 5000));
     EXPECT_EQ(host->rows.at(0).status, "対象なし");
     EXPECT_EQ(catalog->launched(), QStringList {"broken.desktop"});
     EXPECT_TRUE(log.contains("⚠️ Ghost 起動エラー: "));
@@ -195,12 +195,12 @@ TEST_F(WorkspaceX, SecondPassThatCannotReadItsFileReleasesTheLock)
     const QString path = storageRootPath() + "/workspace_layout_gone.json";
     ASSERT_TRUE(writeLayoutFile(path, {savedItem("Solo", "Solo", QRect(10, 10, 400, 300), 0)}));
     windows->switchDesktop(1); // the first pass switches desktops and hands over
-    ASSERT_TRUE(waitUntil([&] { return windows->currentDesktop() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return windows->currentDesktop() == 1; }, 3000));
     auto host = std::make_shared<RecordingHost>();
     LogCapture log;
     PadModeWorkspaceProcessor::shared().execute(std::nullopt, "sys://workspace/restore?preset=gone", host, "");
     ASSERT_TRUE(QFile::remove(path)); // read once already; the second read fails
-    ASSERT_TRUE(waitUntil([&] { return host->released == 1; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return host->released == 1; }, 5000));
     EXPECT_EQ(host->acquired, 1);
     EXPECT_EQ(host->lockHolders, 0);
     ASSERT_EQ(host->rows.size(), 1u);
@@ -222,7 +222,7 @@ TEST_F(WorkspaceX, LaunchedApplicationWhoseWindowAppearsLateIsPlaced)
     auto host = std::make_shared<RecordingHost>();
     LogCapture log;
     PadModeWorkspaceProcessor::shared().restoreLayout("", "sys://workspace/restore?preset=late", "", host);
-    ASSERT_TRUE(waitUntil([&] { return host->released == 1; }, 6000));
+    ASSERT_TRUE(waitFor([&] { return host->released == 1; }, 6000));
     EXPECT_EQ(host->rows.at(0).status, "[] 復元(1窓)");
     EXPECT_EQ(catalog->launched(), QStringList {"latepad.desktop"});
     EXPECT_TRUE(log.contains("✨ LatePad の起動・定位置配置完了: (640, 300)"));
@@ -231,7 +231,7 @@ TEST_F(WorkspaceX, LaunchedApplicationWhoseWindowAppearsLateIsPlaced)
         if (w.title == "Late Window")
             shown = w;
     ASSERT_TRUE(shown);
-    EXPECT_TRUE(waitUntil([&] { return windows->outerFrame(xcb_window_t(shown->id)) == frameOf(late); }));
+    EXPECT_TRUE(waitFor([&] { return windows->outerFrame(xcb_window_t(shown->id)) == frameOf(late); }, 3000));
 }
 
 TEST_F(WorkspaceX, LaunchWhoseWindowNeverAppearsIsNotCounted)
@@ -249,7 +249,7 @@ TEST_F(WorkspaceX, LaunchWhoseWindowNeverAppearsIsNotCounted)
     const PadModeWorkspaceProcessor processor(quick);
     auto host = std::make_shared<RecordingHost>();
     processor.restoreLayout("", "sys://workspace/restore?preset=s", "", host);
-    ASSERT_TRUE(waitUntil([&] { return host->released == 1; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return host->released == 1; }, 5000));
     EXPECT_EQ(host->rows.at(0).status, "対象なし");
     EXPECT_EQ(catalog->launched(), QStringList {"silent.desktop"});
 }
@@ -278,7 +278,7 @@ TEST_F(WorkspaceX, FoldersReopenOnlyAsDirectoriesAndPagesInTheDefaultBrowser)
     auto host = std::make_shared<RecordingHost>();
     LogCapture log;
     PadModeWorkspaceProcessor::shared().restoreLayout("", "sys://workspace/restore?preset=f", "", host);
-    ASSERT_TRUE(waitUntil([&] { return host->released == 1; }, 8000));
+    ASSERT_TRUE(waitFor([&] { return host->released == 1; }, 8000));
     EXPECT_EQ(host->rows.at(0).status, "[] 復元(2窓)");
     {
         std::lock_guard lock(opener->m);
@@ -299,14 +299,14 @@ TEST_F(WorkspaceX, ActivateTargetAppBringsARunningApplicationForward)
     show({"Front", QRect(300, 300, 300, 200), "Front", "front", 150});
     windows->minimize(a1);
     windows->minimize(a2);
-    ASSERT_TRUE(waitUntil([&] { return windows->minimized(a1) && windows->minimized(a2); }));
+    ASSERT_TRUE(waitFor([&] { return windows->minimized(a1) && windows->minimized(a2); }, 3000));
 
     const auto& processor = PadModeWorkspaceProcessor::shared();
     int calls = 0;
     processor.activateTargetApp("alpha", [&] { ++calls; });
     EXPECT_EQ(calls, 0); // later, on the main thread
-    ASSERT_TRUE(waitUntil([&] { return calls == 1; }));
-    EXPECT_TRUE(waitUntil([&] { return !windows->minimized(a1) && !windows->minimized(a2); }));
+    ASSERT_TRUE(waitFor([&] { return calls == 1; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return !windows->minimized(a1) && !windows->minimized(a2); }, 3000));
     const auto active = WindowSystem::shared().activeWindow();
     EXPECT_TRUE(active == std::optional<uint64_t>(a1) || active == std::optional<uint64_t>(a2));
 
@@ -314,9 +314,9 @@ TEST_F(WorkspaceX, ActivateTargetAppBringsARunningApplicationForward)
     // which fails without an interpreter. The completion comes either way.
     addEntry("bravo.desktop", "Bravo", "Bravo");
     processor.activateTargetApp("Bravo.app", [&] { ++calls; });
-    ASSERT_TRUE(waitUntil([&] { return calls == 2; }));
+    ASSERT_TRUE(waitFor([&] { return calls == 2; }, 3000));
     EXPECT_EQ(catalog->launched(), QStringList {"bravo.desktop"});
     processor.activateTargetApp("Nowhere \"x\"", [&] { ++calls; });
-    ASSERT_TRUE(waitUntil([&] { return calls == 3; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return calls == 3; }, 5000));
     EXPECT_EQ(catalog->launched(), QStringList {"bravo.desktop"});
 }

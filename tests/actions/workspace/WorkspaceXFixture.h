@@ -29,7 +29,7 @@ protected:
         home = std::make_unique<TempHome>();
         windows = std::make_unique<TestWindows>(server->display());
         ASSERT_TRUE(windows->ok());
-        ASSERT_TRUE(waitUntil([] { return WindowSystem::shared().available(); }, 5000)) << "no EWMH manager";
+        ASSERT_TRUE(waitFor([] { return WindowSystem::shared().available(); }, 5000)) << "no EWMH manager";
     }
     void TearDown() override
     {

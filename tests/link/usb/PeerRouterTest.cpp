@@ -16,7 +16,7 @@ TEST(PeerRouter, ChoosesUsbForNamedCableRemotes)
     unnamed.setAutoHandshake(false);
     ASSERT_TRUE(h.attachAndHandshake(1, both));
     h.daemon->attach(2, "S2", &unnamed);
-    ASSERT_TRUE(waitUntil([&] { return h.hasTunnel(2); }));
+    ASSERT_TRUE(waitFor([&] { return h.hasTunnel(2); }, 4000));
 
     PeerRouter router(*h.host);
     QList<QString> wifi;

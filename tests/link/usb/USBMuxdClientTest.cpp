@@ -43,14 +43,6 @@ struct ClientHarness {
     }
 };
 
-int countLines(const LogCapture& log, const QString& fragment)
-{
-    int n = 0;
-    for (const auto& l : log.lines())
-        n += l.contains(fragment);
-    return n;
-}
-
 } // namespace
 
 TEST(USBMuxdClient, SocketPathFromEnvironment)
@@ -94,7 +86,7 @@ TEST(USBMuxdClient, MonitoringTurnsEventsIntoCallbacks)
     FakeRemoteDevice dev;
     h.daemon.attach(3, "AAA", &dev);
     h.client->startMonitoring();
-    ASSERT_TRUE(waitUntil([&] { return h.attached.size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return h.attached.size() == 1; }, 4000));
     EXPECT_EQ(h.attached[0], (USBMuxdClient::USBDevice{3, "AAA", "USB"}));
     EXPECT_TRUE(h.log.contains("[USBMuxdClient] Listening for iOS USB attach/detach events..."));
     EXPECT_TRUE(h.log.contains("[USBMuxdClient] USB Device Attached: AAA (ID: 3)"));
@@ -104,7 +96,7 @@ TEST(USBMuxdClient, MonitoringTurnsEventsIntoCallbacks)
         "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>MessageType</key><string>Attached</string>"
         "<key>DeviceID</key><integer>5</integer></dict></plist>"));
     h.daemon.detach(99); // unknown numbers are passed on
-    ASSERT_TRUE(waitUntil([&] { return h.detached.size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return h.detached.size() == 1; }, 4000));
     EXPECT_EQ(h.detached[0], 99);
     EXPECT_EQ(h.attached.size(), 1);
     EXPECT_FALSE(h.log.contains("NET"));
@@ -119,12 +111,12 @@ TEST(USBMuxdClient, RetriesUntilTheDaemonAppearsAndReopensEndedSessions)
     EXPECT_TRUE(h.log.lines().isEmpty()); // silent retries
     ASSERT_TRUE(h.daemon.start());
     ASSERT_TRUE(h.daemon.waitForListenSessions(1, 2000));
-    EXPECT_EQ(countLines(h.log, "Listening for iOS USB"), 1);
+    EXPECT_EQ(h.log.count("Listening for iOS USB"), 1);
 
     h.daemon.stop(); // the daemon dies mid-session, then comes back
     ASSERT_TRUE(h.daemon.start());
     ASSERT_TRUE(h.daemon.waitForListenSessions(1, 2000));
-    EXPECT_TRUE(waitUntil([&] { return countLines(h.log, "Listening for iOS USB") == 2; }));
+    EXPECT_TRUE(waitFor([&] { return h.log.count("Listening for iOS USB") == 2; }, 4000));
 }
 
 // A header whose length is out of range ends the session (its payload would
@@ -144,7 +136,7 @@ TEST(USBMuxdClient, OutOfRangeHeaderReopensTheSession)
         ASSERT_TRUE(h.daemon.waitForListenSessions(2, 2000)) << length;
         FakeRemoteDevice dev;
         h.daemon.attach(8, "AFTER", &dev);
-        ASSERT_TRUE(waitUntil([&] { return !h.attached.isEmpty(); }));
+        ASSERT_TRUE(waitFor([&] { return !h.attached.isEmpty(); }, 4000));
         QCoreApplication::processEvents();
         EXPECT_TRUE(h.detached.isEmpty()) << length;
     }
@@ -160,7 +152,7 @@ TEST(USBMuxdClient, GarbageFromTheDaemonIsIgnored)
     h.daemon.sendToListeners(FakeUsbmuxd::message("<plist><array/></plist>"));
     FakeRemoteDevice dev;
     h.daemon.attach(2, "OK", &dev);
-    ASSERT_TRUE(waitUntil([&] { return h.attached.size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return h.attached.size() == 1; }, 4000));
     EXPECT_EQ(h.daemon.listenSessions(), 1);
 }
 
@@ -171,7 +163,7 @@ TEST(USBMuxdClient, StopWakesABlockedReadAndEndsTheLoop)
     h.client->startMonitoring();
     ASSERT_TRUE(h.daemon.waitForListeners(1, 2000));
     h.client->stopMonitoring();
-    EXPECT_TRUE(waitUntil([&] { return h.daemon.activeListeners() == 0; }, 2000));
+    EXPECT_TRUE(waitFor([&] { return h.daemon.activeListeners() == 0; }, 2000));
     h.client.reset(); // joins the loop
     EXPECT_EQ(h.daemon.listenSessions(), 1);
 }
@@ -322,7 +314,7 @@ TEST(USBMuxdClient, RealDaemonListensAndRefusesUnknownDevice)
         GTEST_SKIP() << "cannot start usbmuxd";
     }
     const QString socket = run.path() + "/usbmuxd";
-    const bool up = waitUntil([&] { return QFile::exists(socket) || daemon.state() == QProcess::NotRunning; }, 5000);
+    const bool up = waitFor([&] { return QFile::exists(socket) || daemon.state() == QProcess::NotRunning; }, 5000);
     if (!up || daemon.state() == QProcess::NotRunning) {
         const QByteArray out = daemon.readAll();
         daemon.kill();
@@ -353,7 +345,7 @@ TEST(USBMuxdClient, RealDaemonListensAndRefusesUnknownDevice)
     LogCapture log;
     USBMuxdClient client(socket);
     client.startMonitoring();
-    EXPECT_TRUE(waitUntil([&] { return log.contains("Listening for iOS USB attach/detach events"); }));
+    EXPECT_TRUE(waitFor([&] { return log.contains("Listening for iOS USB attach/detach events"); }, 4000));
     EXPECT_FALSE(client.connectToDevice(4242, 8120));
     client.stopMonitoring();
 

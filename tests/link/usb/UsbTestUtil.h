@@ -4,44 +4,28 @@
 #include "support/FakeRemoteDevice.h"
 #include "support/FakeUsbmuxd.h"
 #include "support/LogCapture.h"
+#include "support/Wait.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QThread>
 #include <functional>
 #include <memory>
 #include <mutex>
 
 namespace kestrune::test {
 
-// Runs the main event loop until pred holds or the time is up.
-inline bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 4000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
 // Waits for a device to receive a message while the host's main loop runs.
 inline std::optional<nlohmann::json> awaitMessage(const FakeRemoteDevice& dev, const std::string& type,
                                                   int timeoutMs = 3000)
 {
-    if (!waitUntil([&] { return dev.countMessages(type) > 0; }, timeoutMs))
+    if (!waitFor([&] { return dev.countMessages(type) > 0; }, timeoutMs))
         return std::nullopt;
     return dev.waitForMessage(type, 0);
 }
 
 inline bool awaitPayload(const FakeRemoteDevice& dev, const QByteArray& payload, int timeoutMs = 3000)
 {
-    return waitUntil([&] { return dev.received().contains(payload); }, timeoutMs);
+    return waitFor([&] { return dev.received().contains(payload); }, timeoutMs);
 }
 
 // A USB host wired to a fake daemon in a private folder, with short pauses.
@@ -84,7 +68,7 @@ struct UsbHarness {
     bool attachAndHandshake(int64_t id, FakeRemoteDevice& dev)
     {
         daemon->attach(id, QStringLiteral("SERIAL-%1").arg(id), &dev);
-        return waitUntil([&] { return dev.countMessages("auth_status") > 0; });
+        return waitFor([&] { return dev.countMessages("auth_status") > 0; }, 4000);
     }
     bool hasTunnel(int64_t id) const { return host->connectedUSBPeers().count(id) > 0; }
 };

@@ -57,7 +57,7 @@ TEST_F(IntakeTest, PingIsKnownByItsDecodedType)
 
     // A press that merely holds the characters of a ping is a press.
     ASSERT_TRUE(stranger->remote.send(R"({"type":"trigger","buttonId":"btn_0","targetUrl":"{\"type\":\"ping\"}"})"));
-    ASSERT_TRUE(waitFor([&] { return log.contains("🚫 Blocked action packet 'trigger' from unpermitted peer Stranger"); }));
+    ASSERT_TRUE(waitFor([&] { return log.contains("🚫 Blocked action packet 'trigger' from unpermitted peer Stranger"); }, 3000));
     EXPECT_EQ(stranger->messagesOfType("pong").size(), 2);
 }
 
@@ -90,7 +90,7 @@ TEST_F(IntakeTest, UnpermittedRemoteGetsNothingDoneForAnyType)
     EXPECT_TRUE(recorded().isEmpty()) << recorded().join(", ").toStdString();
     for (const QJsonObject& m : everyType()) {
         const QString type = m.value("type").toString();
-        EXPECT_EQ(countLines("🚫 Blocked action packet '" + type + "' from unpermitted peer Stranger"), 1)
+        EXPECT_EQ(log.count("🚫 Blocked action packet '" + type + "' from unpermitted peer Stranger"), 1)
             << type.toStdString();
     }
     // It hears nothing but the pong of the flush: no icon, no ack, no sync.
@@ -171,7 +171,7 @@ TEST_F(IntakeTest, DisplayMessagesPushTheLiveFigures)
     ASSERT_TRUE(ipad->send({{"type", "display_blackout"}, {"targetDisplay", 0}}));
     ASSERT_TRUE(ipad->send({{"type", "mouse_move"}, {"dx", 1}, {"dy", 1}}));
     flush(*ipad);
-    EXPECT_TRUE(waitFor([&] { return pushes.load() >= 2; }));
+    EXPECT_TRUE(waitFor([&] { return pushes.load() >= 2; }, 3000));
     spin(20);
     EXPECT_EQ(recorded(), (QStringList {"brightness 1.0000 1", "blackout 0", "move 1 1 -"}));
 }
@@ -239,9 +239,9 @@ TEST_F(IntakeTest, MissingNullWrongTypedAndOversizedFields)
     EXPECT_TRUE(recorded().isEmpty()) << recorded().join(", ").toStdString();
     EXPECT_EQ(host->totalTriggersCount(), 0);
     EXPECT_FALSE(host->isBusyWithHeavyTask());
-    EXPECT_EQ(countLines("⚠️ Dropped unreadable packet"), unreadable.size() + 20);
-    EXPECT_EQ(countLines("⚠️ Dropped packet '"), oversized.size());
-    EXPECT_EQ(countLines("⚠️ Dropped oversized packet (1048577 bytes) from iPad"), 1);
+    EXPECT_EQ(log.count("⚠️ Dropped unreadable packet"), unreadable.size() + 20);
+    EXPECT_EQ(log.count("⚠️ Dropped packet '"), oversized.size());
+    EXPECT_EQ(log.count("⚠️ Dropped oversized packet (1048577 bytes) from iPad"), 1);
     QStringList heard;
     for (const auto& m : ipad->messages())
         if (m.value("type").toString() != "auth_status") // the connection's own repeats
@@ -264,7 +264,7 @@ TEST_F(IntakeTest, FailSafeLockDropsPressesButNotThePointer)
     ASSERT_TRUE(ipad->send({{"type", "trackpad_gesture"}, {"targetUrl", "sys://shortcut?key=a"}}));
     flush(*ipad);
     for (const char* type : {"trigger", "action", "workspace_restore", "sync_request"})
-        EXPECT_EQ(countLines(QString("⚠️ Dropped packet '%1' from iPad due to fail-safe lock.").arg(type)), 1) << type;
+        EXPECT_EQ(log.count(QString("⚠️ Dropped packet '%1' from iPad due to fail-safe lock.").arg(type)), 1) << type;
     EXPECT_EQ(recorded(), (QStringList {"move 1 2 -", "gesture sys://shortcut?key=a"}));
 
     host->releaseHeavyTaskLock();
@@ -281,7 +281,7 @@ TEST_F(IntakeTest, WarmUpGuardsPressesAfterStartAndReconnect)
     host->setPeerAllowed("iPad", true);
     FakeRemote ipad(*transport, "iPad");
     ASSERT_TRUE(ipad.connect());
-    ASSERT_TRUE(waitFor([&] { return host->peerConnectedTime("iPad").has_value(); }));
+    ASSERT_TRUE(waitFor([&] { return host->peerConnectedTime("iPad").has_value(); }, 3000));
 
     // 1.9 s after the start: the host's own warm-up.
     advanceClock(1.9);
@@ -305,10 +305,10 @@ TEST_F(IntakeTest, WarmUpGuardsPressesAfterStartAndReconnect)
 
     // A remote that connected 0.4 s ago is still settling.
     ipad.remote.disconnect();
-    ASSERT_TRUE(waitFor([&] { return !host->peerConnectedTime("iPad"); }));
+    ASSERT_TRUE(waitFor([&] { return !host->peerConnectedTime("iPad"); }, 3000));
     FakeRemote again(*transport, ipad.peerID());
     ASSERT_TRUE(again.connect());
-    ASSERT_TRUE(waitFor([&] { return host->peerConnectedTime("iPad").has_value(); }));
+    ASSERT_TRUE(waitFor([&] { return host->peerConnectedTime("iPad").has_value(); }, 3000));
     advanceClock(0.4);
     clearRecorded();
     ASSERT_TRUE(again.send({{"type", "trigger"}, {"buttonId", "btn_1"}, {"targetUrl", "url"}}));
@@ -337,7 +337,7 @@ TEST_F(IntakeTest, MainThreadMessages)
     EXPECT_TRUE(calls[1].startsWith("restore sys://workspace/restore?preset=a%26id%3D"));
     EXPECT_FALSE(calls[1].contains("#"));
     EXPECT_EQ(calls[2], "gesture sys://shortcut?key=tab&mod=cmd");
-    EXPECT_EQ(countLines("⚠️ Unsupported trackpad gesture URL: "), 1);
+    EXPECT_EQ(log.count("⚠️ Unsupported trackpad gesture URL: "), 1);
     EXPECT_TRUE(log.contains("⚠️ Unsupported trackpad gesture URL: sys://macro?id=x"));
 }
 
@@ -350,7 +350,7 @@ TEST_F(IntakeTest, SyncRequestLinesAndTarget)
     ASSERT_TRUE(ipad->send({{"type", "sync_request"}, {"cachedIcons", QJsonArray {"a", "b", "c"}}}));
     ASSERT_TRUE(ipad->waitForCount("sync", 1));
     EXPECT_TRUE(log.contains("📥 Sync requested (Cached icons: 3) from iPad"));
-    ASSERT_TRUE(waitFor([&] { return !host->isBusyWithHeavyTask(); }));
+    ASSERT_TRUE(waitFor([&] { return !host->isBusyWithHeavyTask(); }, 3000));
     ASSERT_TRUE(ipad->send({{"type", "sync_request"}}));
     ASSERT_TRUE(ipad->waitForCount("sync", 2));
     EXPECT_TRUE(log.contains("📥 Sync requested from iPad"));

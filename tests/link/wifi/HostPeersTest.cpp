@@ -34,7 +34,7 @@ TEST_F(PeerHostTest, UnknownRemoteIsLetInListedAndToldNoThreeTimes)
     QObject::connect(host.get(), &MultipeerHostManager::knownPeersChanged, [&] { ++known; });
     FakeRemote ipad(*transport, "iPad");
     ASSERT_TRUE(ipad.connect());
-    ASSERT_TRUE(waitFor([&] { return host->connectedPeers() == names({&ipad}); }));
+    ASSERT_TRUE(waitFor([&] { return host->connectedPeers() == names({&ipad}); }, 3000));
     EXPECT_TRUE(log.contains("🤝 Auto-accepting invite from: iPad"));
     EXPECT_TRUE(log.contains("⏳ Connecting: iPad..."));
     EXPECT_TRUE(log.contains("🔗 Connected: iPad"));
@@ -58,7 +58,7 @@ TEST_F(PeerHostTest, UnknownRemoteIsLetInListedAndToldNoThreeTimes)
     // Its messages are refused, but it may ask about itself and ping.
     ipad.remote.takeReceived();
     ASSERT_TRUE(ipad.send({{"type", "trigger"}, {"buttonId", "btn_0"}, {"targetUrl", "x"}}));
-    ASSERT_TRUE(waitFor([&] { return log.contains("🚫 Blocked action packet 'trigger' from unpermitted peer iPad"); }));
+    ASSERT_TRUE(waitFor([&] { return log.contains("🚫 Blocked action packet 'trigger' from unpermitted peer iPad"); }, 3000));
     ASSERT_TRUE(ipad.sendType("auth_request"));
     ASSERT_TRUE(ipad.waitForCount("auth_status", 1));
     EXPECT_EQ(ipad.authAnswers(), QList<bool> {false});
@@ -153,14 +153,14 @@ TEST_F(PeerHostTest, TwoRemotesOfOneNameShareAPermissionAndTheFirstHearsIt)
     FakeRemote first(*transport, "iPad");
     FakeRemote second(*transport, "iPad");
     ASSERT_TRUE(first.connect());
-    ASSERT_TRUE(waitFor([&] { return host->connectedPeers().size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return host->connectedPeers().size() == 1; }, 3000));
     ASSERT_TRUE(second.connect());
     // Accepting the second under the same name drops the stale first entry.
-    ASSERT_TRUE(waitFor([&] { return host->connectedPeers() == names({&second}); }));
+    ASSERT_TRUE(waitFor([&] { return host->connectedPeers() == names({&second}); }, 3000));
 
     // A sign of life from the first brings it back; both are then listed.
     ASSERT_TRUE(first.sendType("heartbeat"));
-    ASSERT_TRUE(waitFor([&] { return host->connectedPeers().size() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return host->connectedPeers().size() == 2; }, 3000));
     EXPECT_TRUE(log.contains("🩹 Self-healing: Captured active peer iPad"));
     spin(ms(1.5));
     first.remote.takeReceived();
@@ -181,14 +181,14 @@ TEST_F(PeerHostTest, ReconnectUnderANewIdentityReplacesTheOldEntry)
     start();
     auto old = std::make_unique<FakeRemote>(*transport, "iPad");
     ASSERT_TRUE(old->connect());
-    ASSERT_TRUE(waitFor([&] { return host->connectedPeers().size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return host->connectedPeers().size() == 1; }, 3000));
     const PeerID oldID = old->peerID();
     int known = 0;
     QObject::connect(host.get(), &MultipeerHostManager::knownPeersChanged, [&] { ++known; });
 
     FakeRemote fresh(*transport, "iPad");
     ASSERT_TRUE(fresh.connect());
-    ASSERT_TRUE(waitFor([&] { return host->connectedPeers() == names({&fresh}); }));
+    ASSERT_TRUE(waitFor([&] { return host->connectedPeers() == names({&fresh}); }, 3000));
     EXPECT_FALSE(host->connectedPeers().contains(oldID));
     EXPECT_EQ(known, 0) << "a known name is not written again";
 
@@ -196,11 +196,11 @@ TEST_F(PeerHostTest, ReconnectUnderANewIdentityReplacesTheOldEntry)
     const QDateTime before = *host->peerConnectedTime("iPad");
     advanceClock(5);
     fresh.remote.disconnect();
-    ASSERT_TRUE(waitFor([&] { return host->connectedPeers().isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return host->connectedPeers().isEmpty(); }, 3000));
     EXPECT_TRUE(log.contains("❌ Disconnected: iPad"));
     EXPECT_FALSE(host->peerConnectedTime("iPad"));
     ASSERT_TRUE(fresh.connect());
-    ASSERT_TRUE(waitFor([&] { return host->connectedPeers() == names({&fresh}); }));
+    ASSERT_TRUE(waitFor([&] { return host->connectedPeers() == names({&fresh}); }, 3000));
     EXPECT_GE(before.msecsTo(*host->peerConnectedTime("iPad")), 5000);
 }
 
@@ -214,10 +214,10 @@ TEST_F(PeerHostTest, ConnectionsAreCountedForTheAudioCapture)
     host->setLinks(links);
     FakeRemote ipad(*transport, "iPad");
     ASSERT_TRUE(ipad.connect());
-    ASSERT_TRUE(waitFor([&] { return counts.size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return counts.size() == 1; }, 3000));
     EXPECT_EQ(counts, QList<int64_t> {2}) << "one Wi-Fi remote plus one over USB";
     ipad.remote.disconnect();
-    ASSERT_TRUE(waitFor([&] { return counts.size() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return counts.size() == 2; }, 3000));
     EXPECT_EQ(counts.back(), 1);
 }
 
@@ -230,7 +230,7 @@ TEST_F(PeerHostTest, PeerListsSurviveARestartOfTheHost)
     {
         FakeRemote tablet(*transport, "Tablet");
         ASSERT_TRUE(tablet.connect());
-        ASSERT_TRUE(waitFor([&] { return host->knownPeers().contains("Tablet"); }));
+        ASSERT_TRUE(waitFor([&] { return host->knownPeers().contains("Tablet"); }, 3000));
     }
     restart();
     EXPECT_EQ(host->allowedPeers(), QSet<QString> {"iPad"});

@@ -72,7 +72,7 @@ TEST_F(IntakeTest, MuteShortcutIsAcknowledgedWithoutTiming)
         ASSERT_TRUE(ipad->send(trigger("sys_volume_mute", "sys://volume?action=toggle_mute")));
     ASSERT_TRUE(ipad->waitForCount("trigger_ack", 2));
     EXPECT_FALSE(ipad->messagesOfType("trigger_ack")[0].contains("timing"));
-    EXPECT_EQ(countLines("control sys://volume?action=toggle_mute"), 0); // spies record, they do not log
+    EXPECT_EQ(log.count("control sys://volume?action=toggle_mute"), 0); // spies record, they do not log
     EXPECT_EQ(recorded().count("control sys://volume?action=toggle_mute"), 2);
     EXPECT_FALSE(log.contains("[HOST sendTriggerAck] buttonId=sys_volume_mute"));
 }
@@ -87,7 +87,7 @@ TEST_F(IntakeTest, AcknowledgementGoesOverUsbWhenTheRemoteIsAttached)
         usbAttached = {"iPad"};
     }
     ASSERT_TRUE(ipad->send(trigger("btn_0")));
-    ASSERT_TRUE(waitFor([&] { return !usbMessagesTo("iPad").isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !usbMessagesTo("iPad").isEmpty(); }, 3000));
     flush(*ipad);
     EXPECT_EQ(usbMessagesTo("iPad").front().value("type").toString(), "trigger_ack");
     EXPECT_TRUE(ipad->messagesOfType("trigger_ack").isEmpty()) << "one acknowledgement, over the cable";

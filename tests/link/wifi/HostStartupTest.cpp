@@ -37,9 +37,9 @@ TEST_F(PeerHostTest, FirstLaunchStartsEverythingInOrder)
     EXPECT_DOUBLE_EQ(host->monitorTimerPeriod(), 0.2) << "no PAD cached yet";
 
     EXPECT_FALSE(host->isAdvertising()) << "set on the main queue after start-up";
-    ASSERT_TRUE(waitFor([&] { return host->isAdvertising(); }));
+    ASSERT_TRUE(waitFor([&] { return host->isAdvertising(); }, 3000));
     EXPECT_EQ(asked, 0);
-    ASSERT_TRUE(waitFor([&] { return asked == 1; })) << "accessibility is asked after 1.5 s";
+    ASSERT_TRUE(waitFor([&] { return asked == 1; }, 3000)) << "accessibility is asked after 1.5 s";
 
     const QStringList lines = log.lines();
     auto at = [&](const QString& prefix) {
@@ -165,9 +165,9 @@ TEST_F(PeerHostTest, PairingRequestsGoIntoTheDiscoveryInfo)
         EXPECT_TRUE(log.contains("🔔 Broadcasting Pairing Request for '" + c.logged + "' (Token: " + token + ")..."));
 
         // Stopped at once, restarted 0.1 s later with the new beacon.
-        ASSERT_TRUE(waitFor([&] { return !host->isAdvertising(); }));
-        ASSERT_TRUE(waitFor([&] { return log.contains("📡 Refreshed P2P Advertiser beacon for instant discovery."); }));
-        ASSERT_TRUE(waitFor([&] { return host->isAdvertising(); }));
+        ASSERT_TRUE(waitFor([&] { return !host->isAdvertising(); }, 3000));
+        ASSERT_TRUE(waitFor([&] { return log.contains("📡 Refreshed P2P Advertiser beacon for instant discovery."); }, 3000));
+        ASSERT_TRUE(waitFor([&] { return host->isAdvertising(); }, 3000));
         EXPECT_TRUE(log.contains("📡 Advertising: kestrune-ctrl [PairRequest: " + token + ", Target: "
                                  + c.target.value_or("all") + "]"));
 
@@ -203,8 +203,8 @@ TEST_F(PeerHostTest, AdvertiserFailureIsLoggedAndClearsTheFlag)
     };
     PeerTransport::setShared(std::make_unique<Broken>());
     host->refreshAdvertiser();
-    ASSERT_TRUE(waitFor([&] { return log.contains("🚫 Failed to start advertising: Invalid service type"); }));
-    ASSERT_TRUE(waitFor([&] { return !host->isAdvertising(); }));
+    ASSERT_TRUE(waitFor([&] { return log.contains("🚫 Failed to start advertising: Invalid service type"); }, 3000));
+    ASSERT_TRUE(waitFor([&] { return !host->isAdvertising(); }, 3000));
     host.reset();
 }
 
@@ -264,7 +264,7 @@ TEST_F(PeerHostTest, MonitorPeriodFollowsThePads)
     ASSERT_TRUE(writeFile(home.dataFolder() + "/config.json",
         R"({"pads":[{"page":1,"index":0,"label":"","actionURL":"sys://monitor/cpu?interval=1","emoji":"","colorClass":""}]})"));
     host->loadConfigCache();
-    ASSERT_TRUE(waitFor([&] { return host->monitorTimerPeriod() == 1.0; }));
+    ASSERT_TRUE(waitFor([&] { return host->monitorTimerPeriod() == 1.0; }, 3000));
 }
 
 TEST_F(PeerHostTest, HeavyTaskLockIsHeldUntilTheLastHolderReleases)

@@ -131,7 +131,7 @@ protected:
     }
     bool waitIdle()
     {
-        return waitFor([&] { return finished > 0 && !host->isBusyWithHeavyTask(); });
+        return waitFor([&] { return finished > 0 && !host->isBusyWithHeavyTask(); }, 3000);
     }
     void countFinished()
     {
@@ -246,7 +246,7 @@ TEST_F(SyncTest, StatusTextsOfEveryOutcome)
     // Nobody permitted anywhere: skipped, the lock untouched.
     auto stranger = join("Stranger", false);
     host->syncToPeers();
-    ASSERT_TRUE(waitFor([&] { return host->broadcastStatus() == "Send skipped: No authorized peers"; }));
+    ASSERT_TRUE(waitFor([&] { return host->broadcastStatus() == "Send skipped: No authorized peers"; }, 3000));
     EXPECT_TRUE(log.contains("⚠️ No authorized target peers. Sync skipped."));
     EXPECT_EQ(finished, 0);
 
@@ -278,7 +278,7 @@ TEST_F(SyncTest, StatusTextsOfEveryOutcome)
     host->stopForSleep();
     finished = 0;
     host->syncToPeers(QList<PeerID> {ipad->peerID()});
-    ASSERT_TRUE(waitFor([&] { return host->broadcastStatus() == "Error: No session"; }));
+    ASSERT_TRUE(waitFor([&] { return host->broadcastStatus() == "Error: No session"; }, 3000));
     EXPECT_TRUE(log.contains("❌ No session available for broadcast."));
     EXPECT_FALSE(host->isBusyWithHeavyTask());
     EXPECT_EQ(finished, 0);
@@ -331,7 +331,7 @@ TEST_F(SyncTest, TheLockIsHeldWhileTheJobRunsAndOverlapsCount)
     host->acquireHeavyTaskLock(); // another heavy task
     host->syncToPeers();
     host->syncToPeers();
-    ASSERT_TRUE(waitFor([&] { return finished == 2; }));
+    ASSERT_TRUE(waitFor([&] { return finished == 2; }, 3000));
     spin(10);
     EXPECT_TRUE(host->isBusyWithHeavyTask()) << "the other task still holds it";
     host->releaseHeavyTaskLock();

@@ -46,7 +46,7 @@ protected:
     MultipeerHostManager& start()
     {
         host = std::make_unique<MultipeerHostManager>(options());
-        waitFor([&] { return host->isAdvertising(); });
+        waitFor([&] { return host->isAdvertising(); }, 3000);
         return *host;
     }
 
@@ -69,14 +69,6 @@ protected:
     int ms(double seconds) const { return int(seconds * 1000 * scale); }
 
     void advanceClock(double seconds) { offsetMs += qint64(seconds * 1000); }
-
-    int countLines(const QString& fragment) const
-    {
-        int n = 0;
-        for (const QString& l : log.lines())
-            n += l.contains(fragment) ? 1 : 0;
-        return n;
-    }
 
     TempHome home;
     LogCapture log;

@@ -80,8 +80,8 @@ TEST_F(IntakeTest, UsbRemoteThatIsNotPermitted)
     EXPECT_TRUE(recorded().isEmpty());
     EXPECT_TRUE(usbMessagesTo("Guest").isEmpty());
     EXPECT_TRUE(log.contains("🧭 [DIAG] USB sync_request dropped: peer not allowed (Guest)"));
-    EXPECT_EQ(countLines("🚫 Blocked USB packet '"), 5);
-    EXPECT_EQ(countLines("⚠️ Dropped unreadable USB packet (10 bytes) from Guest"), 1);
+    EXPECT_EQ(log.count("🚫 Blocked USB packet '"), 5);
+    EXPECT_EQ(log.count("⚠️ Dropped unreadable USB packet (10 bytes) from Guest"), 1);
 }
 
 TEST_F(IntakeTest, UsbSyncRequestSyncsOnlyThatRemote)
@@ -96,8 +96,8 @@ TEST_F(IntakeTest, UsbSyncRequestSyncsOnlyThatRemote)
     }
     host->setPeerAllowed("Other", true);
     host->handleUSBData("Cable", bytes({{"type", "sync_request"}, {"cachedIcons", QJsonArray {"a", "b", "c"}}}));
-    ASSERT_TRUE(waitFor([&] { return usbMessagesTo("Cable").size() == 2; }));
-    ASSERT_TRUE(waitFor([&] { return !host->isBusyWithHeavyTask(); }));
+    ASSERT_TRUE(waitFor([&] { return usbMessagesTo("Cable").size() == 2; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return !host->isBusyWithHeavyTask(); }, 3000));
     EXPECT_TRUE(log.contains("📥 USB Sync requested (Cached icons: 3) from Cable"));
     EXPECT_EQ(usbMessagesTo("Cable")[0].value("type").toString(), "sync_start");
     EXPECT_EQ(usbMessagesTo("Cable")[1].value("type").toString(), "sync");
@@ -126,7 +126,7 @@ TEST_F(IntakeTest, CableRemoteEndToEnd)
     FakeRemoteDevice device("Desk iPad");
     daemon.attach(7, "SERIAL-7", &device);
     ASSERT_TRUE(waitFor([&] { return device.countMessages("auth_status") > 0; }, 4000));
-    ASSERT_TRUE(waitFor([&] { return usb.connectedPeerNames().contains("Desk iPad"); }));
+    ASSERT_TRUE(waitFor([&] { return usb.connectedPeerNames().contains("Desk iPad"); }, 3000));
 
     // A press over the cable is carried out and acknowledged over the cable.
     ASSERT_TRUE(device.sendJson({{"type", "trigger"}, {"buttonId", "btn_0"}, {"targetUrl", "url"}}));
@@ -144,6 +144,6 @@ TEST_F(IntakeTest, CableRemoteEndToEnd)
     EXPECT_EQ(device.countMessages("sync_start"), 1);
     EXPECT_EQ((*envelope)["pads"][0]["actionURL"], "url");
     EXPECT_EQ(device.badFrames(), 0);
-    ASSERT_TRUE(waitFor([&] { return !host->isBusyWithHeavyTask(); }));
+    ASSERT_TRUE(waitFor([&] { return !host->isBusyWithHeavyTask(); }, 3000));
     host.reset(); // before the USB host it points at
 }

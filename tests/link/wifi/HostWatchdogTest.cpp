@@ -17,7 +17,7 @@ TEST_F(PeerHostTest, SilenceOfMoreThanFifteenSecondsRebuildsTheSession)
     start();
     FakeRemote ipad(*transport, "iPad");
     ASSERT_TRUE(ipad.connect());
-    ASSERT_TRUE(waitFor([&] { return host->connectedPeers().size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return host->connectedPeers().size() == 1; }, 3000));
     const auto oldSession = host->session();
 
     advanceClock(15.0);
@@ -28,14 +28,14 @@ TEST_F(PeerHostTest, SilenceOfMoreThanFifteenSecondsRebuildsTheSession)
     QObject::connect(host.get(), &MultipeerHostManager::isRestartingNetworkChanged, [&] { ++restarting; });
     advanceClock(1.0);
     ASSERT_TRUE(waitFor([&] { return log.contains(timeoutLine); }, ms(2.0) * 3));
-    ASSERT_TRUE(waitFor([&] { return log.contains(recoveryLine); }));
+    ASSERT_TRUE(waitFor([&] { return log.contains(recoveryLine); }, 3000));
     EXPECT_TRUE(host->isRestartingNetwork());
     EXPECT_TRUE(host->connectedPeers().isEmpty());
     EXPECT_FALSE(host->lastPingReceivedAt());
     EXPECT_FALSE(host->session());
     EXPECT_FALSE(host->isAdvertising());
 
-    ASSERT_TRUE(waitFor([&] { return log.contains(recoveredLine); }));
+    ASSERT_TRUE(waitFor([&] { return log.contains(recoveredLine); }, 3000));
     EXPECT_FALSE(host->isRestartingNetwork());
     EXPECT_EQ(restarting, 2);
     ASSERT_TRUE(host->session());
@@ -47,9 +47,9 @@ TEST_F(PeerHostTest, SilenceOfMoreThanFifteenSecondsRebuildsTheSession)
 
     // The remote comes back by itself through the new advertiser.
     ASSERT_TRUE(ipad.connect());
-    ASSERT_TRUE(waitFor([&] { return host->connectedPeers().size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return host->connectedPeers().size() == 1; }, 3000));
     spin(ms(2.0) * 2);
-    EXPECT_EQ(countLines(recoveryLine), 1);
+    EXPECT_EQ(log.count(recoveryLine), 1);
 }
 
 TEST_F(PeerHostTest, OneClockForAllRemotes)
@@ -59,7 +59,7 @@ TEST_F(PeerHostTest, OneClockForAllRemotes)
     FakeRemote chatty(*transport, "Chatty");
     ASSERT_TRUE(quiet.connect());
     ASSERT_TRUE(chatty.connect());
-    ASSERT_TRUE(waitFor([&] { return host->connectedPeers().size() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return host->connectedPeers().size() == 2; }, 3000));
     for (int i = 0; i < 4; ++i) {
         advanceClock(5.0);
         ASSERT_TRUE(chatty.sendType("heartbeat"));
@@ -76,13 +76,13 @@ TEST_F(PeerHostTest, ARemoteStillConnectingHoldsTheWatchdog)
     FakeRemote slow(*transport, "Slow");
     slow.remote.setHoldHandshake(true);
     ASSERT_TRUE(slow.remote.inviteFirst("kestrune-ctrl"));
-    ASSERT_TRUE(waitFor([&] { return log.contains("⏳ Connecting: Slow..."); }));
+    ASSERT_TRUE(waitFor([&] { return log.contains("⏳ Connecting: Slow..."); }, 3000));
     advanceClock(60);
     spin(ms(2.0) * 3);
     EXPECT_FALSE(log.contains(timeoutLine));
 
     slow.remote.completeHandshake();
-    ASSERT_TRUE(waitFor([&] { return log.contains("🔗 Connected: Slow"); }));
+    ASSERT_TRUE(waitFor([&] { return log.contains("🔗 Connected: Slow"); }, 3000));
     EXPECT_FALSE(log.contains(timeoutLine)) << "the connection itself refreshed the clock";
 }
 
@@ -91,28 +91,28 @@ TEST_F(PeerHostTest, AskingTwiceQuicklyRunsOneRecovery)
     start();
     host->restartNetwork();
     host->restartNetwork();
-    ASSERT_TRUE(waitFor([&] { return log.contains(recoveredLine); }));
+    ASSERT_TRUE(waitFor([&] { return log.contains(recoveredLine); }, 3000));
     host->restartNetwork();
-    ASSERT_TRUE(waitFor([&] { return countLines(recoveredLine) == 2; }));
-    EXPECT_EQ(countLines(recoveryLine), 2);
+    ASSERT_TRUE(waitFor([&] { return log.count(recoveredLine) == 2; }, 3000));
+    EXPECT_EQ(log.count(recoveryLine), 2);
 }
 
 TEST_F(PeerHostTest, RebuiltAdvertiserCarriesNoPairingBeaconUntilRefreshed)
 {
     start();
     host->broadcastPairingRequest(QString("iPad"));
-    ASSERT_TRUE(waitFor([&] { return log.contains("📡 Refreshed P2P Advertiser beacon"); }));
+    ASSERT_TRUE(waitFor([&] { return log.contains("📡 Refreshed P2P Advertiser beacon"); }, 3000));
     ASSERT_TRUE(host->serviceAdvertiser()->discoveryInfo());
 
     host->restartNetwork();
-    ASSERT_TRUE(waitFor([&] { return log.contains(recoveredLine); }));
+    ASSERT_TRUE(waitFor([&] { return log.contains(recoveredLine); }, 3000));
     EXPECT_FALSE(host->serviceAdvertiser()->discoveryInfo());
     InProcessRemote browser(*transport, "Browser");
     ASSERT_EQ(browser.browse("kestrune-ctrl").size(), 1);
     EXPECT_FALSE(browser.browse("kestrune-ctrl").front().discoveryInfo);
 
     host->refreshAdvertiser();
-    ASSERT_TRUE(waitFor([&] { return countLines("📡 Refreshed P2P Advertiser beacon") == 2; }));
+    ASSERT_TRUE(waitFor([&] { return log.count("📡 Refreshed P2P Advertiser beacon") == 2; }, 3000));
     EXPECT_EQ(host->serviceAdvertiser()->discoveryInfo()->value("target_peer"), "iPad");
 }
 
@@ -120,10 +120,10 @@ TEST_F(PeerHostTest, SleepTakesTheWirelessSideDownAndWakeBringsItBack)
 {
     start();
     host->broadcastPairingRequest(std::nullopt);
-    ASSERT_TRUE(waitFor([&] { return log.contains("📡 Refreshed P2P Advertiser beacon"); }));
+    ASSERT_TRUE(waitFor([&] { return log.contains("📡 Refreshed P2P Advertiser beacon"); }, 3000));
     FakeRemote ipad(*transport, "iPad");
     ASSERT_TRUE(ipad.connect());
-    ASSERT_TRUE(waitFor([&] { return host->connectedPeers().size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return host->connectedPeers().size() == 1; }, 3000));
 
     host->sleepWake()->notifyWillSleep();
     EXPECT_TRUE(host->isSystemSleeping());
@@ -132,7 +132,7 @@ TEST_F(PeerHostTest, SleepTakesTheWirelessSideDownAndWakeBringsItBack)
     EXPECT_FALSE(host->session());
     EXPECT_FALSE(host->serviceAdvertiser());
     EXPECT_EQ(ipad.remote.state(), PeerState::NotConnected);
-    ASSERT_TRUE(waitFor([&] { return host->connectedPeers().isEmpty() && !host->isAdvertising(); }));
+    ASSERT_TRUE(waitFor([&] { return host->connectedPeers().isEmpty() && !host->isAdvertising(); }, 3000));
     EXPECT_TRUE(ipad.remote.browse("kestrune-ctrl").isEmpty());
 
     // An invitation while asleep finds no advertiser.
@@ -151,10 +151,10 @@ TEST_F(PeerHostTest, SleepTakesTheWirelessSideDownAndWakeBringsItBack)
 
     spin(ms(1.0));
     EXPECT_FALSE(log.contains("📡 Resuming P2P Advertiser after sleep stabilization..."));
-    ASSERT_TRUE(waitFor([&] { return log.contains("📡 Resuming P2P Advertiser after sleep stabilization..."); }));
+    ASSERT_TRUE(waitFor([&] { return log.contains("📡 Resuming P2P Advertiser after sleep stabilization..."); }, 3000));
     EXPECT_FALSE(host->isSystemSleeping());
     ASSERT_TRUE(host->session());
-    ASSERT_TRUE(waitFor([&] { return host->isAdvertising(); }));
+    ASSERT_TRUE(waitFor([&] { return host->isAdvertising(); }, 3000));
     ASSERT_TRUE(host->serviceAdvertiser()->discoveryInfo()) << "the pairing beacon is back";
     EXPECT_TRUE(host->connectedPeers().isEmpty());
 
@@ -169,6 +169,6 @@ TEST_F(PeerHostTest, WakeWithoutSleepStillReplacesTheSession)
     start();
     const auto before = host->session();
     host->sleepWake()->notifyDidWake();
-    ASSERT_TRUE(waitFor([&] { return log.contains("📡 Resuming P2P Advertiser after sleep stabilization..."); }));
+    ASSERT_TRUE(waitFor([&] { return log.contains("📡 Resuming P2P Advertiser after sleep stabilization..."); }, 3000));
     EXPECT_NE(host->session(), before);
 }

@@ -114,7 +114,7 @@ protected:
                 if (p == r->peerID())
                     return host->peerConnectedTime(name).has_value();
             return false;
-        }));
+        }, 3000));
         advanceClock(2.0);
         r->remote.takeReceived();
         return r;

@@ -57,9 +57,9 @@ TEST(LogindSleepWakeTest, PrepareForSleepFromLogindOnly)
     EXPECT_TRUE(seen.isEmpty());
 
     ASSERT_TRUE(logind.bus.send(prepareForSleep(true)));
-    ASSERT_TRUE(waitFor([&] { return seen.size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return seen.size() == 1; }, 3000));
     ASSERT_TRUE(logind.bus.send(prepareForSleep(false)));
-    ASSERT_TRUE(waitFor([&] { return seen.size() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return seen.size() == 2; }, 3000));
     EXPECT_EQ(seen, (QStringList {"sleep", "wake"}));
 }
 
@@ -87,9 +87,9 @@ TEST_F(PeerHostTest, HostSleepsAndWakesWithLogind)
     ASSERT_TRUE(ipad.connect());
 
     ASSERT_TRUE(logind.bus.send(prepareForSleep(true)));
-    ASSERT_TRUE(waitFor([&] { return log.contains("🌙 Mac entering sleep"); }));
+    ASSERT_TRUE(waitFor([&] { return log.contains("🌙 Mac entering sleep"); }, 3000));
     EXPECT_EQ(ipad.remote.state(), PeerState::NotConnected);
     ASSERT_TRUE(logind.bus.send(prepareForSleep(false)));
-    ASSERT_TRUE(waitFor([&] { return log.contains("📡 Resuming P2P Advertiser after sleep stabilization..."); }));
+    ASSERT_TRUE(waitFor([&] { return log.contains("📡 Resuming P2P Advertiser after sleep stabilization..."); }, 3000));
     ASSERT_TRUE(ipad.connect());
 }

@@ -1,8 +1,6 @@
-#include "XProbe.h"
+#include "XEventRecorder.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
+#include "Wait.h"
 
 #include <X11/Xlib.h>
 #include <poll.h>
@@ -13,7 +11,7 @@
 
 namespace kestrune::test {
 
-XProbe::XProbe(const QString& display)
+XEventRecorder::XEventRecorder(const QString& display)
 {
     const QByteArray name = display.toUtf8();
     conn_ = xcb_connect(name.constData(), nullptr);
@@ -24,20 +22,23 @@ XProbe::XProbe(const QString& display)
     if (!ext || !ext->present)
         return;
     xiOpcode_ = ext->major_opcode;
-    if (auto* v = xcb_input_xi_query_version_reply(conn_, xcb_input_xi_query_version(conn_, 2, 2), nullptr))
-        std::free(v);
-    else
+    auto* version = xcb_input_xi_query_version_reply(conn_, xcb_input_xi_query_version(conn_, 2, 2), nullptr);
+    if (!version)
         return;
+    std::free(version);
+
     const xcb_setup_t* setup = xcb_get_setup(conn_);
     minKeycode_ = setup->min_keycode;
-    if (auto* map = xcb_get_keyboard_mapping_reply(conn_,
-            xcb_get_keyboard_mapping(conn_, setup->min_keycode, uint8_t(setup->max_keycode - setup->min_keycode + 1)),
-            nullptr)) {
-        perKeycode_ = map->keysyms_per_keycode;
-        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
-        keymap_.assign(syms, syms + xcb_get_keyboard_mapping_keysyms_length(map));
-        std::free(map);
-    }
+    auto* map = xcb_get_keyboard_mapping_reply(conn_,
+        xcb_get_keyboard_mapping(conn_, setup->min_keycode, uint8_t(setup->max_keycode - setup->min_keycode + 1)),
+        nullptr);
+    if (!map)
+        return;
+    perKeycode_ = map->keysyms_per_keycode;
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
+    keymap_.assign(syms, syms + xcb_get_keyboard_mapping_keysyms_length(map));
+    std::free(map);
+
     root_ = xcb_setup_roots_iterator(setup).data->root;
     struct {
         xcb_input_event_mask_t head;
@@ -47,8 +48,8 @@ XProbe::XProbe(const QString& display)
     mask.head.mask_len = 1;
     mask.mask = XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE
         | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE;
-    if (xcb_generic_error_t* err
-        = xcb_request_check(conn_, xcb_input_xi_select_events_checked(conn_, root_, 1, &mask.head))) {
+    xcb_generic_error_t* err = xcb_request_check(conn_, xcb_input_xi_select_events_checked(conn_, root_, 1, &mask.head));
+    if (err) {
         std::free(err);
         return;
     }
@@ -56,7 +57,7 @@ XProbe::XProbe(const QString& display)
     thread_ = std::thread([this] { run(); });
 }
 
-XProbe::~XProbe()
+XEventRecorder::~XEventRecorder()
 {
     stop_ = true;
     if (thread_.joinable())
@@ -66,16 +67,18 @@ XProbe::~XProbe()
             xcb_disconnect(c);
 }
 
-QString XProbe::keyName(uint32_t keycode) const
+QString XEventRecorder::nameOf(bool key, uint32_t detail) const
 {
-    const size_t index = (keycode - minKeycode_) * perKeycode_;
-    if (keycode >= minKeycode_ && perKeycode_ && index < keymap_.size())
+    if (!key)
+        return QStringLiteral("button %1").arg(detail);
+    const size_t index = (detail - minKeycode_) * perKeycode_;
+    if (detail >= minKeycode_ && perKeycode_ && index < keymap_.size())
         if (const char* name = XKeysymToString(keymap_[index]))
             return QString::fromLatin1(name);
-    return QStringLiteral("keycode %1").arg(keycode);
+    return QStringLiteral("keycode %1").arg(detail);
 }
 
-void XProbe::run()
+void XEventRecorder::run()
 {
     pollfd pfd{xcb_get_file_descriptor(conn_), POLLIN, 0};
     while (!stop_ && !xcb_connection_has_error(conn_)) {
@@ -85,12 +88,12 @@ void XProbe::run()
             if ((ev->response_type & 0x7f) == XCB_GE_GENERIC && ge->extension == xiOpcode_
                 && ge->event_type >= XCB_INPUT_RAW_KEY_PRESS && ge->event_type <= XCB_INPUT_RAW_BUTTON_RELEASE) {
                 auto* raw = reinterpret_cast<xcb_input_raw_key_press_event_t*>(ev);
-                const bool key = ge->event_type <= XCB_INPUT_RAW_KEY_RELEASE;
-                const bool down = ge->event_type == XCB_INPUT_RAW_KEY_PRESS || ge->event_type == XCB_INPUT_RAW_BUTTON_PRESS;
-                Event e;
+                XInputEvent e;
+                e.key = ge->event_type <= XCB_INPUT_RAW_KEY_RELEASE;
+                e.down = ge->event_type == XCB_INPUT_RAW_KEY_PRESS || ge->event_type == XCB_INPUT_RAW_BUTTON_PRESS;
+                e.detail = raw->detail;
                 e.serverTime = raw->time;
-                e.text = QString::fromLatin1(down ? "down " : "up ")
-                    + (key ? keyName(raw->detail) : QStringLiteral("button %1").arg(raw->detail));
+                e.text = (e.down ? QStringLiteral("down ") : QStringLiteral("up ")) + nameOf(e.key, e.detail);
                 std::lock_guard lock(mutex_);
                 events_.push_back(e);
             }
@@ -99,7 +102,7 @@ void XProbe::run()
     }
 }
 
-XProbe::Pointer XProbe::pointer() const
+XEventRecorder::Pointer XEventRecorder::pointer() const
 {
     Pointer p;
     if (auto* reply = xcb_query_pointer_reply(query_, xcb_query_pointer(query_, root_), nullptr)) {
@@ -110,13 +113,13 @@ XProbe::Pointer XProbe::pointer() const
     return p;
 }
 
-std::vector<XProbe::Event> XProbe::events() const
+std::vector<XInputEvent> XEventRecorder::events() const
 {
     std::lock_guard lock(mutex_);
     return events_;
 }
 
-QStringList XProbe::texts() const
+QStringList XEventRecorder::texts() const
 {
     QStringList out;
     for (const auto& e : events())
@@ -124,28 +127,20 @@ QStringList XProbe::texts() const
     return out;
 }
 
-void XProbe::clear()
+void XEventRecorder::clear()
 {
     std::lock_guard lock(mutex_);
     events_.clear();
 }
 
-bool XProbe::waitUntil(const std::function<bool()>& pred, int timeoutMs)
+bool XEventRecorder::waitFor(const std::function<bool(const std::vector<XInputEvent>&)>& pred, int timeoutMs)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-        QThread::usleep(500);
-    }
-    return true;
+    return test::waitFor([&] { return pred(events()); }, timeoutMs);
 }
 
-void XProbe::settle(int ms)
+bool XEventRecorder::waitForCount(size_t n, int timeoutMs)
 {
-    waitUntil([] { return false; }, ms);
+    return waitFor([n](const std::vector<XInputEvent>& e) { return e.size() >= n; }, timeoutMs);
 }
 
 } // namespace kestrune::test

@@ -559,6 +559,16 @@ QByteArray USBMuxHostManager::audioLevelPacket(float left, float right)
     return packet;
 }
 
+void USBMuxHostManager::broadcastAudioPacket(const QByteArray& packet)
+{
+    std::vector<uint64_t> tokens;
+    for (const auto& p : snapshot())
+        if (p.isAllowed)
+            tokens.push_back(p.token);
+    if (!tokens.empty())
+        enqueue(tokens, PacketFramer::buildFrame(packet), TunnelWriter::FrameKind::AudioLevel);
+}
+
 void USBMuxHostManager::broadcastAudioLevels(float left, float right)
 {
     std::vector<uint64_t> tokens;

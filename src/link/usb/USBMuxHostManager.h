@@ -72,6 +72,8 @@ public:
     // superseded by the next one.
     void broadcastToAllowedPeers(const QByteArray& payload);
     void broadcastAudioLevels(float left, float right);
+    // An audio level packet made elsewhere ("V", left, right), queued as audio.
+    void broadcastAudioPacket(const QByteArray& packet);
     static QByteArray audioLevelPacket(float left, float right);
 
     // Main thread.

@@ -1,8 +1,10 @@
 #pragma once
 #include "actions/control/ControlHost.h"
 #include "actions/trigger/TriggerHost.h"
+#include "actions/trigger/WindowRaiser.h"
 #include "link/wifi/MultipeerHostManager.h"
 
+#include <QCoreApplication>
 #include <memory>
 
 namespace kestrune {
@@ -36,6 +38,12 @@ public:
     void showSaveToast(const QString& title, const QString& subtitle, const QString& icon) override
     {
         host_.with([&](MultipeerHostManager& h) { emit h.saveToastRequested(title, subtitle, icon); });
+    }
+    // Main thread, after a TRIGGER target came to the front.
+    void raiseAppWindow(const QString& applicationText) override
+    {
+        static WindowRaiser* raiser = new WindowRaiser(QCoreApplication::instance());
+        raiser->raiseAppWindow(applicationText);
     }
     // Any thread.
     void pushSystemInfo() override

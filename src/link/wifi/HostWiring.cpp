@@ -24,7 +24,10 @@ void connectUSBHost(MultipeerHostManager& host, USBMuxHostManager& usb)
     MultipeerHostManager::Links links = host.links();
     links.usbConnectedPeerNames = [&usb] { return usb.connectedPeerNames(); };
     links.usbSendToPeerNamed = [&usb](const QString& name, const QByteArray& data) { usb.sendToPeerNamed(data, name); };
+    links.usbAllowedPeerCount = [&usb] { return int64_t(usb.allowedPeerCount()); };
     host.setLinks(std::move(links));
+    // A permission given or taken back applies to open tunnels at once.
+    QObject::connect(&host, &MultipeerHostManager::allowedPeersChanged, &usb, [&usb] { usb.refreshPermissions(); });
 }
 
 } // namespace kestrune

@@ -13,3 +13,17 @@ class USBMuxHostManager;
 void connectUSBHost(MultipeerHostManager& host, USBMuxHostManager& usb);
 
 } // namespace kestrune
+
+namespace kestrune {
+
+class SystemInfoFeed;
+
+// Hands the host everything a press, a pointer or knob message and the live
+// figures reach: the router's executors (CONTROL, WORKSPACE, TRACKPAD,
+// TRIGGER), the intakes' immediate services (trackpad, dimmer, volume,
+// workspace restore), the sys_info feed, the system-audio sends and the
+// peer router's Wi-Fi side. Main thread, once, after connectUSBHost. The
+// feed it makes belongs to the host.
+SystemInfoFeed* wireHostServices(MultipeerHostManager& host);
+
+} // namespace kestrune

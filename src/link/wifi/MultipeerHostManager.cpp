@@ -2,6 +2,8 @@
 // build stamp, the preview date and the trigger history.
 #include "link/wifi/MultipeerHostManager.h"
 
+#include "monitor/SystemInfoFeed.h"
+
 #include "core/DataFolder.h"
 #include "core/Log.h"
 #include "core/Settings.h"
@@ -317,26 +319,11 @@ void MultipeerHostManager::releaseHeavyTaskLock()
 
 double MultipeerHostManager::monitorInterval() const
 {
-    double minimum = 60.0;
-    bool matched = false;
-    for (const ButtonConfig& pad : cachedButtonConfigs_) {
-        const QString& url = pad.actionURL;
-        double asks = 0;
-        if (url.startsWith("sys://monitor")) {
-            asks = 2.0;
-            if (const auto items = urlQueryItems(url))
-                if (const auto value = firstQueryValue(*items, "interval"))
-                    if (const auto number = parseCDouble(*value))
-                        asks = *number;
-        } else if (url.startsWith("sys://volume") || url.startsWith("sys://vol")) {
-            asks = 0.2;
-        } else {
-            continue;
-        }
-        matched = true;
-        minimum = std::min(minimum, asks);
-    }
-    return matched ? minimum : 0.2;
+    QStringList urls;
+    urls.reserve(cachedButtonConfigs_.size());
+    for (const ButtonConfig& pad : cachedButtonConfigs_)
+        urls << pad.actionURL;
+    return SystemInfoFeed::monitorInterval(urls);
 }
 
 double MultipeerHostManager::monitorTimerPeriod() const
@@ -368,8 +355,13 @@ void MultipeerHostManager::monitorTimerTick()
 
 void MultipeerHostManager::pushSystemInfo()
 {
+    if (!links_.collectAndSendSystemInfo)
+        return;
+    // Remotes attached only by cable need the figures as much as Wi-Fi ones.
     std::shared_ptr<PeerSession> s = session();
-    if (!s || connectedPeers().isEmpty() || !links_.collectAndSendSystemInfo)
+    const bool wifi = s && !connectedPeers().isEmpty();
+    const bool usb = links_.usbAllowedPeerCount && links_.usbAllowedPeerCount() > 0;
+    if (!wifi && !usb)
         return;
     QThreadPool::globalInstance()->start([ref = weakRef(), collect = links_.collectAndSendSystemInfo] {
         collect(ref);

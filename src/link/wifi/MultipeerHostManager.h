@@ -164,6 +164,8 @@ public:
     // ---- PAD cache ----
     void loadConfigCache();
     const QHash<QString, ButtonConfig>& cachedButtonConfigs() const { return cachedButtonConfigs_; }
+    // A copy of one cached PAD, safe from any thread and never waiting for the main thread.
+    std::optional<ButtonConfig> cachedButtonConfigCopy(const QString& buttonId) const;
     // The PADs of a "pads"/"buttons" array keyed by identifier, the last of
     // one identifier winning, empty timings filled in; nothing when the
     // value is no array or one PAD is unreadable.
@@ -228,6 +230,8 @@ public:
         // their handshake, and a framed send to the first of a name. Any thread.
         std::function<QSet<QString>()> usbConnectedPeerNames;
         std::function<void(const QString& name, const QByteArray& data)> usbSendToPeerNamed;
+        // Connected USB remotes whose permission flag is set; they get the live figures too.
+        std::function<int64_t()> usbAllowedPeerCount;
     };
     void setLinks(Links links);
     const Links& links() const { return links_; }
@@ -347,6 +351,8 @@ private:
     QDateTime hostStartTime_;
     QHash<QString, QDateTime> peerConnectedTimes_;
     QHash<QString, ButtonConfig> cachedButtonConfigs_;
+    mutable std::mutex cacheSnapshotMutex_; // the snapshot is swapped on main, read anywhere
+    std::shared_ptr<const QHash<QString, ButtonConfig>> cacheSnapshot_;
     std::unique_ptr<TriggerRouter> router_;
     mutable std::mutex servicesMutex_;
     std::shared_ptr<const IntakeServices> services_ = std::make_shared<IntakeServices>();

@@ -56,6 +56,24 @@ void MultipeerHostManager::loadConfigCache()
 void MultipeerHostManager::replaceCache(QHash<QString, ButtonConfig> fresh)
 {
     cachedButtonConfigs_ = std::move(fresh);
+    auto snapshot = std::make_shared<const QHash<QString, ButtonConfig>>(cachedButtonConfigs_);
+    std::lock_guard lock(cacheSnapshotMutex_);
+    cacheSnapshot_ = std::move(snapshot);
+}
+
+std::optional<ButtonConfig> MultipeerHostManager::cachedButtonConfigCopy(const QString& buttonId) const
+{
+    std::shared_ptr<const QHash<QString, ButtonConfig>> snapshot;
+    {
+        std::lock_guard lock(cacheSnapshotMutex_);
+        snapshot = cacheSnapshot_;
+    }
+    if (!snapshot)
+        return std::nullopt;
+    const auto it = snapshot->constFind(buttonId);
+    if (it == snapshot->constEnd())
+        return std::nullopt;
+    return *it;
 }
 
 void MultipeerHostManager::onConfigWritten()

@@ -1,0 +1,50 @@
+// The host with the real services wired in, as the application runs it.
+#include "IntakeFixture.h"
+
+#include "actions/dimmer/DisplayBrightnessManager.h"
+#include "link/wifi/HostWiring.h"
+#include "monitor/SystemInfoFeed.h"
+
+using namespace kestrune;
+using namespace kestrune::test;
+
+namespace {
+class WiredHost : public IntakeTest {
+protected:
+    MultipeerHostManager& startWired()
+    {
+        start();
+        feed = wireHostServices(*host);
+        return *host;
+    }
+    SystemInfoFeed* feed = nullptr;
+};
+} // namespace
+
+TEST_F(WiredHost, RemoteReceivesLiveFiguresAndItsDimmerMessagesReachTheDimmer)
+{
+    startWired();
+    ASSERT_NE(feed, nullptr);
+    auto remote = join("iPad");
+    ASSERT_TRUE(remote->waitForCount("sys_info", 1, 5000));
+    const QJsonObject info = remote->messagesOfType("sys_info").last();
+    EXPECT_TRUE(info.contains("cpu")) << QJsonDocument(info).toJson().constData();
+
+    ASSERT_TRUE(remote->send(j({{"type", "display_brightness"}, {"targetDisplay", 2}, {"brightnessValue", 51}})));
+    ASSERT_TRUE(waitFor([] {
+        return qAbs(DisplayBrightnessManager::shared().brightnessPercentByDisplay().value("2", -1) - 20.0) < 0.6;
+    }, 3000));
+}
+
+TEST_F(WiredHost, MonitorPressIsLoggedAndAcknowledged)
+{
+    writeConfig({pad(1, 4, "sys://monitor?type=cpu&interval=1")});
+    startWired();
+    EXPECT_DOUBLE_EQ(host->monitorInterval(), 1.0);
+    auto remote = join("iPad");
+    LogCapture log;
+    ASSERT_TRUE(remote->send(j({{"type", "trigger"}, {"buttonId", "btn_4"}, {"targetUrl", "x"}})));
+    ASSERT_TRUE(remote->waitForCount("trigger_ack", 1, 3000));
+    EXPECT_EQ(remote->messagesOfType("trigger_ack").last().value("buttonId").toString(), "btn_4");
+    EXPECT_TRUE(log.contains("📊 VIEW Mode Triggered: sys://monitor?type=cpu&interval=1"));
+}

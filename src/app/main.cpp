@@ -1,9 +1,12 @@
+#include "app/AppDelegate.h"
+#include "app/InstanceChannel.h"
 #include "app/UnixSignals.h"
 #include "core/DataFolder.h"
 #include "core/Log.h"
+#include "core/Settings.h"
 
 #include <QApplication>
-#include <QDir>
+#include <QTimer>
 
 using namespace kestrune;
 
@@ -13,6 +16,10 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    // Before anything else reads the user defaults.
+    Settings::shared().remove("AppleLanguages");
+    Settings::shared().sync();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName("Kestrune");
@@ -26,10 +33,21 @@ int main(int argc, char** argv)
     });
 
     const QString root = storageRootPath();
+    // Started again while running: the running host opens its editor window.
+    if (InstanceChannel::askRunningHostToReopen()) {
+        logLine("👋 [Kestrune] Host already running for " + root + "; asked it to open the editor window");
+        return 0;
+    }
     logLine(QString("🚀 [Kestrune] Host started (data folder %1, platform %2)")
                 .arg(root, QApplication::platformName()));
 
-    const int rc = app.exec();
+    int rc = 0;
+    {
+        AppDelegate delegate;
+        QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
+        rc = app.exec();
+        delegate.applicationWillTerminate();
+    }
     logLine("👋 [Kestrune] Host stopped");
     return rc;
 }

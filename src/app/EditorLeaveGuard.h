@@ -1,0 +1,17 @@
+#pragma once
+#include <functional>
+
+namespace kestrune {
+
+// Implemented by a tab's content that may hold unsaved edits (the PAD
+// editor). Before the content goes away (another tab, the window closing)
+// the main window asks it; it calls proceed once leaving is fine: at once
+// when nothing is unsaved, after the user chose Save or Discard otherwise,
+// and never when the user cancels.
+class EditorLeaveGuard {
+public:
+    virtual ~EditorLeaveGuard() = default;
+    virtual void requestLeave(std::function<void()> proceed) = 0;
+};
+
+} // namespace kestrune

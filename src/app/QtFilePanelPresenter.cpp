@@ -1,0 +1,57 @@
+#include "app/QtFilePanelPresenter.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QWidget>
+#include <QWindow>
+
+namespace kestrune {
+
+namespace {
+QWidget* widgetOf(QWindow* window)
+{
+    if (!window)
+        return nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowHandle() == window)
+            return w;
+    return nullptr;
+}
+} // namespace
+
+void QtFilePanelPresenter::present(const FilePanelRequest& request, QWindow* window, FilePanelCompletion completion)
+{
+    QWidget* parent = widgetOf(window);
+    auto* dialog = new QFileDialog(parent, request.title);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const bool save = request.mode == FilePanelRequest::Mode::save;
+    dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    QStringList patterns;
+    for (const QString& ext : request.extensions)
+        patterns << "*." + ext;
+    if (!patterns.isEmpty())
+        dialog->setNameFilter(patterns.join(' '));
+    if (save && !request.defaultName.isEmpty())
+        dialog->selectFile(request.defaultName);
+    auto done = std::make_shared<bool>(false);
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, completion, done](int result) {
+        if (*done)
+            return;
+        *done = true;
+        const QStringList files = dialog->selectedFiles();
+        if (result == QDialog::Accepted && !files.isEmpty())
+            completion(filePanelOK, files.front());
+        else
+            completion(0, std::nullopt);
+    });
+    if (parent) {
+        dialog->setWindowModality(Qt::WindowModal);
+        dialog->open();
+    } else {
+        dialog->setWindowModality(Qt::ApplicationModal);
+        dialog->exec(); // the completion runs before this returns
+    }
+}
+
+} // namespace kestrune

@@ -8,7 +8,7 @@ BUILD_PKGS=(g++ cmake pkg-config ccache qt6-base-dev qt6-base-dev-tools libqt6sv
   libxcb-xinput-dev libxcb-randr0-dev libxcb-xtest0-dev libpulse-dev libgl-dev)
 TEST_PKGS=(xvfb xauth openbox wmctrl xinput x11-xserver-utils x11-utils pulseaudio pulseaudio-utils sox
   dbus curl python3 libusbmuxd-tools usbmuxd imagemagick fonts-dejavu-core fonts-noto-color-emoji
-  iproute2 wrk)
+  iproute2 wrk xdg-utils)
 
 want=("${BUILD_PKGS[@]}")
 if [[ "${1:-}" == "--tests" ]]; then want+=("${TEST_PKGS[@]}"); fi

@@ -14,6 +14,8 @@
 #include "monitor/SystemInfoFeed.h"
 #include "platform/InputSynth.h"
 
+#include <mutex>
+
 namespace kestrune {
 
 namespace {
@@ -56,7 +58,51 @@ QList<PeerID> permittedWifiPeers(MultipeerHostManager& host, const QSet<QString>
 
 } // namespace
 
-SystemInfoFeed* wireHostServices(MultipeerHostManager& host)
+// The feed, reachable from the host's pool threads until it is taken down.
+struct WiredHostServices::State {
+    std::mutex mutex;
+    SystemInfoFeed* feed = nullptr;
+};
+
+WiredHostServices::~WiredHostServices()
+{
+    if (state_ && state_->feed) {
+        state_->feed->waitUntilIdle();
+        delete state_->feed;
+        state_->feed = nullptr;
+    }
+}
+
+SystemInfoFeed* WiredHostServices::feed() const
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->feed;
+}
+
+void WiredHostServices::unwire(MultipeerHostManager& host)
+{
+    USBMuxHostManager& usb = USBMuxHostManager::shared();
+    usb.onListeningPeersChanged = nullptr;
+    PeerRouter::shared().setWifiSide({});
+    DisplayBrightnessManager::shared().setOnStateChange({});
+    SystemAudioCaptureManager::shared().setHooks({});
+    host.setIntakeServices({});
+    host.setRouterExecutors({});
+    MultipeerHostManager::Links links = host.links();
+    links.collectAndSendSystemInfo = nullptr;
+    host.setLinks(std::move(links));
+    SystemInfoFeed* feed = nullptr;
+    {
+        std::lock_guard lock(state_->mutex);
+        std::swap(feed, state_->feed);
+    }
+    if (feed) {
+        feed->waitUntilIdle();
+        delete feed;
+    }
+}
+
+std::shared_ptr<WiredHostServices> wireHostServices(MultipeerHostManager& host)
 {
     const MultipeerHostManager::WeakRef ref = host.weakRef();
     auto adapter = HostTriggerAdapter::make(host);
@@ -118,41 +164,61 @@ SystemInfoFeed* wireHostServices(MultipeerHostManager& host)
     host.setIntakeServices(std::move(services));
 
     // ---- live figures ----
-    MultipeerHostManager* hostPtr = &host; // the feed is the host's child: the host outlives it
     SystemInfoFeed::Hooks hooks;
-    hooks.cachedActionURLs = [hostPtr] {
+    hooks.cachedActionURLs = [ref] {
         QStringList urls;
-        for (const ButtonConfig& pad : hostPtr->cachedButtonConfigs())
-            urls << pad.actionURL;
+        ref.with([&](MultipeerHostManager& h) {
+            for (const ButtonConfig& pad : h.cachedButtonConfigs())
+                urls << pad.actionURL;
+        });
         return urls;
     };
-    hooks.publishSystemSample = [hostPtr](const SystemSample& s) {
-        hostPtr->setSysCPU(s.cpu);
-        hostPtr->setSysCPUCores(s.cpuCores);
-        hostPtr->setSysGPU(s.gpu);
-        hostPtr->setSysMem(s.mem);
-        hostPtr->setSysVolume(double(s.volume));
-        hostPtr->setSysBattery(s.battery);
-        hostPtr->setSysIsCharging(s.isCharging);
-        hostPtr->setSysWiFi(s.wifi);
+    hooks.publishSystemSample = [ref](const SystemSample& s) {
+        ref.with([&](MultipeerHostManager& h) {
+            h.setSysCPU(s.cpu);
+            h.setSysCPUCores(s.cpuCores);
+            h.setSysGPU(s.gpu);
+            h.setSysMem(s.mem);
+            h.setSysVolume(double(s.volume));
+            h.setSysBattery(s.battery);
+            h.setSysIsCharging(s.isCharging);
+            h.setSysWiFi(s.wifi);
+        });
     };
-    hooks.hasWiFiRemotes = [hostPtr] { return hostPtr->session() && !hostPtr->connectedPeers().isEmpty(); };
+    hooks.hasWiFiRemotes = [ref] {
+        bool any = false;
+        ref.with([&](MultipeerHostManager& h) { any = h.session() && !h.connectedPeers().isEmpty(); });
+        return any;
+    };
     hooks.usbAllowedPeerCount = [&usb] { return usb.allowedPeerCount(); };
-    hooks.sendToWiFiRemotes = [hostPtr](const QByteArray& data) {
-        const auto session = hostPtr->session();
-        const QList<PeerID> peers = permittedWifiPeers(*hostPtr);
-        if (!session || peers.isEmpty())
-            return true;
-        return session->send(data, peers, SendMode::Unreliable);
+    hooks.sendToWiFiRemotes = [ref](const QByteArray& data) {
+        bool ok = true;
+        ref.with([&](MultipeerHostManager& h) {
+            const auto session = h.session();
+            const QList<PeerID> peers = permittedWifiPeers(h);
+            if (session && !peers.isEmpty())
+                ok = session->send(data, peers, SendMode::Unreliable);
+        });
+        return ok;
     };
     hooks.sendToUSBRemotes = [&usb](const QByteArray& data) { usb.broadcastToAllowedPeers(data); };
     hooks.displayState = [&dimmer] {
         return DisplayDimmerState {dimmer.brightnessPercentByDisplay(), dimmer.blackoutByDisplay()};
     };
-    auto* feed = new SystemInfoFeed(std::move(hooks), nullptr, &host);
+    auto wired = std::shared_ptr<WiredHostServices>(new WiredHostServices);
+    wired->state_ = std::make_shared<WiredHostServices::State>();
+    wired->state_->feed = new SystemInfoFeed(std::move(hooks));
 
     MultipeerHostManager::Links links = host.links();
-    links.collectAndSendSystemInfo = [feed](const MultipeerHostManager::WeakRef&) { feed->pushSystemInfo(); };
+    // The host's own monitor timer paces the pushes; the feed samples and sends.
+    links.collectAndSendSystemInfo = [weak = std::weak_ptr<WiredHostServices::State>(wired->state_)](
+                                         const MultipeerHostManager::WeakRef&) {
+        if (const auto state = weak.lock()) {
+            std::lock_guard lock(state->mutex);
+            if (state->feed)
+                state->feed->pushSystemInfo();
+        }
+    };
     links.totalPeerCount = [] { return int64_t(PeerRouter::shared().totalPeerCount()); };
     links.updateAudioPeerCount = [&audio](int64_t n) { audio.updatePeerCount(int(n)); };
     links.accessibilityTrusted = [] { return InputSynth::shared().available(); };
@@ -193,7 +259,7 @@ SystemInfoFeed* wireHostServices(MultipeerHostManager& host)
             });
         },
     });
-    return feed;
+    return wired;
 }
 
 } // namespace kestrune

@@ -18,12 +18,26 @@ namespace kestrune {
 
 class SystemInfoFeed;
 
+// What wireHostServices set up and must take down again before the host goes.
+class WiredHostServices {
+public:
+    ~WiredHostServices();
+    SystemInfoFeed* feed() const;
+    // Clears every hook it set (USB, peer router, dimmer, audio, the host's
+    // links) and ends the feed after its last sample. Main thread; idempotent.
+    void unwire(MultipeerHostManager& host);
+
+private:
+    friend std::shared_ptr<WiredHostServices> wireHostServices(MultipeerHostManager& host);
+    struct State;
+    std::shared_ptr<State> state_;
+};
+
 // Hands the host everything a press, a pointer or knob message and the live
 // figures reach: the router's executors (CONTROL, WORKSPACE, TRACKPAD,
 // TRIGGER), the intakes' immediate services (trackpad, dimmer, volume,
 // workspace restore), the sys_info feed, the system-audio sends and the
-// peer router's Wi-Fi side. Main thread, once, after connectUSBHost. The
-// feed it makes belongs to the host.
-SystemInfoFeed* wireHostServices(MultipeerHostManager& host);
+// peer router's Wi-Fi side. Main thread, once, after connectUSBHost.
+std::shared_ptr<WiredHostServices> wireHostServices(MultipeerHostManager& host);
 
 } // namespace kestrune

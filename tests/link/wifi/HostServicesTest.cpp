@@ -14,17 +14,24 @@ protected:
     MultipeerHostManager& startWired()
     {
         start();
-        feed = wireHostServices(*host);
+        wired = wireHostServices(*host);
         return *host;
     }
-    SystemInfoFeed* feed = nullptr;
+    void TearDown() override
+    {
+        if (wired && host)
+            wired->unwire(*host);
+        wired.reset();
+        IntakeTest::TearDown();
+    }
+    std::shared_ptr<WiredHostServices> wired;
 };
 } // namespace
 
 TEST_F(WiredHost, RemoteReceivesLiveFiguresAndItsDimmerMessagesReachTheDimmer)
 {
     startWired();
-    ASSERT_NE(feed, nullptr);
+    ASSERT_NE(wired->feed(), nullptr);
     auto remote = join("iPad");
     ASSERT_TRUE(remote->waitForCount("sys_info", 1, 5000));
     const QJsonObject info = remote->messagesOfType("sys_info").last();

@@ -1,6 +1,7 @@
 #pragma once
 #include "model/ButtonConfig.h"
 
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -10,6 +11,9 @@
 class QWindow;
 
 namespace kestrune {
+
+class FileTransaction;
+struct KS1Project;
 
 // The store of the 300 PADs (10 BANKs x 30) and their files in the data
 // folder: "config.json", the icons under "uploads/icons" and the window
@@ -116,6 +120,8 @@ private:
     void setProcessing(bool on);
     void recomputeFeedbackTimings();
     void startExport(ExportJob job);
+    bool saveImport(FileTransaction& tx, const QList<ButtonConfig>& previous, const KS1Project& project,
+                    int skippedUnsafe);
     void finishImport(int skippedUnsafe);
 
     QList<ButtonConfig> buttons_;

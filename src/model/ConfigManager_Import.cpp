@@ -138,18 +138,7 @@ bool ConfigManager::importAllBanksFrom(const QString& path)
     const QList<ButtonConfig> previous = buttons_;
     setButtons(normalizedButtons(project->pads));
     setStatusMessage(tr("Import Successful (All BANKs Restored)"));
-    if (!saveConfig()) {
-        const QString why = lastSaveError_;
-        tx.rollback();
-        ImageCache::shared().clear();
-        setButtons(previous);
-        setStatusMessage(tr("Import Failed: ") + why);
-        return false;
-    }
-    tx.finish();
-    storeColorPresets(importedColorPresets(*project));
-    finishImport(skipped);
-    return true;
+    return saveImport(tx, previous, *project, skipped);
 }
 
 bool ConfigManager::importBankFrom(int bank, const QString& path)
@@ -249,6 +238,14 @@ bool ConfigManager::importBankFrom(int bank, const QString& path)
             }
     setButtons(std::move(list));
     setStatusMessage(tr("BANK %1 Import Successful").arg(bank));
+    return saveImport(tx, previous, *project, 0);
+}
+
+bool ConfigManager::saveImport(FileTransaction& tx, const QList<ButtonConfig>& previous, const KS1Project& project,
+                               int skippedUnsafe)
+{
+    // config.json is the last step of an import: if it cannot be written,
+    // every file the import put in place goes back to what it was.
     if (!saveConfig()) {
         const QString why = lastSaveError_;
         tx.rollback();
@@ -258,8 +255,8 @@ bool ConfigManager::importBankFrom(int bank, const QString& path)
         return false;
     }
     tx.finish();
-    storeColorPresets(importedColorPresets(*project));
-    finishImport(0);
+    storeColorPresets(importedColorPresets(project));
+    finishImport(skippedUnsafe);
     return true;
 }
 

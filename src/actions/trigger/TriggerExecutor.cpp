@@ -297,17 +297,20 @@ bool TriggerExecutor::activateRunning(const RunningApp& app)
     return front && ws.activate(front->id);
 }
 
+void TriggerExecutor::reportActivated(const AppTarget& t)
+{
+    logLine(QStringLiteral("🚀 Activated App: ") + t.name + from(t.peerName));
+    raise(t.name);
+    log(t.buttonId, t.name, t.peerName, QStringLiteral("App Focus"));
+}
+
 void TriggerExecutor::launchApplication(const AppTarget& t)
 {
     for (const auto& app : AppCatalog::shared().running()) {
         const bool matches = (t.entry && app.entryId == t.entry->id)
             || (!app.name.isEmpty() && app.name.compare(t.name, Qt::CaseInsensitive) == 0);
         if (matches && activateRunning(app)) {
-            later([this, t] {
-                logLine(QStringLiteral("🚀 Activated App: ") + t.name + from(t.peerName));
-                raise(t.name);
-                log(t.buttonId, t.name, t.peerName, QStringLiteral("App Focus"));
-            });
+            later([this, t] { reportActivated(t); });
             return;
         }
     }
@@ -329,11 +332,7 @@ void TriggerExecutor::activateApplication(const AppTarget& t)
             || (!stem.isEmpty() && stem.toLower() == name) || app.processName.toLower() == name
             || (!app.executable.isEmpty() && QFileInfo(app.executable).fileName().toLower() == name);
         if (matches && activateRunning(app)) {
-            later([this, t] {
-                logLine(QStringLiteral("🚀 Activated App: ") + t.name + from(t.peerName));
-                raise(t.name);
-                log(t.buttonId, t.name, t.peerName, QStringLiteral("App Focus"));
-            });
+            later([this, t] { reportActivated(t); });
             return;
         }
     }

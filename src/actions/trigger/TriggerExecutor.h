@@ -73,6 +73,7 @@ private:
     void openFolder(const QString& buttonId, const QString& path, const QString& peerName);
     void openDocument(const QString& buttonId, const QString& path, const QString& peerName);
     bool focusChromeAppWindow(const AppTarget& target);
+    void reportActivated(const AppTarget& target);
     void launchApplication(const AppTarget& target);
     void activateApplication(const AppTarget& target);
     bool activateRunning(const RunningApp& app);

@@ -344,6 +344,17 @@ std::optional<PadModeWorkspaceProcessor::ScriptBounds> PadModeWorkspaceProcessor
         int64_t(std::trunc(bottom))};
 }
 
+std::optional<std::pair<PadModeWorkspaceProcessor::ScriptBounds, QRect>> PadModeWorkspaceProcessor::reopenGeometry(
+    double x, double y, double width, double height)
+{
+    const auto bounds = boundsOf(x, y, width, height);
+    const WindowLayoutItem probe {QString(), QString(), 0, 0, x, y, width, height, 0, {}, {}, {}, {}};
+    const auto frame = frameOf(probe);
+    if (!bounds || !frame)
+        return std::nullopt;
+    return std::make_pair(*bounds, *frame);
+}
+
 std::optional<QRect> PadModeWorkspaceProcessor::frameOf(const WindowLayoutItem& item)
 {
     constexpr double limit = 1 << 20; // far beyond any screen; keeps int arithmetic safe

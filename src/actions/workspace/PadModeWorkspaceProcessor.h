@@ -110,6 +110,9 @@ public:
     static QString browserReopenScript(const QString& browser, const QString& url, const ScriptBounds& bounds);
     // The saved frame as a window frame; nothing when not finite or empty.
     static std::optional<QRect> frameOf(const WindowLayoutItem& item);
+    // Both forms of a saved frame for reopening a folder or a tab; nothing when either is unusable.
+    static std::optional<std::pair<ScriptBounds, QRect>> reopenGeometry(double x, double y, double width,
+        double height);
 
 private:
     void arrangeWindows(HostPtr host, bool isSecondPass, const QString& buttonId, const QString& url,

@@ -484,13 +484,12 @@ bool PadModeWorkspaceProcessor::reopenFinderFolder(const QString& path, double x
         logLine(QStringLiteral("⚠️ Finderパスがフォルダではないため安全スキップ: ") + path);
         return false;
     }
-    const auto bounds = boundsOf(x, y, width, height);
-    const WindowLayoutItem probe {QString(), QString(), 0, 0, x, y, width, height, 0, {}, {}, {}, {}};
-    const auto frame = frameOf(probe);
-    if (!bounds || !frame)
+    const auto geometry = reopenGeometry(x, y, width, height);
+    if (!geometry)
         return false;
+    const auto& [bounds, frame] = *geometry;
     if (SafeAppleScriptRunner::interpreterAvailable()) {
-        auto result = SafeAppleScriptRunner::run(finderReopenScript(path, *bounds), 3.0);
+        auto result = SafeAppleScriptRunner::run(finderReopenScript(path, bounds), 3.0);
         if (result.error) {
             logLine(QStringLiteral("⚠️ Finder再オープンエラー: ") + *result.error);
             return false;
@@ -503,7 +502,7 @@ bool PadModeWorkspaceProcessor::reopenFinderFolder(const QString& path, double x
         logLine(QStringLiteral("⚠️ Finder再オープンエラー: ") + path + QStringLiteral(" could not be opened"));
         return false;
     }
-    if (!placeNewWindow(before, *frame, [](const WindowInfo&, const ApplicationSnapshot&) { return true; })) {
+    if (!placeNewWindow(before, frame, [](const WindowInfo&, const ApplicationSnapshot&) { return true; })) {
         logLine(QStringLiteral("⚠️ Finder再オープンエラー: ") + path + QStringLiteral(" showed no window"));
         return false;
     }
@@ -514,13 +513,12 @@ bool PadModeWorkspaceProcessor::reopenFinderFolder(const QString& path, double x
 bool PadModeWorkspaceProcessor::reopenBrowserTab(const QString& browser, const QString& url, double x, double y,
     double width, double height) const
 {
-    const auto bounds = boundsOf(x, y, width, height);
-    const WindowLayoutItem probe {QString(), QString(), 0, 0, x, y, width, height, 0, {}, {}, {}, {}};
-    const auto frame = frameOf(probe);
-    if (!bounds || !frame)
+    const auto geometry = reopenGeometry(x, y, width, height);
+    if (!geometry)
         return false;
+    const auto& [bounds, frame] = *geometry;
     if (SafeAppleScriptRunner::interpreterAvailable()) {
-        auto result = SafeAppleScriptRunner::run(browserReopenScript(browser, url, *bounds), 4.0);
+        auto result = SafeAppleScriptRunner::run(browserReopenScript(browser, url, bounds), 4.0);
         if (result.error) {
             logLine(QStringLiteral("⚠️ ") + browser + QStringLiteral(" 再オープンエラー: ") + *result.error);
             return false;
@@ -543,7 +541,7 @@ bool PadModeWorkspaceProcessor::reopenBrowserTab(const QString& browser, const Q
         logLine(QStringLiteral("⚠️ ") + browser + QStringLiteral(" 再オープンエラー: ") + url + QStringLiteral(" could not be opened"));
         return false;
     }
-    if (!placeNewWindow(before, *frame, [](const WindowInfo&, const ApplicationSnapshot&) { return true; })) {
+    if (!placeNewWindow(before, frame, [](const WindowInfo&, const ApplicationSnapshot&) { return true; })) {
         logLine(QStringLiteral("⚠️ ") + browser + QStringLiteral(" 再オープンエラー: ") + url + QStringLiteral(" showed no new window"));
         return false;
     }

@@ -54,34 +54,7 @@ struct Remotes {
     }
 };
 
-// Plays a full-scale 1 kHz sine (or silence) into the null sink through pacat.
-class Player {
-public:
-    Player(double seconds, float amplitude = 1.0f)
-    {
-        const int frames = int(seconds * 48000);
-        QByteArray pcm(frames * 8, '\0');
-        auto* f = reinterpret_cast<float*>(pcm.data());
-        for (int i = 0; i < frames; ++i)
-            f[2 * i] = f[2 * i + 1] = amplitude * float(std::sin(2.0 * M_PI * 1000.0 * i / 48000.0));
-        process_.start("pacat", {"--playback", "--raw", "--format=float32le", "--rate=48000", "--channels=2",
-            "--device=test", "--latency-msec=20"});
-        if (process_.waitForStarted(5000)) {
-            process_.write(pcm);
-            process_.closeWriteChannel();
-        }
-    }
-    ~Player() { finish(); }
-    bool finish()
-    {
-        if (process_.state() != QProcess::NotRunning && !process_.waitForFinished(15000))
-            process_.kill();
-        return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
-    }
-
-private:
-    QProcess process_;
-};
+using Player = test::TonePlayer;
 
 int sourceOutputs(const test::PulseServer& pulse)
 {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -23,6 +24,19 @@ private:
     QString address_;
     QByteArray oldServer_;
     bool hadServer_ = false;
+};
+
+// Plays a full-scale 1 kHz sine (or a quieter one, or silence) into the
+// null sink "test" through pacat, from a child process.
+class TonePlayer {
+public:
+    explicit TonePlayer(double seconds, float amplitude = 1.0f);
+    ~TonePlayer();
+    // Waits for the end of the tone; true when pacat played it all.
+    bool finish();
+
+private:
+    QProcess process_;
 };
 
 #define KESTRUNE_REQUIRE_PULSE(server)                                                       \

@@ -3,7 +3,9 @@
 
 #include "actions/dimmer/DisplayBrightnessManager.h"
 #include "link/wifi/HostWiring.h"
+#include "monitor/SystemAudioCaptureManager.h"
 #include "monitor/SystemInfoFeed.h"
+#include "support/PulseServer.h"
 
 using namespace kestrune;
 using namespace kestrune::test;
@@ -54,4 +56,40 @@ TEST_F(WiredHost, MonitorPressIsLoggedAndAcknowledged)
     ASSERT_TRUE(remote->waitForCount("trigger_ack", 1, 3000));
     EXPECT_EQ(remote->messagesOfType("trigger_ack").last().value("buttonId").toString(), "btn_4");
     EXPECT_TRUE(log.contains("📊 VIEW Mode Triggered: sys://monitor?type=cpu&interval=1"));
+}
+
+TEST_F(WiredHost, WorkspacePressAndRestoreMessageReachTheWorkspaceProcessor)
+{
+    writeConfig({pad(1, 5, "sys://workspace/save?id=btn_5")});
+    startWired();
+    auto remote = join("iPad");
+    LogCapture log;
+    ASSERT_TRUE(remote->send(j({{"type", "trigger"}, {"buttonId", "btn_5"}, {"targetUrl", "x"}})));
+    ASSERT_TRUE(waitFor([&] { return log.contains("🖥️ WORKSPACE Mode Triggered: sys://workspace/save?id=btn_5"); }, 3000));
+    // The processor, not the router, writes the history row of a save.
+    ASSERT_TRUE(waitFor([&] { return !host->triggerLogs().isEmpty(); }, 5000));
+    EXPECT_NE(host->triggerLogs().front().status, "未知のWORKSPACEアクション");
+
+    ASSERT_TRUE(remote->send(j({{"type", "workspace_restore"}, {"workspaceName", "rehearsal"}})));
+    EXPECT_TRUE(waitFor([&] { return log.contains("🖥️ WORKSPACE Mode Triggered: sys://workspace/restore?preset="); }, 3000));
+}
+
+TEST_F(WiredHost, RemoteReceivesAudioLevelsWhileAudioPlays)
+{
+    PulseServer pulse;
+    KESTRUNE_REQUIRE_PULSE(pulse);
+    startWired();
+    auto remote = join("iPad");
+    SystemAudioCaptureManager::shared().startCapture();
+    auto levels = [&] {
+        int n = 0;
+        for (const QByteArray& b : remote->remote.received())
+            if (b.size() == 3 && b[0] == 'V' && uint8_t(b[1]) > 200)
+                ++n;
+        return n;
+    };
+    TonePlayer tone(1.0);
+    EXPECT_TRUE(waitFor([&] { return levels() >= 3; }, 5000));
+    tone.finish();
+    SystemAudioCaptureManager::shared().stopCapture();
 }

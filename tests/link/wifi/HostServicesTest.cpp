@@ -93,3 +93,13 @@ TEST_F(WiredHost, RemoteReceivesAudioLevelsWhileAudioPlays)
     tone.finish();
     SystemAudioCaptureManager::shared().stopCapture();
 }
+
+TEST_F(WiredHost, TriggerPressReachesTheTriggerExecutorWhichTellsTheTruth)
+{
+    writeConfig({pad(1, 6, storageRootPath() + "/no-such-file.txt")});
+    startWired();
+    auto remote = join("iPad");
+    ASSERT_TRUE(remote->send(j({{"type", "trigger"}, {"buttonId", "btn_6"}, {"targetUrl", "x"}})));
+    ASSERT_TRUE(waitFor([&] { return !host->triggerLogs().isEmpty(); }, 3000));
+    EXPECT_EQ(host->triggerLogs().front().status, "[iPad] Open File Failed");
+}

@@ -145,5 +145,15 @@ TEST_F(IntakeTest, CableRemoteEndToEnd)
     EXPECT_EQ((*envelope)["pads"][0]["actionURL"], "url");
     EXPECT_EQ(device.badFrames(), 0);
     ASSERT_TRUE(waitFor([&] { return !host->isBusyWithHeavyTask(); }, 3000));
+
+    // An icon, answered over the cable it was asked on.
+    const QByteArray png("\x89PNG\r\n\x1a\nicon-bytes", 18);
+    writeFile(storageRootPath() + "/uploads/icons/btn_0.png", png);
+    ASSERT_TRUE(device.sendJson({{"type", "icon_request"}, {"iconPath", "uploads/icons/btn_0.png"}}));
+    ASSERT_TRUE(waitFor([&] { return device.countMessages("icon_response") == 1; }, 4000));
+    const auto icon = device.waitForMessage("icon_response", 0);
+    ASSERT_TRUE(icon);
+    EXPECT_EQ((*icon)["iconPath"], "uploads/icons/btn_0.png");
+    EXPECT_EQ(QByteArray::fromBase64(QByteArray::fromStdString((*icon)["iconData"].get<std::string>())), png);
     host.reset(); // before the USB host it points at
 }

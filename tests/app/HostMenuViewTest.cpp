@@ -126,7 +126,7 @@ TEST_F(PopoverFixture, RowsPermitBlockAndHistory)
     host->setTotalTriggersCount(32);
     img = shot();
     saveScreenshot(img, "popover.png");
-    const auto& logs = view->model().snapshot().triggerLogs;
+    const QList<TriggerLogItem> logs = view->model().snapshot().triggerLogs;
     ASSERT_EQ(logs.size(), 30);
     EXPECT_EQ(logs.front().buttonId, "B2-P2: PAD 2");
     EXPECT_EQ(view->model().totalText(), "Total: 32");

@@ -7,5 +7,4 @@ bash scripts/setup.sh --tests
 bash scripts/build.sh -DKESTRUNE_BUILD_TESTS=ON -DKESTRUNE_BUILD_BENCH=ON
 export QT_QPA_PLATFORM=offscreen
 unset DISPLAY WAYLAND_DISPLAY
-cd "${KESTRUNE_BUILD_DIR:-build}"
-ctest --output-on-failure --no-tests=error -j "$(nproc)" "$@"
+ctest --test-dir "${KESTRUNE_BUILD_DIR:-build}" --output-on-failure --no-tests=error -j "$(nproc)" "$@"

@@ -115,8 +115,10 @@ void horizontalRow(const float* s, const Axis& axis, float* d)
 }
 
 // The two innermost loops of the resampler, built also for AVX2/FMA
-// machines and picked at load time.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// machines and picked at load time. Not under a sanitizer: the loader picks
+// before the sanitizer's runtime is up, and the program dies at start.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__) \
+    && !defined(__SANITIZE_ADDRESS__)
 #define KESTRUNE_HOT_LOOP __attribute__((target_clones("arch=x86-64-v3", "default")))
 #else
 #define KESTRUNE_HOT_LOOP

@@ -129,7 +129,9 @@ TEST(HostUnderX, WindowAtStartReopenAndQuitFromThePopover)
     };
     const QString title = EditorWindowGeometry::title();
     ASSERT_TRUE(waitUntil([&] { read(); return windowNamed(server.display(), title).viewable; }, 15000)) << out.constData();
-    EXPECT_TRUE(out.contains("[ID0400.001] KESTRUNE MenuBar Host successfully launched!")) << out.constData();
+    // The window can show before the launch line has reached the pipe.
+    EXPECT_TRUE(waitUntil([&] { read(); return out.contains("[ID0400.001] KESTRUNE MenuBar Host successfully launched!"); }, 5000))
+        << out.constData();
 
     // Ctrl+Q: the window closes, the host stays.
     Pointer x(server.display());

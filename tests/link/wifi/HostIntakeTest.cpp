@@ -72,8 +72,12 @@ TEST_F(IntakeTest, AuthRequestIsAnsweredForEveryRemote)
         ASSERT_TRUE(r->waitForCount("auth_status", 1));
         EXPECT_EQ(r->remote.receivedModes().back(), SendMode::Reliable);
     }
-    EXPECT_EQ(friendly->authAnswers(), QList<bool> {true});
-    EXPECT_EQ(stranger->authAnswers(), QList<bool> {false});
+    // The connection's own repeats of "auth_status" may land here too: every answer counts.
+    const QList<bool> yes = friendly->authAnswers(), no = stranger->authAnswers();
+    ASSERT_FALSE(yes.isEmpty());
+    ASSERT_FALSE(no.isEmpty());
+    EXPECT_EQ(yes.count(true), yes.size());
+    EXPECT_EQ(no.count(false), no.size());
 }
 
 TEST_F(IntakeTest, UnpermittedRemoteGetsNothingDoneForAnyType)

@@ -116,6 +116,9 @@ protected:
             return false;
         }, 3000));
         advanceClock(2.0);
+        // The connection answers with "auth_status" three times (at once and
+        // twice later); let them land before the test starts counting.
+        EXPECT_TRUE(r->waitForCount("auth_status", 3, 3000));
         r->remote.takeReceived();
         return r;
     }

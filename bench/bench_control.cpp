@@ -12,6 +12,8 @@
 #include <QThread>
 #include <QUrl>
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <unistd.h>
@@ -169,9 +171,5 @@ BENCHMARK(BM_ShortcutLatency)->UseManualTime()->Iterations(300)->Unit(benchmark:
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithQt(argc, argv);
 }

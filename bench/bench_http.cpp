@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -85,8 +87,5 @@ BENCHMARK(BM_IconRequests50Clients)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return bench::runWithQt(argc, argv);
 }

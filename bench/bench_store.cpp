@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QRadialGradient>
 #include <QTemporaryDir>
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 using namespace kestrune;
@@ -20,30 +22,8 @@ QTemporaryDir* g_home = nullptr;
 
 QList<ButtonConfig> fullPads()
 {
-    QList<ButtonConfig> pads = ConfigManager::normalizedButtons({});
-    for (int k = 0; k < pads.size(); ++k) {
-        ButtonConfig& c = pads[k];
-        c.label = QStringLiteral("PAD %1 Ünïcode").arg(k);
-        c.emoji = QStringLiteral("🎛️");
-        c.colorClass = QStringLiteral("#FF3B30");
-        c.fillColor = QStringLiteral("#FF3B30");
-        c.iconColor = QStringLiteral("#FFFFFF");
-        c.iconPath = QStringLiteral("uploads/icons/") + c.id() + QStringLiteral(".png");
-        switch (k % 3) {
-        case 0:
-            c.actionURL = QStringLiteral("https://example.com/page?id=%1").arg(k);
-            c.turboCount = 3;
-            c.turboIntervalMs = 30;
-            break;
-        case 1:
-            c.actionURL = QStringLiteral("sys://macro?script=cmd%2Bc%0A200%0Acmd%2Bv");
-            c.targetApp = QStringLiteral("Finder.app");
-            break;
-        default:
-            c.actionURL = QStringLiteral("sys://workspace/restore?id=") + c.id();
-        }
-    }
-    return pads;
+    const std::vector<ButtonConfig> pads = bench::fullPadSet();
+    return QList<ButtonConfig>(pads.begin(), pads.end());
 }
 
 // An icon-like picture: a gradient face with a few shapes, not one flat colour.

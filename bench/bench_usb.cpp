@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 using namespace kestrune;
@@ -110,9 +112,5 @@ BENCHMARK(BM_PingRoundTrip)->UseManualTime()->Iterations(2000);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithQt(argc, argv);
 }

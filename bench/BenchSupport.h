@@ -1,0 +1,65 @@
+#pragma once
+// What several benchmark programs share.
+#include "model/ButtonConfig.h"
+#include "model/FeedbackTiming.h"
+
+#include <QCoreApplication>
+#include <QString>
+#include <benchmark/benchmark.h>
+#include <vector>
+
+namespace kestrune::bench {
+
+// 300 PADs of every kind of action, filled in as a user's file holds them.
+inline std::vector<ButtonConfig> fullPadSet()
+{
+    std::vector<ButtonConfig> pads;
+    for (int k = 0; k < 300; ++k) {
+        ButtonConfig c;
+        c.page = k / 30 + 1;
+        c.index = k % 30;
+        c.label = QStringLiteral("PAD %1 Ünïcode").arg(k);
+        c.emoji = QStringLiteral("🎛️");
+        c.colorClass = QStringLiteral("#FF3B30");
+        c.style = QStringLiteral("filled");
+        c.fillColor = QStringLiteral("#FF3B30");
+        c.borderColor = QStringLiteral("clear");
+        c.iconColor = QStringLiteral("#FFFFFF");
+        c.iconPath = QStringLiteral("uploads/icons/") + c.id() + QStringLiteral("_base_1700000000.png");
+        switch (k % 4) {
+        case 0:
+            c.actionURL = QStringLiteral("https://example.com/page?id=%1").arg(k);
+            c.turboCount = 3;
+            c.turboIntervalMs = 30;
+            break;
+        case 1:
+            c.actionURL = QStringLiteral("sys://macro?script=cmd%2Bc%0A200%0Acmd%2Bv");
+            c.targetApp = QStringLiteral("Finder.app");
+            break;
+        case 2:
+            c.actionURL = QStringLiteral("sys://monitor/cpu?interval=1.0&type=vl_black");
+            c.timezoneId = QStringLiteral("Europe/Berlin");
+            break;
+        default:
+            c.actionURL = QStringLiteral("/Applications/Safari.app");
+            c.debounceMs = 900;
+            break;
+        }
+        // The store fills the timing in before every save.
+        c.feedbackTiming = defaultFeedbackTiming(c.actionURL, c.turboCount, c.turboIntervalMs);
+        pads.push_back(c);
+    }
+    return pads;
+}
+
+// Runs the registered benchmarks inside a Qt application object.
+inline int runWithQt(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+} // namespace kestrune::bench

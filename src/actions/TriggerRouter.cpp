@@ -8,27 +8,27 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QThreadPool>
+#include <QTimer>
 #include <QUrl>
-#include <chrono>
-#include <thread>
+#include <algorithm>
+#include <limits>
 
 namespace kestrune {
 
-TriggerRouter::TriggerRouter(RouterHost& host, RouterExecutors executors, Clock clock, Sleeper sleeper)
+TriggerRouter::TriggerRouter(RouterHost& host, RouterExecutors executors, Clock clock, Scheduler scheduler)
     : host_(host)
     , executors_(std::move(executors))
     , clock_(clock ? std::move(clock) : Clock([] { return double(QDateTime::currentMSecsSinceEpoch()); }))
-    , sleeper_(sleeper ? std::move(sleeper) : Sleeper([](int64_t ms) {
-        // Slept in slices so that no interval, however large, overflows a platform call.
-        while (ms > 0) {
-            const int64_t slice = std::min<int64_t>(ms, 60'000);
-            std::this_thread::sleep_for(std::chrono::milliseconds(slice));
-            ms -= slice;
-        }
-    }))
+    , scheduler_(std::move(scheduler))
+    , timerContext_(std::make_unique<QObject>())
     , alive_(std::make_shared<std::atomic<TriggerRouter*>>(this))
 {
+    if (!scheduler_)
+        scheduler_ = [context = timerContext_.get()](int64_t ms, std::function<void()> fn) {
+            // A timer waits at most about 24 days; longer intervals wait that long.
+            const int wait = int(std::clamp<int64_t>(ms, 0, std::numeric_limits<int>::max()));
+            QTimer::singleShot(wait, context, std::move(fn));
+        };
 }
 
 TriggerRouter::~TriggerRouter()
@@ -99,7 +99,9 @@ void TriggerRouter::handleTrigger(const QString& buttonId, const QString& url, i
     const bool isScroll = url.startsWith("sys://scroll");
     if (!isScroll) {
         const double elapsed = now - last;
-        const bool discard = debounceMs <= 1200 ? elapsed < debounceFloorMs : elapsed < double(debounceMs);
+        // A clock set back since the last press must not silence the PAD until it catches up.
+        const bool discard = elapsed >= 0
+            && (debounceMs <= 1200 ? elapsed < debounceFloorMs : elapsed < double(debounceMs));
         if (discard) {
             logLine("[ID0200.007] [Debounce] Discarded repeat trigger for " + buttonId + " from " + peerName);
             return;
@@ -187,17 +189,26 @@ void TriggerRouter::runTriggerAfterActivation(int64_t count, int64_t interval, c
 void TriggerRouter::runTurboRepeat(int64_t count, const QString& buttonId, const QString& target,
     const QString& peerName, int64_t interval)
 {
-    QThreadPool::globalInstance()->start([alive = alive_, sleeper = sleeper_, count, buttonId, target, peerName,
-                                             interval] {
-        for (int64_t i = 0; i < count; ++i) {
-            if (!*alive)
-                return; // the host is shutting down
-            runOnMain([alive, buttonId, target, peerName] {
-                if (*alive && alive->load()->executors_.trigger)
-                    alive->load()->executors_.trigger(buttonId, target, peerName);
-            });
-            sleeper(interval);
-        }
+    // Repeats are paced by main-thread timers: nothing sleeps on a shared
+    // pool thread, and a router that is gone stops them.
+    runOnMain([alive = alive_, count, buttonId, target, peerName, interval] {
+        if (auto* router = alive->load())
+            router->turboStep(count, buttonId, target, peerName, interval);
+    });
+}
+
+void TriggerRouter::turboStep(int64_t remaining, const QString& buttonId, const QString& target,
+    const QString& peerName, int64_t interval)
+{
+    if (remaining <= 0)
+        return;
+    if (executors_.trigger)
+        executors_.trigger(buttonId, target, peerName);
+    if (remaining == 1)
+        return;
+    scheduler_(interval, [alive = alive_, remaining, buttonId, target, peerName, interval] {
+        if (auto* router = alive->load())
+            router->turboStep(remaining - 1, buttonId, target, peerName, interval);
     });
 }
 

@@ -2,6 +2,7 @@
 #include "model/ButtonConfig.h"
 
 #include <QHash>
+#include <QObject>
 #include <QString>
 #include <atomic>
 #include <functional>
@@ -48,9 +49,10 @@ public:
     static constexpr int maxRememberedPresses = 1024;
 
     using Clock = std::function<double()>; // milliseconds since 1970
-    using Sleeper = std::function<void(int64_t ms)>; // on the turbo pool thread
+    // Runs fn on the main thread after that many milliseconds.
+    using Scheduler = std::function<void(int64_t ms, std::function<void()> fn)>;
 
-    TriggerRouter(RouterHost& host, RouterExecutors executors, Clock clock = {}, Sleeper sleeper = {});
+    TriggerRouter(RouterHost& host, RouterExecutors executors, Clock clock = {}, Scheduler scheduler = {});
     ~TriggerRouter();
 
     void handleTrigger(const QString& buttonId, const QString& url, int64_t debounceMs, const QString& peerName);
@@ -66,12 +68,15 @@ private:
         const QString& peerName);
     void runTurboRepeat(int64_t count, const QString& buttonId, const QString& target, const QString& peerName,
         int64_t interval);
+    void turboStep(int64_t remaining, const QString& buttonId, const QString& target, const QString& peerName,
+        int64_t interval);
     void forgetStalePresses(double now);
 
     RouterHost& host_;
     RouterExecutors executors_;
     Clock clock_;
-    Sleeper sleeper_;
+    Scheduler scheduler_;
+    std::unique_ptr<QObject> timerContext_; // its timers end with the router
     QHash<QString, double> lastTriggerTimes_;
     // Jobs that outlive the router see it gone through this token.
     std::shared_ptr<std::atomic<TriggerRouter*>> alive_;

@@ -80,27 +80,29 @@ QList<ButtonConfig> ConfigManager::generateInitialPresets()
 
 bool ConfigManager::clearAllPads()
 {
-    removePngFiles();
-    ImageCache::shared().clear();
     setButtons(emptyButtons());
     Settings::shared().setValue(QStringLiteral("hasAppliedInitialPreset"), true);
     Settings::shared().sync();
+    // The icons go only once the file that named them is gone: a failed save
+    // leaves the old config.json with every icon it names.
     const bool saved = saveConfig();
+    if (saved)
+        removePngFiles();
+    ImageCache::shared().clear();
     setStatusMessage(saved ? tr("🧹 Cleared all PADs and icon files") : tr("Failed to save after clearing all PADs"));
     return saved;
 }
 
 bool ConfigManager::clearBank(int bank)
 {
-    const QString folder = iconFolderPath();
+    QStringList iconNames;
     for (const ButtonConfig& b : buttons_) {
         if (b.page != bank || !b.iconPath || b.iconPath->isEmpty())
             continue;
         const QString name = lastPathComponent(*b.iconPath);
         if (!name.isEmpty() && name != u"." && name != u".." && name != u"/")
-            QFile::remove(folder + u'/' + name);
+            iconNames << name;
     }
-    ImageCache::shared().clear();
     QList<ButtonConfig> list = buttons_;
     for (int index = 0; index < padsPerBank; ++index)
         for (ButtonConfig& b : list)
@@ -110,6 +112,12 @@ bool ConfigManager::clearBank(int bank)
             }
     setButtons(std::move(list));
     const bool saved = saveConfig();
+    if (saved) {
+        const QString folder = iconFolderPath();
+        for (const QString& name : iconNames)
+            QFile::remove(folder + u'/' + name);
+    }
+    ImageCache::shared().clear();
     setStatusMessage(saved ? tr("🧹 Cleared BANK %1").arg(bank) : tr("Failed to save after clearing BANK %1").arg(bank));
     return saved;
 }

@@ -100,6 +100,19 @@ TEST_F(Presets, LoadRefreshesTheThreePresetIconsOnly)
     EXPECT_EQ(store.buttons()[1].label, "Browser");
 }
 
+TEST_F(Presets, ClearingThatCannotBeSavedKeepsTheIcons)
+{
+    ConfigManager store;
+    writePng(icons() + "/btn_3.png");
+    writePng(icons() + "/btn_31.png");
+    {
+        FileSizeLimit full(16); // the disk is full: config.json cannot be written
+        EXPECT_FALSE(store.clearAllPads());
+        EXPECT_FALSE(store.clearBank(2));
+    }
+    EXPECT_EQ(entries(icons()), QStringList({"btn_3.png", "btn_31.png"}));
+}
+
 TEST_F(Presets, ClearAllRemovesLowerCasePngsAndSetsTheDefault)
 {
     ConfigManager store;

@@ -78,7 +78,9 @@ int64_t burstGapNs(double rate)
     const double ns = std::trunc((1.0 / rate) * 1e9);
     if (!std::isfinite(ns) || ns >= 9223372036854775807.0)
         return std::numeric_limits<int64_t>::max();
-    return ns < 0 ? 0 : int64_t(ns);
+    // At most one stroke a millisecond: a faster rate would type on the main
+    // thread without ever yielding to it.
+    return ns < 1e6 ? int64_t(1'000'000) : int64_t(ns);
 }
 
 } // namespace

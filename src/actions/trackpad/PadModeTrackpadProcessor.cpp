@@ -127,6 +127,16 @@ void PadModeTrackpadProcessor::endDrag()
     });
 }
 
+void PadModeTrackpadProcessor::releaseDragIfHeld()
+{
+    queue_.async([this] {
+        if (!s_.isDragging)
+            return;
+        s_.isDragging = false;
+        postDragButton(false);
+    });
+}
+
 void PadModeTrackpadProcessor::handleSwipe(const std::optional<QString>& buttonId, HostPtr host, double dx, double dy)
 {
     queue_.async([this, buttonId, dx, dy, host = std::move(host)] { runSwipe(buttonId, host.get(), dx, dy); });

@@ -48,6 +48,8 @@ public:
     // "mouse_drag_start" / "mouse_drag_end": the left button down / up at the pointer.
     void beginDrag();
     void endDrag();
+    // Lets go of a drag that a remote began and can no longer end (it left).
+    void releaseDragIfHeld();
     // "mouse_swipe": the PAD's action for the swipe's direction.
     void handleSwipe(const std::optional<QString>& buttonId, HostPtr host, double dx, double dy);
     // The trigger router's TRACKPAD entry (a press of the PAD itself).

@@ -162,6 +162,21 @@ std::shared_ptr<WiredHostServices> wireHostServices(MultipeerHostManager& host)
         PadModeControlProcessor::shared().execute(std::nullopt, url, adapter.get());
     };
     host.setIntakeServices(std::move(services));
+    // A remote that leaves mid-drag can never send the drag's end: let go for it.
+    auto wifiCount = std::make_shared<qsizetype>(host.connectedPeers().size());
+    QObject::connect(&host, &MultipeerHostManager::connectedPeersChanged, &host, [hostPtr = &host, wifiCount] {
+        const qsizetype now = hostPtr->connectedPeers().size();
+        if (now < *wifiCount)
+            PadModeTrackpadProcessor::shared().releaseDragIfHeld();
+        *wifiCount = now;
+    });
+    auto usbCount = std::make_shared<qsizetype>(usb.connectedPeerNames().size());
+    QObject::connect(&usb, &USBMuxHostManager::connectedUSBPeersChanged, &host, [&usb, usbCount] {
+        const qsizetype now = usb.connectedPeerNames().size();
+        if (now < *usbCount)
+            PadModeTrackpadProcessor::shared().releaseDragIfHeld();
+        *usbCount = now;
+    });
 
     // ---- live figures ----
     SystemInfoFeed::Hooks hooks;

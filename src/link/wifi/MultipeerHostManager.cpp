@@ -6,6 +6,7 @@
 
 #include "core/DataFolder.h"
 #include "core/Log.h"
+#include "core/MainThread.h"
 #include "core/Settings.h"
 #include "link/wifi/HostBridge.h"
 #include "link/wifi/TinyHTTPServer.h"
@@ -355,6 +356,11 @@ void MultipeerHostManager::monitorTimerTick()
 
 void MultipeerHostManager::pushSystemInfo()
 {
+    // The links are set and cleared on the main thread: read them only there.
+    if (!isMainThread()) {
+        QMetaObject::invokeMethod(this, [this] { pushSystemInfo(); }, Qt::QueuedConnection);
+        return;
+    }
     if (!links_.collectAndSendSystemInfo)
         return;
     // Remotes attached only by cable need the figures as much as Wi-Fi ones.

@@ -1,5 +1,6 @@
 #include "actions/PressFeedbackTiming.h"
 #include "actions/TriggerRouter.h"
+#include "core/MainThread.h"
 #include "support/LogCapture.h"
 #include "support/Wait.h"
 
@@ -57,10 +58,14 @@ struct Router : ::testing::Test {
             calls << "ACTIVATE " + app;
             done();
         };
-        router = std::make_unique<TriggerRouter>(host, ex, [this] { return now; }, [this](int64_t ms) {
-            std::lock_guard l(sleptMutex);
-            slept << ms;
-        });
+        router = std::make_unique<TriggerRouter>(host, ex, [this] { return now; },
+            [this](int64_t ms, std::function<void()> fn) {
+                {
+                    std::lock_guard l(sleptMutex);
+                    slept << ms;
+                }
+                runOnMain(std::move(fn));
+            });
     }
 };
 
@@ -92,6 +97,15 @@ TEST_F(Router, DebounceWindowAtItsEdges)
     EXPECT_TRUE(log.contains("[ID0200.007] [Debounce] Discarded repeat trigger for btn_0 from iPad"));
     test::spin(30);
     EXPECT_EQ(host.acks.size(), taken);
+}
+
+TEST_F(Router, AClockSetBackDoesNotSilenceAPad)
+{
+    host.cache.insert("btn_0", pad(0, "https://example.org"));
+    router->handleTrigger("btn_0", "", 250, "iPad");
+    now -= 3'600'000; // the clock is corrected an hour back
+    router->handleTrigger("btn_0", "", 250, "iPad");
+    EXPECT_EQ(calls.size(), 2);
 }
 
 TEST_F(Router, ModeTableSendsEachPrefixToItsExecutor)
@@ -207,7 +221,7 @@ TEST_F(Router, ActivationThenTurboRepeats)
                                    "TRIGGER btn_12 https://x.example P", "ACTIVATE TextEdit.app"}));
     EXPECT_EQ(calls.count("TRIGGER btn_11 /home/u/notes.txt P"), 3);
     std::lock_guard l(sleptMutex);
-    EXPECT_EQ(slept, (QList<int64_t> {200, 200, 200}));
+    EXPECT_EQ(slept, (QList<int64_t> {200, 200})); // between the three runs
 }
 
 TEST(TriggerRouterApps, ApplicationToActivate)

@@ -2,6 +2,7 @@
 #include "IntakeFixture.h"
 
 #include "actions/dimmer/DisplayBrightnessManager.h"
+#include "actions/trackpad/PadModeTrackpadProcessor.h"
 #include "link/wifi/HostWiring.h"
 #include "monitor/SystemAudioCaptureManager.h"
 #include "monitor/SystemInfoFeed.h"
@@ -102,4 +103,21 @@ TEST_F(WiredHost, TriggerPressReachesTheTriggerExecutorWhichTellsTheTruth)
     ASSERT_TRUE(remote->send(j({{"type", "trigger"}, {"buttonId", "btn_6"}, {"targetUrl", "x"}})));
     ASSERT_TRUE(waitFor([&] { return !host->triggerLogs().isEmpty(); }, 3000));
     EXPECT_EQ(host->triggerLogs().front().status, "[iPad] Open File Failed");
+}
+
+TEST_F(WiredHost, ADragIsLetGoWhenItsRemoteLeaves)
+{
+    startWired();
+    auto remote = join("iPad");
+    auto& trackpad = PadModeTrackpadProcessor::shared();
+    ASSERT_TRUE(remote->send(j({{"type", "mouse_drag_start"}})));
+    ASSERT_TRUE(waitFor([&] {
+        trackpad.waitUntilIdle();
+        return trackpad.state().isDragging;
+    }, 3000));
+    remote->remote.disconnect();
+    EXPECT_TRUE(waitFor([&] {
+        trackpad.waitUntilIdle();
+        return !trackpad.state().isDragging;
+    }, 3000));
 }

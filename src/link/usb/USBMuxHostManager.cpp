@@ -524,6 +524,13 @@ void USBMuxHostManager::enqueue(const std::vector<uint64_t>& tokens, const QByte
 
 void USBMuxHostManager::sendToPeerNamed(const QByteArray& payload, const QString& name)
 {
+    // The remote drops a frame above the limit and resets its reader.
+    if (qsizetype(payload.size()) > qsizetype(PacketFramer::maxPayloadSize)) {
+        logLine(QString("⚠️ [USBMuxHostManager] Not sent to %1: %2 bytes is more than a frame carries")
+                    .arg(name)
+                    .arg(payload.size()));
+        return;
+    }
     for (const auto& p : snapshot())
         if (p.displayName && *p.displayName == name) {
             writer_->enqueue(p.token, PacketFramer::buildFrame(payload));

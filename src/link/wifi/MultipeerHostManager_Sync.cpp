@@ -5,6 +5,7 @@
 
 #include "core/DataFolder.h"
 #include "core/Log.h"
+#include "link/usb/PacketFramer.h"
 #include "link/wifi/SyncEnvelope.h"
 #include "link/wifi/TinyHTTPServer.h"
 
@@ -233,6 +234,10 @@ void MultipeerHostManager::buildSyncEnvelope(const SyncJob& job)
             continue;
         }
         const QByteArray envelope = SyncEnvelope::encodeFor(*base);
+        if (qsizetype(envelope.size()) > qsizetype(PacketFramer::maxPayloadSize)) {
+            failed("the envelope for USB peer " + name + " is larger than a frame carries");
+            continue;
+        }
         job.usbSend(name, envelope);
         ++sentUsb;
         logLine(QString("[USBMuxHostManager] 📦 Sent sync envelope to USB peer %1: %2 bytes")

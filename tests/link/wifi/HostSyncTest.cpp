@@ -239,6 +239,27 @@ TEST_F(SyncTest, AFailedSendStopsNobodyElse)
     EXPECT_EQ(host->broadcastStatus(), "Error: Send failed");
 }
 
+TEST_F(SyncTest, AnEnvelopeTooLargeForACableFrameIsNotCountedAsSent)
+{
+    QList<ButtonConfig> pads;
+    for (int i = 0; i < 30; ++i)
+        pads << pad(1, i, "https://example.com", QString(80'000, QChar('x')));
+    writeConfig(pads);
+    startSpied();
+    countFinished();
+    host->setPeerAllowed("Cable", true);
+    {
+        std::lock_guard lock(usbMutex);
+        usbAttached = {"Cable"};
+    }
+    host->syncToPeers(std::nullopt, QString("Cable"));
+    ASSERT_TRUE(waitIdle());
+    for (const auto& m : usbMessagesTo("Cable"))
+        EXPECT_NE(m.value("type").toString(), "sync");
+    EXPECT_TRUE(log.contains("larger than a frame carries"));
+    EXPECT_EQ(host->broadcastStatus(), "Error: Send failed");
+}
+
 TEST_F(SyncTest, StatusTextsOfEveryOutcome)
 {
     startSpied();

@@ -1,12 +1,17 @@
 # One static library per source folder: every .cpp in it (not in its
-# subfolders) belongs to the target, so adding a file needs no CMake edit.
+# subfolders, unless RECURSE) belongs to the target, so adding a file needs
+# no CMake edit.
 function(kestrune_library name dir)
-  cmake_parse_arguments(ARG "" "" "DEPS;SUBDIRS" ${ARGN})
+  cmake_parse_arguments(ARG "RECURSE" "" "DEPS;SUBDIRS" ${ARGN})
   set(globs ${dir}/*.cpp ${dir}/*.h ${dir}/*.qrc)
   foreach(sub IN LISTS ARG_SUBDIRS)
     list(APPEND globs ${dir}/${sub}/*.cpp ${dir}/${sub}/*.h)
   endforeach()
-  file(GLOB sources CONFIGURE_DEPENDS ${globs})
+  if(ARG_RECURSE)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${globs})
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${globs})
+  endif()
   list(FILTER sources EXCLUDE REGEX ".*/main\\.cpp$")
   if(NOT sources)
     file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp "namespace kestrune {}\n")
@@ -17,10 +22,15 @@ function(kestrune_library name dir)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# One test program per test folder; every .cpp in it is a part of it.
+# One test program per test folder; every .cpp in it (and below it, with
+# RECURSE) is a part of it.
 function(kestrune_test name dir)
-  cmake_parse_arguments(ARG "NO_MAIN" "" "DEPS;PROPERTIES" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  cmake_parse_arguments(ARG "NO_MAIN;RECURSE" "" "DEPS;PROPERTIES" ${ARGN})
+  if(ARG_RECURSE)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  endif()
   if(NOT sources)
     return()
   endif()

@@ -2,6 +2,7 @@
 #include "support/LogCapture.h"
 #include "support/TempHome.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -11,6 +12,14 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <unistd.h>
+
+#include "support/SocketIO.h"
+#include "support/Wait.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 using namespace kestrune;
 
@@ -26,11 +35,14 @@ std::vector<uint16_t> testPorts(int count)
     return ports;
 }
 
-QByteArray rawRequest(uint16_t port, const QByteArray& bytes, int waitMs = 3000)
+// Loopback answers for all of 127/8, so each source address stands for another machine.
+QByteArray rawRequest(uint16_t port, const QByteArray& bytes, int waitMs = 3000, const char* from = nullptr)
 {
     QTcpSocket s;
+    if (from && !s.bind(QHostAddress(QString::fromLatin1(from))))
+        return "BIND FAILED";
     s.connectToHost(QHostAddress::LocalHost, port);
-    if (!s.waitForConnected(2000))
+    if (!s.waitForConnected(10000))
         return "CONNECT FAILED";
     s.write(bytes);
     s.waitForBytesWritten(1000);
@@ -43,11 +55,52 @@ QByteArray rawRequest(uint16_t port, const QByteArray& bytes, int waitMs = 3000)
 
 QByteArray statusLine(const QByteArray& reply) { return reply.left(reply.indexOf("\r\n")); }
 
+// A plain blocking socket from a given loopback address, with a small
+// receive buffer so that a client that does not read stops the server soon.
+int connectFrom(const char* from, uint16_t port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int rcv = 64 * 1024;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &rcv, sizeof rcv);
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from, &a.sin_addr);
+    sockaddr_in to {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0
+        || ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether the server has let go of the connection, seen without reading.
+bool closedByServer(int fd)
+{
+    tcp_info info {};
+    socklen_t len = sizeof info;
+    return ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &len) != 0 || info.tcpi_state != TCP_ESTABLISHED;
+}
+
+QByteArray randomBytes(qsizetype n)
+{
+    std::mt19937 gen(7);
+    QByteArray b(n, Qt::Uninitialized);
+    for (auto& c : b)
+        c = char(gen());
+    return b;
+}
+
 struct Served : ::testing::Test {
     test::TempHome home;
     QString root = home.dataFolder();
     std::unique_ptr<TinyHTTPServer> server;
     uint16_t port = 0;
+
+    virtual TinyHTTPServer::Limits limits() const { return {}; }
 
     void SetUp() override
     {
@@ -59,10 +112,22 @@ struct Served : ::testing::Test {
         test::writeFile(home.root() + "/secret.txt", "top secret");
         QFile::link(home.root() + "/secret.txt", root + "/link-out");
         QFile::link(root + "/config.json", root + "/link-in.json");
-        server = std::make_unique<TinyHTTPServer>(root, testPorts(3));
+        server = std::make_unique<TinyHTTPServer>(root, testPorts(3), limits());
         server->start();
         port = server->activePort();
         ASSERT_TRUE(server->isListening());
+    }
+};
+
+struct ServedWithShortLimits : Served {
+    static constexpr int headMs = 300;
+    static constexpr int writeMs = 500;
+    TinyHTTPServer::Limits limits() const override
+    {
+        TinyHTTPServer::Limits l;
+        l.headTimeoutMs = headMs;
+        l.writeTimeoutMs = writeMs;
+        return l;
     }
 };
 
@@ -175,11 +240,11 @@ TEST_F(Served, SurvivesSilentSlowHugeAndManyClients)
         QByteArray noLineEnd = "GET /" + QByteArray(20000, 'b');
         EXPECT_EQ(statusLine(rawRequest(port, noLineEnd)), "HTTP/1.1 404 Not Found");
     }
-    // 200 concurrent clients from another process.
+    // 200 concurrent clients from another process, 20 from each of ten addresses.
     QProcess py;
     py.start("python3", {"-c", QString("import socket,concurrent.futures as f\n"
                                        "def one(i):\n"
-                                       "  s=socket.create_connection(('127.0.0.1',%1),timeout=10)\n"
+                                       "  s=socket.create_connection(('127.0.0.1',%1),timeout=10,source_address=('127.0.0.'+str(10+i%10),0))\n"
                                        "  s.sendall(b'GET /config.json HTTP/1.1\\r\\n\\r\\n' if i % 5 else b'\\x00\\xffjunk\\r\\n')\n"
                                        "  d=b''\n"
                                        "  while True:\n"
@@ -193,6 +258,116 @@ TEST_F(Served, SurvivesSilentSlowHugeAndManyClients)
     ASSERT_TRUE(py.waitForFinished(60000));
     EXPECT_EQ(py.readAllStandardOutput().trimmed(), "160 40") << py.readAllStandardError().constData();
     EXPECT_EQ(statusLine(rawRequest(port, "GET /config.json HTTP/1.1\r\n\r\n")), "HTTP/1.1 200 OK");
+}
+
+// Holds argv[2] connections from 127.0.0.2, each with an unfinished request
+// line, and opens each again as soon as the server drops it. Says "holding"
+// once every one has been tried, and stops when its input closes.
+const char* const kFloodScript = R"(
+import selectors, socket, sys, threading
+port, n = int(sys.argv[1]), int(sys.argv[2])
+sel = selectors.DefaultSelector()
+def open_one():
+    s = socket.socket()
+    s.setblocking(False)
+    s.bind(('127.0.0.2', 0))
+    try:
+        s.connect(('127.0.0.1', port))
+    except BlockingIOError:
+        pass
+    sel.register(s, selectors.EVENT_WRITE)
+for _ in range(n):
+    open_one()
+done = threading.Event()
+threading.Thread(target=lambda: (sys.stdin.read(), done.set()), daemon=True).start()
+tried = 0
+while not done.is_set():
+    for key, ev in sel.select(0.1):
+        s = key.fileobj
+        try:
+            if ev & selectors.EVENT_WRITE:
+                tried += 1
+                if s.getsockopt(socket.SOL_SOCKET, socket.SO_ERROR) == 0:
+                    s.send(b'GET /config.json')
+                    sel.modify(s, selectors.EVENT_READ)
+                    continue
+            elif s.recv(4096):
+                continue
+        except OSError:
+            pass
+        sel.unregister(s)
+        s.close()
+        open_one()
+    if tried >= n and tried < n + 10**9:
+        print('holding', flush=True)
+        tried = n + 10**9
+)";
+
+TEST_F(Served, APeerHoldingHundredsOfUnfinishedRequestsLocksNobodyOut)
+{
+    QProcess flood;
+    flood.start("python3", {"-c", kFloodScript, QString::number(port), "520"});
+    ASSERT_TRUE(flood.waitForReadyRead(30000)) << flood.readAllStandardError().constData();
+    ASSERT_EQ(flood.readLine().trimmed(), "holding");
+    int served = 0;
+    for (int i = 0; i < 30; ++i)
+        served += statusLine(rawRequest(port, "GET /config.json HTTP/1.1\r\n\r\n", 10000, "127.0.0.3"))
+            == "HTTP/1.1 200 OK";
+    EXPECT_EQ(flood.state(), QProcess::Running) << flood.readAllStandardError().constData();
+    flood.closeWriteChannel();
+    EXPECT_TRUE(flood.waitForFinished(10000));
+    EXPECT_EQ(served, 30);
+}
+
+TEST_F(ServedWithShortLimits, ClientsThatNeverFinishTheirRequestLineAreDroppedUnanswered)
+{
+    const int silent = connectFrom("127.0.0.5", port);
+    const int partial = connectFrom("127.0.0.5", port);
+    ASSERT_GE(silent, 0);
+    ASSERT_GE(partial, 0);
+    ASSERT_TRUE(test::sendAll(partial, "GET /config.json HTTP/1.1"));
+    EXPECT_TRUE(test::waitFor([&] { return closedByServer(silent) && closedByServer(partial); }, 5000));
+    char c;
+    EXPECT_LE(::recv(partial, &c, 1, MSG_DONTWAIT), 0);
+    ::close(silent);
+    ::close(partial);
+}
+
+TEST_F(ServedWithShortLimits, AClientThatStopsReadingABigFileIsDroppedAndOthersAreServed)
+{
+    ASSERT_TRUE(test::writeFile(root + "/big.bin", randomBytes(8 << 20)));
+    const int stalled = connectFrom("127.0.0.6", port);
+    ASSERT_GE(stalled, 0);
+    ASSERT_TRUE(test::sendAll(stalled, "GET /big.bin HTTP/1.1\r\n\r\n"));
+    EXPECT_EQ(statusLine(rawRequest(port, "GET /config.json HTTP/1.1\r\n\r\n", 3000, "127.0.0.6")), "HTTP/1.1 200 OK");
+    EXPECT_TRUE(test::waitFor([&] { return closedByServer(stalled); }, 10000));
+    ::close(stalled);
+}
+
+TEST_F(ServedWithShortLimits, AReaderSlowerThanTheWriteLimitStillGetsEveryByte)
+{
+    // The transfer lasts several write limits; every read takes some of it.
+    const QByteArray big = randomBytes(16 << 20);
+    ASSERT_TRUE(test::writeFile(root + "/big.bin", big));
+    QProcess py;
+    py.start("python3", {"-c", QString("import hashlib,socket,time\n"
+                                       "s=socket.socket()\n"
+                                       "s.setsockopt(socket.SOL_SOCKET,socket.SO_RCVBUF,65536)\n"
+                                       "s.connect(('127.0.0.1',%1))\n"
+                                       "s.sendall(b'GET /big.bin HTTP/1.1\\r\\n\\r\\n')\n"
+                                       "d=[]\n"
+                                       "while True:\n"
+                                       "  c=s.recv(65536)\n"
+                                       "  if not c: break\n"
+                                       "  d.append(c)\n"
+                                       "  time.sleep(0.01)\n"
+                                       "h,_,b=b''.join(d).partition(b'\\r\\n\\r\\n')\n"
+                                       "print(h.split(b'\\r\\n')[2].decode(),len(b),hashlib.md5(b).hexdigest())")
+                                   .arg(port)});
+    ASSERT_TRUE(py.waitForFinished(120000));
+    const QByteArray md5 = QCryptographicHash::hash(big, QCryptographicHash::Md5).toHex();
+    EXPECT_EQ(py.readAllStandardOutput().trimmed().toStdString(), "Content-Length: 16777216 16777216 " + md5.toStdString())
+        << py.readAllStandardError().constData();
 }
 
 TEST(TinyHTTPServerPorts, TakesTheNextFreePortAndReportsWhenAllAreTaken)

@@ -125,7 +125,10 @@ PadModeControlProcessor::Repeat PadModeControlProcessor::repeatFor(const std::op
     if (!config)
         return r;
     r.count = config->turboCount && *config->turboCount >= 2 ? *config->turboCount : 1;
-    r.pauseMs = config->turboIntervalMs.value_or(50);
+    // Repeats run on the main thread: without a wait between them a long run
+    // would hold it to the end, unanswered and past stopping by a second
+    // press. So at most one a millisecond, as in a macro's burst.
+    r.pauseMs = std::max<int64_t>(config->turboIntervalMs.value_or(50), 1);
     return r;
 }
 
@@ -315,7 +318,7 @@ Detached PadModeControlProcessor::shortcutTask(ControlTaskPtr task, uint16_t key
         if (task->isCancelled())
             break;
         typeKeyStroke(keyCode, flags);
-        if (i < repeat.count - 1 && repeat.pauseMs > 0) {
+        if (i < repeat.count - 1) {
             const bool waited = co_await task->sleepFor(milliseconds(repeat.pauseMs));
             if (!waited)
                 break;
@@ -332,7 +335,7 @@ Detached PadModeControlProcessor::customMacroTask(ControlTaskPtr task, QString s
         if (task->isCancelled())
             break;
         co_await runMacroScript(task, script);
-        if (i < repeat.count - 1 && repeat.pauseMs > 0) {
+        if (i < repeat.count - 1) {
             const bool waited = co_await task->sleepFor(milliseconds(repeat.pauseMs));
             if (!waited)
                 break;

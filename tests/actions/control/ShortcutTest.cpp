@@ -112,6 +112,35 @@ TEST_F(Shortcuts, SecondPressCancelsRunningTurboAndStartsAnew)
     EXPECT_FALSE(PadModeControlProcessor::shared().hasActiveTask(url));
 }
 
+TEST_F(Shortcuts, RunsWithoutPauseLeaveTheMainThreadFreeAndASecondPressStopsThem)
+{
+    // A turbo shortcut, and a macro repeated by its PAD, both with interval 0.
+    for (const char* text : {"sys://shortcut?key=a", "sys://macro?custom=true&script=a"}) {
+        const QString url = QString::fromLatin1(text);
+        recorder->clear();
+        log.clear();
+        auto& p = PadModeControlProcessor::shared();
+        press(url, turboPad(100000, 0));
+        // Queued behind the run's start, as a remote's ping would be.
+        bool answered = false;
+        bool runningThen = false;
+        QMetaObject::invokeMethod(
+            qApp, [&] { answered = true; runningThen = p.hasActiveTask(url); }, Qt::QueuedConnection);
+        ASSERT_TRUE(recorder->waitFor([&](const auto& e) { return answered && e.size() >= 20; }, 20000)) << text;
+        EXPECT_TRUE(runningThen) << text;
+
+        press(url, turboPad(3, 0));
+        const QString line = url.startsWith("sys://shortcut") ? "Turbo Shortcut Executed: a (3x)" : "Custom Macro Executed (3x)";
+        ASSERT_TRUE(waitForLog(line, 5000)) << text;
+        EXPECT_EQ(log.lines().filter("Executed").size(), 1) << text;
+        // The first run is over: nothing more is typed.
+        const auto typed = recorder->events().size();
+        spin(200);
+        EXPECT_EQ(recorder->events().size(), typed) << text;
+        EXPECT_FALSE(p.hasActiveTask(url)) << text;
+    }
+}
+
 TEST_F(Shortcuts, DifferentUrlsRunSideBySideAndIdenticalOnesShareAnEntry)
 {
     auto& p = PadModeControlProcessor::shared();

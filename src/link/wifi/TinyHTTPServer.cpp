@@ -420,7 +420,8 @@ TinyHTTPServer::Reply TinyHTTPServer::replyFor(const QByteArray& request, const 
         if (canonical.isEmpty() || canonicalRoot.isEmpty() || !isInside(canonical, canonicalRoot))
             return Reply(info.exists() ? errorReply("403 Forbidden", "Forbidden") : errorReply("404 Not Found", "Not Found"));
     }
-    if (!info.exists() || info.isDir())
+    // Only regular files: opening a FIFO would block the server's thread.
+    if (!info.exists() || !info.isFile())
         return Reply(errorReply("404 Not Found", "Not Found"));
     auto file = std::make_unique<QFile>(info.canonicalFilePath());
     if (!file->open(QIODevice::ReadOnly))

@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include "link/wifi/TinyHTTPServer.h"
 #include "support/LogCapture.h"
 #include "support/TempHome.h"
@@ -112,6 +113,7 @@ struct Served : ::testing::Test {
         test::writeFile(home.root() + "/secret.txt", "top secret");
         QFile::link(home.root() + "/secret.txt", root + "/link-out");
         QFile::link(root + "/config.json", root + "/link-in.json");
+        ASSERT_EQ(::mkfifo(QFile::encodeName(root + "/pipe.png").constData(), 0600), 0);
         server = std::make_unique<TinyHTTPServer>(root, testPorts(3), limits());
         server->start();
         port = server->activePort();
@@ -148,6 +150,7 @@ TEST_F(Served, RepliesByTargetAsTable)
         {"GET /uploads/icons/btn_0.png?v=3 HTTP/1.1\r\n\r\n", "HTTP/1.1 404 Not Found", "text/plain"},
         {"GET / HTTP/1.1\r\n\r\n", "HTTP/1.1 404 Not Found", "text/plain"},
         {"GET /uploads HTTP/1.1\r\n\r\n", "HTTP/1.1 404 Not Found", "text/plain"},
+        {"GET /pipe.png HTTP/1.1\r\n\r\n", "HTTP/1.1 404 Not Found", "text/plain"},
         {"POST /config.json HTTP/1.1\r\n\r\n", "HTTP/1.1 400 Bad Request", "text/plain"},
         {"HEAD /config.json HTTP/1.1\r\n\r\n", "HTTP/1.1 400 Bad Request", "text/plain"},
         {"GET\r\n\r\n", "HTTP/1.1 400 Bad Request", "text/plain"},

@@ -1,0 +1,70 @@
+#pragma once
+#include <QAbstractButton>
+#include <QColor>
+#include <QFont>
+#include <QMarginsF>
+
+namespace kestrune::controls {
+
+// A button drawn without platform chrome, in one of three kinds: filled (a
+// fill, with an outline where the style has one), outlined (only the
+// outline, in the foreground colour) or text (only the label). The label is
+// an optional symbol, the text and an optional trailing symbol; the trailing
+// one sits at the far end (a picker button's chevron), the rest is aligned as
+// the style says. Hovered it lightens, pressed it darkens; disabled it is
+// drawn at 30 % and takes no clicks.
+class FlatButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    enum class Kind { Filled, Outlined, Text };
+    enum class State { Normal, Hovered, Pressed, Disabled };
+
+    struct Style {
+        Kind kind = Kind::Filled;
+        QColor fill;
+        QColor foreground = Qt::white;
+        QColor border = Qt::transparent;
+        double borderWidth = 1;
+        double cornerRadius = 6;
+        QFont font;
+        QMarginsF padding {8, 8, 8, 8};
+        double spacing = 4;  // between symbol and text
+        Qt::Alignment alignment = Qt::AlignCenter;
+
+        // A fill with the panel's 1-point grey outline (Cancel, Apply, Close, ...).
+        static Style filled(const QColor& fill, const QColor& foreground = Qt::white);
+        // A 1-point outline and label in one colour, nothing filled.
+        static Style outlined(const QColor& color);
+        // Only the label (a link such as "Open Mac Settings").
+        static Style text(const QColor& color);
+    };
+
+    explicit FlatButton(const QString& text = {}, QWidget* parent = nullptr);
+    FlatButton(const QString& text, const Style& style, QWidget* parent = nullptr);
+
+    void setButtonStyle(const Style& style);
+    const Style& buttonStyle() const { return style_; }
+    // System symbol names (drawn at the text's line height); an empty name
+    // shows none. Room is kept for a name the kit cannot draw yet.
+    void setSymbol(const QString& name);
+    QString symbol() const { return symbol_; }
+    void setTrailingSymbol(const QString& name);
+    QString trailingSymbol() const { return trailingSymbol_; }
+
+    State visualState() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    Style style_;
+    QString symbol_;
+    QString trailingSymbol_;
+    bool hovered_ = false;
+};
+
+} // namespace kestrune::controls

@@ -9,6 +9,7 @@
 #include "paint/Symbols.h"
 #include "paint/TextLayout.h"
 #include "platform/UrlOpener.h"
+#include "widgets/controls/ScrollArea.h"
 
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -304,12 +305,9 @@ void HostMenuView::paintEvent(QPaintEvent*)
             y += l.historyRowHeight + rowSpacing;
         }
         // The scroll indicator, while the rows do not fit.
-        const double content = l.historyContentHeight, view = l.historyViewport.height();
-        if (content > view) {
-            const double barH = std::max(12.0, view * view / content);
-            const double barY = l.historyViewport.top() + (view - barH) * historyScroll_ / (content - view);
-            p.fillPath(capsule(QRectF(l.historyViewport.right() - 3, barY, 3, barH)), withOpacity(Qt::white, 0.3));
-        }
+        const QRectF bar = controls::scrollIndicatorRect(l.historyViewport, l.historyContentHeight, historyScroll_, 3, 0);
+        if (!bar.isEmpty())
+            p.fillPath(capsule(bar), withOpacity(Qt::white, 0.3));
     }
     p.restore();
 

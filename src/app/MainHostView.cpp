@@ -13,6 +13,7 @@
 #include "paint/Symbols.h"
 #include "paint/TextLayout.h"
 #include "platform/UrlOpener.h"
+#include "widgets/controls/Spinner.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,9 +78,9 @@ public:
         : QWidget(parent)
         , spin_(new QTimer(this))
     {
-        spin_->setInterval(80);
+        spin_->setInterval(controls::Spinner::stepMs);
         connect(spin_, &QTimer::timeout, this, [this] {
-            phase_ = (phase_ + 1) % 8;
+            phase_ = (phase_ + 1) % controls::Spinner::spokes;
             update();
         });
         hide();
@@ -116,14 +117,8 @@ protected:
         const QPainterPath shape = roundedRect(card, 12);
         drawDropShadow(p, shape, rgb(0, 0, 0, 0.5), 10, {0, 5});
         p.fillPath(shape, M::progressCard());
-        // A circular indicator of eight spokes, the lit one turning.
         const QPointF c(card.center().x(), card.top() + 24 + 15);
-        for (int i = 0; i < 8; ++i) {
-            const double a = i * 45.0 - 90;
-            const double age = double((phase_ - i + 8) % 8) / 8.0;
-            p.setPen(makePen(withOpacity(Qt::white, 1.0 - age * 0.8), 3, Qt::RoundCap));
-            p.drawLine(polarPoint(c, 6, a), polarPoint(c, 13, a));
-        }
+        controls::Spinner::paint(p, c, 30, phase_, Qt::white);
         drawLine(p, QRectF(card.left(), c.y() + 15 + 16, card.width(), std::ceil(lineHeight(sys(14, FontWeight::Bold)))),
                  text_, {sys(14, FontWeight::Bold), Qt::white, Qt::AlignCenter});
     }

@@ -1,0 +1,207 @@
+#include "paint/LayerCache.h"
+
+#include <QHash>
+#include <QPaintDevice>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace kestrune::paint {
+
+void LayerKey::addTagged(char tag, const void* data, qsizetype size)
+{
+    bytes_.append(tag);
+    bytes_.append(static_cast<const char*>(data), size);
+}
+
+void LayerKey::addInt(int64_t v) { addTagged('i', &v, sizeof v); }
+
+void LayerKey::addDouble(double v)
+{
+    // -0 draws as 0, and every NaN alike.
+    if (v == 0)
+        v = 0;
+    if (std::isnan(v))
+        v = std::numeric_limits<double>::quiet_NaN();
+    addTagged('d', &v, sizeof v);
+}
+
+void LayerKey::addString(QStringView s)
+{
+    const int64_t n = s.size();
+    addTagged('s', &n, sizeof n);
+    bytes_.append(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+}
+
+void LayerKey::addValue(const QColor& c)
+{
+    const QRgba64 rgba = c.isValid() ? c.toRgb().rgba64() : QRgba64::fromRgba64(0);
+    const uint64_t v = rgba;
+    addTagged('c', &v, sizeof v);
+}
+
+void LayerKey::addValue(const QSizeF& s)
+{
+    addDouble(s.width());
+    addDouble(s.height());
+}
+
+void LayerKey::addValue(const QPointF& p)
+{
+    addDouble(p.x());
+    addDouble(p.y());
+}
+
+void LayerKey::addValue(const QRectF& r)
+{
+    addValue(r.topLeft());
+    addValue(r.size());
+}
+
+size_t LayerKey::hash() const { return qHash(bytes_); }
+
+LayerCache& LayerCache::shared()
+{
+    static LayerCache cache;
+    return cache;
+}
+
+LayerCache::LayerCache(qint64 byteLimit)
+    : limit_(std::max<qint64>(0, byteLimit))
+{
+}
+
+LayerKey LayerCache::fullKey(const LayerKey& key, QSizeF size, double dpr) const
+{
+    LayerKey full = key;
+    full << size << dpr;
+    return full;
+}
+
+std::optional<QImage> LayerCache::find(const LayerKey& key, QSizeF size, double dpr) const
+{
+    const LayerKey full = fullKey(key, size, dpr);
+    std::lock_guard lock(mutex_);
+    const auto it = index_.find(full);
+    if (it == index_.end())
+        return std::nullopt;
+    return it->second->image;
+}
+
+QImage LayerCache::layer(const LayerKey& key, QSizeF size, double dpr, const LayerPainter& paint)
+{
+    dpr = dpr > 0 ? dpr : 1.0;
+    const LayerKey full = fullKey(key, size, dpr);
+    {
+        std::lock_guard lock(mutex_);
+        const auto it = index_.find(full);
+        if (it != index_.end()) {
+            lru_.splice(lru_.begin(), lru_, it->second);
+            ++stats_.hits;
+            return it->second->image;
+        }
+        ++stats_.misses;
+    }
+    // Painted outside the lock: a layer may be built from other cached layers.
+    const QSize px(std::max(1, int(std::ceil(size.width() * dpr - 1e-9))),
+                   std::max(1, int(std::ceil(size.height() * dpr - 1e-9))));
+    QImage image(px, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    image.setDevicePixelRatio(dpr);
+    if (paint) {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        paint(p);
+    }
+    std::lock_guard lock(mutex_);
+    const auto it = index_.find(full);
+    if (it != index_.end()) {
+        // Another thread painted it meanwhile: hand out the kept one.
+        lru_.splice(lru_.begin(), lru_, it->second);
+        return it->second->image;
+    }
+    const qint64 cost = image.sizeInBytes();
+    if (cost > limit_)
+        return image;
+    lru_.push_front(Entry {full, image});
+    index_.emplace(full, lru_.begin());
+    bytes_ += cost;
+    evictLocked();
+    return image;
+}
+
+void LayerCache::evictLocked()
+{
+    while (bytes_ > limit_ && !lru_.empty()) {
+        const Entry& last = lru_.back();
+        bytes_ -= last.image.sizeInBytes();
+        index_.erase(last.key);
+        lru_.pop_back();
+        ++stats_.evictions;
+    }
+}
+
+qint64 LayerCache::byteLimit() const
+{
+    std::lock_guard lock(mutex_);
+    return limit_;
+}
+
+void LayerCache::setByteLimit(qint64 bytes)
+{
+    std::lock_guard lock(mutex_);
+    limit_ = std::max<qint64>(0, bytes);
+    evictLocked();
+}
+
+qint64 LayerCache::bytes() const
+{
+    std::lock_guard lock(mutex_);
+    return bytes_;
+}
+
+int LayerCache::count() const
+{
+    std::lock_guard lock(mutex_);
+    return int(lru_.size());
+}
+
+void LayerCache::clear()
+{
+    std::lock_guard lock(mutex_);
+    lru_.clear();
+    index_.clear();
+    bytes_ = 0;
+}
+
+LayerCache::Stats LayerCache::stats() const
+{
+    std::lock_guard lock(mutex_);
+    return stats_;
+}
+
+double painterPixelRatio(const QPainter& p)
+{
+    const QPaintDevice* d = p.device();
+    return d ? std::max(1.0, d->devicePixelRatioF()) : 1.0;
+}
+
+QImage cachedLayer(const LayerKey& key, QSizeF size, double dpr, const LayerPainter& paint)
+{
+    return LayerCache::shared().layer(key, size, dpr, paint);
+}
+
+void drawCachedLayer(QPainter& p, const LayerKey& key, const QRectF& rect, const LayerPainter& paint,
+                     LayerCache& cache)
+{
+    if (rect.isEmpty())
+        return;
+    // At its own size: the layer was painted in points, and its pixels
+    // round the size up, so stretching it into rect would blur it.
+    p.drawImage(rect.topLeft(), cache.layer(key, rect.size(), painterPixelRatio(p), paint));
+}
+
+} // namespace kestrune::paint

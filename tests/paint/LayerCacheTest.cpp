@@ -1,0 +1,108 @@
+#include "paint/LayerCache.h"
+
+#include <QPainter>
+#include <gtest/gtest.h>
+
+using namespace kestrune::paint;
+
+namespace {
+LayerPainter fillWith(QColor c, int* calls)
+{
+    return [c, calls](QPainter& p) {
+        ++*calls;
+        p.fillRect(QRectF(0, 0, 10, 10), c);
+    };
+}
+} // namespace
+
+TEST(LayerKey, EqualOnlyWhenEveryValueIs)
+{
+    const LayerKey a = LayerKey::of("ring", 120.0, QColor(255, 0, 0), QString("CPU"), true);
+    EXPECT_EQ(a, LayerKey::of("ring", 120.0, QColor(255, 0, 0), QString("CPU"), true));
+    EXPECT_EQ(a.hash(), LayerKey::of("ring", 120.0, QColor(255, 0, 0), QString("CPU"), true).hash());
+    const LayerKey differing[] = {
+        LayerKey::of("ring", 120.5, QColor(255, 0, 0), QString("CPU"), true),
+        LayerKey::of("ring", 120.0, QColor(255, 0, 1), QString("CPU"), true),
+        LayerKey::of("ring", 120.0, QColor(255, 0, 0), QString("GPU"), true),
+        LayerKey::of("ring", 120.0, QColor(255, 0, 0), QString("CPU"), false),
+        LayerKey::of("dial", 120.0, QColor(255, 0, 0), QString("CPU"), true),
+        LayerKey::of("ring", 120, QColor(255, 0, 0), QString("CPU"), true),  // an int is not a double
+    };
+    for (const LayerKey& k : differing)
+        EXPECT_FALSE(k == a);
+    // Strings carry their length: ("ab", "c") is not ("a", "bc").
+    EXPECT_FALSE(LayerKey::of("x", QString("ab"), QString("c")) == LayerKey::of("x", QString("a"), QString("bc")));
+    EXPECT_EQ(LayerKey::of("x", 0.0), LayerKey::of("x", -0.0));
+    EXPECT_EQ(LayerKey::of("x", std::optional<double>()), LayerKey::of("x", std::optional<double>()));
+    EXPECT_FALSE(LayerKey::of("x", std::vector<double> {1, 2}) == LayerKey::of("x", std::vector<double> {1, 2, 0}));
+}
+
+TEST(LayerCache, SameImageForEqualInputsAndAMissForAnotherRatio)
+{
+    LayerCache cache;
+    int calls = 0;
+    const LayerKey key = LayerKey::of("scale", 1);
+    const QImage first = cache.layer(key, {10, 10}, 1.0, fillWith(Qt::red, &calls));
+    const QImage again = cache.layer(key, {10, 10}, 1.0, fillWith(Qt::red, &calls));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(first.cacheKey(), again.cacheKey()) << "the very same image";
+    EXPECT_EQ(first.size(), QSize(10, 10));
+    EXPECT_EQ(first.pixelColor(5, 5), QColor(Qt::red));
+
+    const QImage retina = cache.layer(key, {10, 10}, 2.0, fillWith(Qt::red, &calls));
+    EXPECT_EQ(calls, 2) << "another device pixel ratio is another layer";
+    EXPECT_EQ(retina.size(), QSize(20, 20));
+    EXPECT_EQ(retina.devicePixelRatio(), 2.0);
+    EXPECT_EQ(retina.pixelColor(19, 19), QColor(Qt::red)) << "painted in points";
+    cache.layer(key, {11, 10}, 1.0, fillWith(Qt::red, &calls));
+    EXPECT_EQ(calls, 3) << "and another size";
+    EXPECT_EQ(cache.stats().hits, 1);
+    EXPECT_EQ(cache.stats().misses, 3);
+    EXPECT_TRUE(cache.find(key, {10, 10}, 2.0).has_value());
+    EXPECT_FALSE(cache.find(key, {10, 10}, 3.0).has_value());
+}
+
+TEST(LayerCache, EvictsTheLeastRecentlyUsedPastItsBound)
+{
+    const qint64 one = 10 * 10 * 4;  // a 10 x 10 layer at ratio 1
+    LayerCache cache(3 * one);
+    int calls = 0;
+    auto get = [&](int n) { return cache.layer(LayerKey::of("n", n), {10, 10}, 1.0, fillWith(Qt::blue, &calls)); };
+    get(1);
+    get(2);
+    get(3);
+    EXPECT_EQ(cache.bytes(), 3 * one);
+    get(1);  // 1 is now the most recent, 2 the least
+    get(4);
+    EXPECT_EQ(cache.count(), 3);
+    EXPECT_LE(cache.bytes(), cache.byteLimit());
+    EXPECT_FALSE(cache.find(LayerKey::of("n", 2), {10, 10}, 1.0).has_value());
+    EXPECT_TRUE(cache.find(LayerKey::of("n", 1), {10, 10}, 1.0).has_value());
+    EXPECT_EQ(cache.stats().evictions, 1);
+
+    // Too big to keep at all: painted, handed out, not stored.
+    const QImage big = cache.layer(LayerKey::of("big"), {100, 100}, 1.0, fillWith(Qt::blue, &calls));
+    EXPECT_FALSE(big.isNull());
+    EXPECT_EQ(cache.count(), 3);
+    cache.setByteLimit(one);
+    EXPECT_EQ(cache.count(), 1);
+    EXPECT_TRUE(cache.find(LayerKey::of("big"), {100, 100}, 1.0) == std::nullopt);
+}
+
+TEST(LayerCache, DrawsAtThePaintersRatio)
+{
+    LayerCache cache;
+    int calls = 0;
+    QImage target(40, 40, QImage::Format_ARGB32_Premultiplied);
+    target.setDevicePixelRatio(2.0);
+    target.fill(Qt::transparent);
+    {
+        QPainter p(&target);
+        drawCachedLayer(p, LayerKey::of("dot"), QRectF(5, 5, 10, 10), fillWith(Qt::green, &calls), cache);
+    }
+    EXPECT_TRUE(cache.find(LayerKey::of("dot"), {10, 10}, 2.0).has_value());
+    EXPECT_EQ(target.pixelColor(12, 12), QColor(Qt::green)) << "5 points in is 10 pixels in";
+    EXPECT_EQ(qAlpha(target.pixel(8, 8)), 0);
+    EXPECT_EQ(target.pixelColor(29, 29), QColor(Qt::green));
+    EXPECT_EQ(qAlpha(target.pixel(31, 31)), 0);
+}

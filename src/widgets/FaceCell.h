@@ -1,0 +1,64 @@
+#pragma once
+#include "paint/LayerCache.h"
+#include "paint/Ticker.h"
+#include "widgets/FaceRegistry.h"
+#include "widgets/FaceState.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QRectF>
+#include <functional>
+
+namespace kestrune {
+
+// The part of a grid cell (or any view) that shows one registered face:
+// it keeps the face's FaceState, builds the face anew for every paint and
+// asks the ticker for the frame the face wants next, calling repaint when
+// it comes. A face at rest is drawn once: until its name, inputs, size or
+// pixel ratio change, a repaint copies that picture. A hidden or faceless
+// cell asks for nothing.
+class FaceCell {
+public:
+    explicit FaceCell(std::function<void()> repaint, paint::Ticker& ticker = paint::Ticker::shared(),
+                      const FaceRegistry& registry = FaceRegistry::shared(),
+                      paint::LayerCache& cache = paint::LayerCache::shared());
+
+    // Another face name is another look: its animators start afresh.
+    void setFace(const QString& name, FaceInputs inputs);
+    void setInputs(FaceInputs inputs) { inputs_ = std::move(inputs); }
+    const QString& faceName() const { return name_; }
+    const FaceInputs& inputs() const { return inputs_; }
+
+    void setVisible(bool visible);
+    bool isVisible() const { return visible_; }
+
+    // Paints the face in rect (nothing for an unknown name; the face is
+    // clipped to rect) and asks for its next frame.
+    void paint(QPainter& p, const QRectF& rect);
+    // Whether the last paint was a copy of the picture at rest.
+    bool lastPaintWasCopy() const { return lastWasCopy_; }
+    // The frame this cell has asked the ticker for, or kNoFrame.
+    double requestedFrame() const { return subscription_.requestedTime(); }
+
+    FaceState& state() { return state_; }
+
+private:
+    std::function<void()> repaint_;
+    const FaceRegistry& registry_;
+    paint::LayerCache& cache_;
+    FaceState state_;
+    paint::Ticker::Subscription subscription_;
+    QString name_;
+    FaceInputs inputs_;
+    bool visible_ = true;
+
+    QImage canvas_;
+    bool still_ = false;  // canvas_ shows the face at rest for the fields below
+    QString stillName_;
+    FaceInputs stillInputs_;
+    QSizeF stillSize_;
+    double stillRatio_ = 0;
+    bool lastWasCopy_ = false;
+};
+
+} // namespace kestrune

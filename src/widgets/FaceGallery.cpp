@@ -1,0 +1,143 @@
+#include "widgets/FaceGallery.h"
+
+#include "paint/Fonts.h"
+#include "paint/MonotonicClock.h"
+
+#include <QDir>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace kestrune {
+
+namespace {
+
+constexpr double kGap = 12;
+constexpr double kCaption = 22;
+const QColor kBackground(8, 8, 12);
+const QColor kCell(18, 18, 24);
+
+std::vector<FaceInputs> samplesOf(const FaceEntry& e)
+{
+    return e.samples.empty() ? std::vector<FaceInputs> {FaceInputs {}} : e.samples;
+}
+
+QSizeF sheetSize(const FaceEntry& e)
+{
+    double w = kGap, h = 0;
+    for (const QSizeF& s : e.previewSizes)
+        w += s.width() + kGap;
+    double rowH = 0;
+    for (const QSizeF& s : e.previewSizes)
+        rowH = std::max(rowH, s.height());
+    h = kCaption + kGap + double(samplesOf(e).size()) * (rowH + kGap);
+    return {std::max(w, 240.0), h};
+}
+
+void drawEntry(QPainter& p, const FaceRegistry& registry, const FaceEntry& e, QPointF origin, double dpr)
+{
+    p.setPen(QColor(255, 149, 0));
+    p.setFont(paint::font(paint::FontDesign::Monospaced, 13, paint::FontWeight::Bold));
+    p.drawText(QRectF(origin.x() + kGap, origin.y(), 600, kCaption), Qt::AlignLeft | Qt::AlignVCenter, e.name);
+    double rowH = 0;
+    for (const QSizeF& s : e.previewSizes)
+        rowH = std::max(rowH, s.height());
+    double y = origin.y() + kCaption + kGap;
+    for (const FaceInputs& in : samplesOf(e)) {
+        double x = origin.x() + kGap;
+        for (const QSizeF& s : e.previewSizes) {
+            const QRectF cell(QPointF(x, y), s);
+            p.fillRect(cell, kCell);
+            const QImage img = renderFace(registry, e.name, in, s, dpr);
+            p.drawImage(cell, img, QRectF(img.rect()));
+            x += s.width() + kGap;
+        }
+        y += rowH + kGap;
+    }
+}
+
+QImage canvas(QSizeF size, double dpr)
+{
+    QImage img(QSize(int(std::ceil(size.width() * dpr)), int(std::ceil(size.height() * dpr))),
+               QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(dpr);
+    img.fill(kBackground);
+    return img;
+}
+
+QString fileSafe(QString name)
+{
+    for (QChar& c : name)
+        if (!c.isLetterOrNumber() && c != u'.' && c != u'_' && c != u'-')
+            c = u'_';
+    return name;
+}
+
+} // namespace
+
+QImage renderFace(const FaceRegistry& registry, const QString& name, const FaceInputs& inputs, QSizeF size,
+                  double dpr, paint::LayerCache& cache)
+{
+    const std::unique_ptr<WidgetFace> face = registry.make(name, inputs);
+    if (!face)
+        return {};
+    QImage img(QSize(std::max(1, int(std::ceil(size.width() * dpr))), std::max(1, int(std::ceil(size.height() * dpr)))),
+               QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(dpr);
+    img.fill(Qt::transparent);
+    paint::SteppedClock clock;
+    FaceState state(clock);
+    state.setLook(name);
+    FaceContext ctx(state, cache);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    face->paint(p, QRectF(QPointF(0, 0), size), ctx);
+    return img;
+}
+
+QStringList renderFaceGallery(const FaceRegistry& registry, const QString& folder, double dpr)
+{
+    QStringList written;
+    if (!QDir().mkpath(folder))
+        return written;
+    paint::ensureFontsLoaded();
+    for (const QString& family : registry.families()) {
+        std::vector<const FaceEntry*> members;
+        for (const FaceEntry* e : registry.entries())
+            if (e->family == family)
+                members.push_back(e);
+        double sheetW = 0, sheetH = 0;
+        for (const FaceEntry* e : members) {
+            const QSizeF s = sheetSize(*e);
+            QImage one = canvas(s, dpr);
+            {
+                QPainter p(&one);
+                p.setRenderHint(QPainter::Antialiasing);
+                drawEntry(p, registry, *e, {0, 0}, dpr);
+            }
+            const QString file = folder + u'/' + fileSafe(e->name) + QStringLiteral(".png");
+            if (one.save(file))
+                written << file;
+            sheetW = std::max(sheetW, s.width());
+            sheetH += s.height();
+        }
+        QImage sheet = canvas({sheetW, sheetH}, dpr);
+        {
+            QPainter p(&sheet);
+            p.setRenderHint(QPainter::Antialiasing);
+            double y = 0;
+            for (const FaceEntry* e : members) {
+                drawEntry(p, registry, *e, {0, y}, dpr);
+                y += sheetSize(*e).height();
+            }
+        }
+        const QString file = folder + QStringLiteral("/sheet_") + fileSafe(family) + QStringLiteral(".png");
+        if (sheet.save(file))
+            written << file;
+    }
+    return written;
+}
+
+} // namespace kestrune

@@ -1,0 +1,59 @@
+#pragma once
+#include "paint/Animation.h"
+#include "paint/MonotonicClock.h"
+#include "paint/NeonOutline.h"
+
+#include <QString>
+#include <memory>
+#include <unordered_map>
+#include <variant>
+
+namespace kestrune {
+
+// What a face remembers between two drawings. Faces are values, built
+// anew for every redraw; their springs, needles, rolls and blinks live
+// here instead, in the grid cell (or whatever shows the face), found by an
+// element name within the face's look ("arc", "needle.left"). An animator
+// is made on first use, so the first drawing shows its value in place.
+class FaceState {
+public:
+    explicit FaceState(paint::MonotonicClock clock = paint::systemMonotonicClock());
+
+    // The look the animators belong to (the face's registry name, say).
+    // Another look forgets them all, so a PAD switched to a new look shows
+    // it in place rather than sweeping from the old one's values.
+    void setLook(const QString& look);
+    const QString& look() const { return look_; }
+
+    // The animator under element, made on first use; an element first used
+    // as another kind is made anew. References stay valid until setLook()
+    // changes the look or clear().
+    paint::Spring& spring(const QString& element, paint::SpringSpec spec);
+    paint::NeedleAnimator& needle(const QString& element);
+    paint::AnimatedValue& value(const QString& element);
+    paint::NumericRoll& roll(const QString& element);
+    paint::NeonBlink& blink(const QString& element);
+    paint::Presence& presence(const QString& element, double hiddenScale = 0.8);
+
+    // The earliest frame any animator wants (now while one moves, the next
+    // flip of an active blink); kNoFrame when all rest.
+    double nextFrameTime() const;
+    bool needsFrames() const { return nextFrameTime() < paint::kNoFrame; }
+
+    double now() const { return clock_(); }
+    const paint::MonotonicClock& clock() const { return clock_; }
+    void clear() { slots_.clear(); }
+    int size() const { return int(slots_.size()); }
+
+private:
+    using Slot = std::variant<paint::Spring, paint::NeedleAnimator, paint::AnimatedValue, paint::NumericRoll,
+                              paint::NeonBlink, paint::Presence>;
+    template <class T, class... Args>
+    T& slot(const QString& element, Args&&... args);
+
+    paint::MonotonicClock clock_;
+    QString look_;
+    std::unordered_map<QString, std::unique_ptr<Slot>> slots_;
+};
+
+} // namespace kestrune

@@ -4,7 +4,6 @@
 #include "paint/Animation.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -17,18 +16,7 @@ namespace {
 constexpr double kTolerance = 0.002;
 } // namespace
 
-Ticker& Ticker::shared()
-{
-    // Made on the main thread whoever asks first, so its timer lives there.
-    static std::atomic<Ticker*> instance {nullptr};
-    if (Ticker* t = instance.load(std::memory_order_acquire))
-        return *t;
-    runOnMainSync([] {
-        if (!instance.load(std::memory_order_relaxed))
-            instance.store(new Ticker, std::memory_order_release);
-    });
-    return *instance.load(std::memory_order_acquire);
-}
+Ticker& Ticker::shared() { return mainThreadInstance<Ticker>(); }
 
 Ticker::Ticker(MonotonicClock clock, QObject* parent)
     : QObject(parent)

@@ -10,7 +10,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <vector>
@@ -37,15 +36,8 @@ QGuiApplication* guiApp() { return qobject_cast<QGuiApplication*>(QCoreApplicati
 
 DisplayBrightnessManager& DisplayBrightnessManager::shared()
 {
-    // Created on the main thread only, so its timers and windows live there.
-    static std::atomic<DisplayBrightnessManager*> instance{nullptr};
-    if (DisplayBrightnessManager* m = instance.load(std::memory_order_acquire))
-        return *m;
-    runOnMainSync([] {
-        if (!instance.load(std::memory_order_relaxed))
-            instance.store(new DisplayBrightnessManager, std::memory_order_release);
-    });
-    return *instance.load(std::memory_order_acquire);
+    // Its timers and windows live on the main thread.
+    return mainThreadInstance<DisplayBrightnessManager>();
 }
 
 DisplayBrightnessManager::DisplayBrightnessManager()

@@ -1,6 +1,7 @@
 #include "platform/AppCatalog.h"
 #include "platform/AudioOutput.h"
 #include "platform/InputSynth.h"
+#include "platform/KeyCapture.h"
 #include "platform/Service.h"
 #include "platform/UrlOpener.h"
 #include "platform/WindowSystem.h"
@@ -21,5 +22,6 @@ KESTRUNE_SERVICE(WindowSystem, makeLinuxWindowSystem)
 KESTRUNE_SERVICE(AppCatalog, makeLinuxAppCatalog)
 KESTRUNE_SERVICE(AudioOutput, makeLinuxAudioOutput)
 KESTRUNE_SERVICE(UrlOpener, makeDesktopUrlOpener)
+KESTRUNE_SERVICE(KeyCapture, makeLinuxKeyCapture)
 
 } // namespace kestrune

@@ -1,5 +1,6 @@
 #include "platform/AppCatalog.h"
 #include "platform/AudioOutput.h"
+#include "platform/BrowserTabSource.h"
 #include "platform/InputSynth.h"
 #include "platform/KeyCapture.h"
 #include "platform/Service.h"
@@ -22,6 +23,7 @@ KESTRUNE_SERVICE(WindowSystem, makeLinuxWindowSystem)
 KESTRUNE_SERVICE(AppCatalog, makeLinuxAppCatalog)
 KESTRUNE_SERVICE(AudioOutput, makeLinuxAudioOutput)
 KESTRUNE_SERVICE(UrlOpener, makeDesktopUrlOpener)
+KESTRUNE_SERVICE(BrowserTabSource, makeLinuxBrowserTabSource)
 KESTRUNE_SERVICE(KeyCapture, makeLinuxKeyCapture)
 
 } // namespace kestrune

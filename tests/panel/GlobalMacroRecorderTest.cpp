@@ -4,12 +4,11 @@
 #include "actions/control/PadModeControlProcessor.h"
 #include "panel/GlobalMacroRecorder.h"
 #include "panel/KeyComboString.h"
-#include "platform/InputSynth.h"
 #include "support/FakeKeyCapture.h"
 #include "support/LogCapture.h"
 #include "support/Wait.h"
 #include "support/XKeyWindow.h"
-#include "support/XServer.h"
+#include "support/XInputFixture.h"
 
 #include <QUrl>
 #include <QWidget>
@@ -157,24 +156,13 @@ TEST(GlobalMacroRecorderStates, TimesOutOnlyAfterAQuietSpell)
 
 // ---- the real grab ----
 
-class RecorderOnX : public ::testing::Test {
+class RecorderOnX : public XInputTestOn<true> {
 protected:
-    static void SetUpTestSuite()
-    {
-        server_ = new XServer(XServer::Options {{"1280x800x24"}, true});
-        if (server_->ok())
-            server_->exportDisplay();
-        InputSynth::setShared(makeLinuxInputSynth());
-    }
-    static void TearDownTestSuite()
-    {
-        InputSynth::setShared(nullptr);
-        delete server_;
-        server_ = nullptr;
-    }
     void SetUp() override
     {
-        KESTRUNE_REQUIRE_X(*server_);
+        XInputTestOn::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         capture = makeLinuxKeyCapture();
         recorder = std::make_unique<GlobalMacroRecorder>(capture.get());
         other = std::make_unique<XKeyWindow>(server_->display());
@@ -207,7 +195,6 @@ protected:
         }));
     }
 
-    static inline XServer* server_ = nullptr;
     std::unique_ptr<KeyCapture> capture;
     std::unique_ptr<GlobalMacroRecorder> recorder;
     std::unique_ptr<XKeyWindow> other;

@@ -1,16 +1,12 @@
 // The keyboard grab of the global key capture on private X servers: what
 // ends it without stop(), and where it refuses to start.
-#include "platform/InputSynth.h"
 #include "platform/KeyCapture.h"
 #include "support/Wait.h"
 #include "support/XKeyWindow.h"
-#include "support/XServer.h"
+#include "support/XInputFixture.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
-
-#include <xcb/xcb.h>
-#include <xcb/xtest.h>
 
 #include <X11/keysym.h>
 #include <memory>
@@ -21,32 +17,19 @@ using namespace kestrune::test;
 
 namespace {
 
-class KeyCaptureOnX : public ::testing::Test {
+class KeyCaptureOnX : public XInputTestOn<true> {
 protected:
-    static void SetUpTestSuite()
-    {
-        server_ = new XServer(XServer::Options {{"1280x800x24"}, true});
-        if (server_->ok())
-            server_->exportDisplay();
-    }
-    static void TearDownTestSuite()
-    {
-        delete server_;
-        server_ = nullptr;
-    }
     void SetUp() override
     {
-        KESTRUNE_REQUIRE_X(*server_);
+        XInputTestOn::SetUp();
         capture = makeLinuxKeyCapture();
     }
     KeyCapture::Handlers handlers()
     {
-        return {[this](const KeyStroke& k) { keys.push_back(k); }, [this](KeyCaptureEnd e) { ended = e; }};
+        return {{}, [this](KeyCaptureEnd e) { ended = e; }};
     }
 
-    static inline XServer* server_ = nullptr;
     std::unique_ptr<KeyCapture> capture;
-    std::vector<KeyStroke> keys;
     std::optional<KeyCaptureEnd> ended;
 };
 
@@ -82,13 +65,11 @@ TEST_F(KeyCaptureOnX, EndsWhenTheServerBreaksTheGrab)
     if (!xkb.waitForFinished(10000) || xkb.exitCode() != 0)
         GTEST_SKIP() << "setxkbmap could not set grab:break_actions";
     ASSERT_TRUE(capture->start(0, handlers()));
-    InputSynth::setShared(makeLinuxInputSynth());
     // Ctrl and Alt held, then the keypad's divide key (macOS code 75).
     InputSynth::shared().postKey(75, true, ModControl | ModOption);
     InputSynth::shared().postKey(75, false, ModControl | ModOption);
     ASSERT_TRUE(waitFor([&] { return ended.has_value(); }, 3000));
     EXPECT_EQ(*ended, KeyCaptureEnd::ServerEnded);
-    InputSynth::setShared(nullptr);
 }
 
 TEST_F(KeyCaptureOnX, EndsWhenTheDisplayGoesAway)

@@ -27,19 +27,9 @@ XEventRecorder::XEventRecorder(const QString& display)
         return;
     std::free(version);
 
-    const xcb_setup_t* setup = xcb_get_setup(conn_);
-    minKeycode_ = setup->min_keycode;
-    auto* map = xcb_get_keyboard_mapping_reply(conn_,
-        xcb_get_keyboard_mapping(conn_, setup->min_keycode, uint8_t(setup->max_keycode - setup->min_keycode + 1)),
-        nullptr);
-    if (!map)
+    if (!keymap_.load(conn_))
         return;
-    perKeycode_ = map->keysyms_per_keycode;
-    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
-    keymap_.assign(syms, syms + xcb_get_keyboard_mapping_keysyms_length(map));
-    std::free(map);
-
-    root_ = xcb_setup_roots_iterator(setup).data->root;
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data->root;
     struct {
         xcb_input_event_mask_t head;
         uint32_t mask;
@@ -71,9 +61,8 @@ QString XEventRecorder::nameOf(bool key, uint32_t detail) const
 {
     if (!key)
         return QStringLiteral("button %1").arg(detail);
-    const size_t index = (detail - minKeycode_) * perKeycode_;
-    if (detail >= minKeycode_ && perKeycode_ && index < keymap_.size())
-        if (const char* name = XKeysymToString(keymap_[index]))
+    if (const uint32_t sym = keymap_.baseKeysym(detail))
+        if (const char* name = XKeysymToString(sym))
             return QString::fromLatin1(name);
     return QStringLiteral("keycode %1").arg(detail);
 }

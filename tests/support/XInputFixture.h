@@ -10,14 +10,16 @@
 
 namespace kestrune::test {
 
-// A private X server with the real XTest backend as the shared input
-// service, and a recorder of what the server receives. A suite that adds
-// to SetUp calls this one first and stops when it skipped or failed.
-class XInputTest : public ::testing::Test {
+// A private X server (with a window manager when asked) with the real XTest
+// backend as the shared input service, and a recorder of what the server
+// receives. A suite that adds to SetUp calls this one first and stops when
+// it skipped or failed.
+template <bool WithWindowManager>
+class XInputTestOn : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        server_ = new XServer;
+        server_ = new XServer(XServer::Options {{"1280x800x24"}, WithWindowManager});
         if (server_->ok())
             server_->exportDisplay();
         InputSynth::setShared(makeLinuxInputSynth());
@@ -39,5 +41,7 @@ protected:
     std::unique_ptr<XEventRecorder> recorder;
     static inline XServer* server_ = nullptr;
 };
+
+using XInputTest = XInputTestOn<false>;
 
 } // namespace kestrune::test

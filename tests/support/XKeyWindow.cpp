@@ -19,16 +19,8 @@ XKeyWindow::XKeyWindow(const QString& display, const QString& title)
     const xcb_setup_t* setup = xcb_get_setup(conn_);
     const xcb_screen_t* screen = xcb_setup_roots_iterator(setup).data;
     root_ = screen->root;
-    minKeycode_ = setup->min_keycode;
-    auto* map = xcb_get_keyboard_mapping_reply(conn_,
-        xcb_get_keyboard_mapping(conn_, setup->min_keycode, uint8_t(setup->max_keycode - setup->min_keycode + 1)),
-        nullptr);
-    if (!map)
+    if (!keymap_.load(conn_))
         return;
-    perKeycode_ = map->keysyms_per_keycode;
-    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
-    keymap_.assign(syms, syms + xcb_get_keyboard_mapping_keysyms_length(map));
-    std::free(map);
 
     window_ = xcb_generate_id(conn_);
     const uint32_t values[] = {screen->white_pixel, XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_FOCUS_CHANGE};
@@ -64,9 +56,7 @@ void XKeyWindow::run()
                 Press p;
                 p.keycode = k->detail;
                 p.state = k->state;
-                const size_t index = size_t(k->detail - minKeycode_) * perKeycode_;
-                if (k->detail >= minKeycode_ && index < keymap_.size())
-                    p.keysym = keymap_[index];
+                p.keysym = keymap_.baseKeysym(k->detail);
                 std::lock_guard lock(mutex_);
                 presses_.push_back(p);
             }

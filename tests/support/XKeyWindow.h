@@ -1,4 +1,6 @@
 #pragma once
+#include "XKeymap.h"
+
 #include <QString>
 
 #include <atomic>
@@ -49,9 +51,7 @@ private:
     uint32_t window_ = 0;
     uint32_t root_ = 0;
     bool ok_ = false;
-    uint8_t minKeycode_ = 8;
-    uint8_t perKeycode_ = 0;
-    std::vector<uint32_t> keymap_;
+    XKeymap keymap_;
     std::atomic<bool> stop_ {false};
     mutable std::mutex mutex_;
     std::vector<Press> presses_;

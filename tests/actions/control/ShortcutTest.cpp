@@ -133,8 +133,15 @@ TEST_F(Shortcuts, RunsWithoutPauseLeaveTheMainThreadFreeAndASecondPressStopsThem
         const QString line = url.startsWith("sys://shortcut") ? "Turbo Shortcut Executed: a (3x)" : "Custom Macro Executed (3x)";
         ASSERT_TRUE(waitForLog(line, 5000)) << text;
         EXPECT_EQ(log.lines().filter("Executed").size(), 1) << text;
-        // The first run is over: nothing more is typed.
-        const auto typed = recorder->events().size();
+        // The first run is over: once the keys already sent have arrived,
+        // nothing more is typed.
+        auto typed = recorder->events().size();
+        for (int settled = 0; settled < 3;) {
+            spin(100);
+            const auto now = recorder->events().size();
+            settled = now == typed ? settled + 1 : 0;
+            typed = now;
+        }
         spin(200);
         EXPECT_EQ(recorder->events().size(), typed) << text;
         EXPECT_FALSE(p.hasActiveTask(url)) << text;

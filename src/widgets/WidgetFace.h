@@ -30,6 +30,19 @@ struct FaceInputs {
     std::optional<QString> timezoneId; // "Local", "UTC", an identifier, or none
     double interval = 1.0;             // the PAD's update interval, seconds
 
+    // What the VU meter, knob, dimmer, scroll and timer views take besides.
+    QString theme;                     // look family: "vintage", "modern", "vl_black", "bh_silver", ...
+    QString channel;                   // VU channel: "l", "r" or "lr"
+    QString style;                     // knob style of dimmer and scroll PADs ("rotary2", "type=dj", ...)
+    bool isBlackout = false;           // dimmer: the display is blacked out
+    int targetDisplay = 0;             // dimmer: 0 = all displays, 1 to 4
+    QString axis;                      // scroll: "x" or "y"
+    QString direction;                 // scroll: "cw_plus", ...
+    double dpi = 0;                    // scroll
+    std::optional<QDateTime> startTime;  // count-up timer: running since then
+    double storedTime = 0;             // count-up timer: seconds already counted
+    double minDim = 0;                 // unified digital clock: the size it is laid out for
+
     bool operator==(const FaceInputs&) const = default;
 };
 

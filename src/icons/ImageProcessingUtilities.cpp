@@ -44,6 +44,12 @@ void setError(IconError* error, IconError value)
         *error = std::move(value);
 }
 
+bool isVectorFormat(const QByteArray& format)
+{
+    const QByteArray f = format.toLower();
+    return f == "svg" || f == "svgz";
+}
+
 bool acceptedFormat(const QByteArray& format)
 {
     // MNG, XPM, TGA and the like are left out: nobody makes icons of them,
@@ -84,11 +90,10 @@ double snapped(double v)
     return std::fabs(v - r) < 1e-7 ? r : v;
 }
 
-} // namespace
-
-QImage ImageProcessingUtilities::decodeImageData(const QByteArray& data)
+QImage decode(const QByteArray& data, bool rasterOnly)
 {
-    if (data.isEmpty() || data.size() > maxEncodedBytes)
+    using IPU = ImageProcessingUtilities;
+    if (data.isEmpty() || data.size() > IPU::maxEncodedBytes)
         return {};
 
     QByteArray bytes = data; // QBuffer needs a non-const array; shares the data
@@ -99,9 +104,10 @@ QImage ImageProcessingUtilities::decodeImageData(const QByteArray& data)
     reader.setAutoTransform(true);
     // The order of these queries matters to some handlers: TIFF counts its
     // pages only before the first read.
-    if (!reader.canRead() || !acceptedFormat(reader.format()))
+    if (!reader.canRead() || !acceptedFormat(reader.format())
+        || (rasterOnly && isVectorFormat(reader.format())))
         return {};
-    const int count = std::min(reader.imageCount(), maxFramesScanned);
+    const int count = std::min(reader.imageCount(), IPU::maxFramesScanned);
     if (!withinPixelLimit(reader.size()))
         return {};
     QImage best;
@@ -120,6 +126,28 @@ QImage ImageProcessingUtilities::decodeImageData(const QByteArray& data)
     }
     best.setDevicePixelRatio(1.0);
     return toSRgb(std::move(best));
+}
+
+} // namespace
+
+QImage ImageProcessingUtilities::decodeImageData(const QByteArray& data)
+{
+    return decode(data, false);
+}
+
+QImage ImageProcessingUtilities::decodeRasterImageData(const QByteArray& data)
+{
+    return decode(data, true);
+}
+
+bool ImageProcessingUtilities::looksLikeRasterImage(const QByteArray& head)
+{
+    QByteArray bytes = head;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray format = QImageReader::imageFormat(&buffer);
+    return !format.isEmpty() && acceptedFormat(format) && !isVectorFormat(format);
 }
 
 QImage ImageProcessingUtilities::decodeImageFile(const QString& path)

@@ -39,6 +39,11 @@ struct ImageProcessingUtilities {
     // Honours EXIF orientation; converts to sRGB. Null when the bytes are not
     // an image, are truncated beyond use, or exceed the limits above.
     static QImage decodeImageData(const QByteArray& data);
+    // The same without SVG, for bytes from the web: Qt's SVG reader draws
+    // any local file that an <image> names by absolute path.
+    static QImage decodeRasterImageData(const QByteArray& data);
+    // Whether the bytes begin like a raster image this decoder reads.
+    static bool looksLikeRasterImage(const QByteArray& head);
     // Reads a regular file (never a FIFO or device) of at most maxEncodedBytes.
     static QImage decodeImageFile(const QString& path);
 

@@ -1,8 +1,10 @@
 // A 1024 x 1024 source through each crop strategy to a 256 x 256 icon
-// (target: under 20 ms each), plus the whole save path.
+// (target: under 20 ms each), plus the whole save path; the icon link scan
+// of a 2 MiB page (target: under 20 ms) and of a hostile page.
 #include "icons/ImageCropStrategy.h"
 #include "icons/ImageProcessingUtilities.h"
 #include "icons/LanczosResampler.h"
+#include "icons/WebIconDiscovery.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -62,6 +64,54 @@ void BM_SaveIconPNG(benchmark::State& state)
         benchmark::DoNotOptimize(ImageProcessingUtilities::saveIconPNG(src, path));
 }
 BENCHMARK(BM_SaveIconPNG)->Unit(benchmark::kMillisecond);
+
+// A news site's front page: its icons in the head, then 2 MiB of articles
+// with links, images, scripts and other meta tags.
+QString ordinaryPage()
+{
+    QString page = QStringLiteral(R"(<!doctype html><html lang="en"><head><meta charset="utf-8">
+<title>Front page</title><meta name="viewport" content="width=device-width, initial-scale=1">
+<meta property="og:title" content="Front page"><meta property="og:image" content="https://cdn.example.com/og/front.jpg?w=1200&amp;h=630">
+<meta name="twitter:card" content="summary_large_image"><meta property="twitter:image" content="/img/twitter.png">
+<link rel="apple-touch-icon" sizes="180x180" href="/apple-touch-icon.png">
+<link rel="icon" type="image/png" sizes="32x32" href="/favicon-32x32.png">
+<link rel="icon" type="image/png" sizes="192x192" href="/android-chrome-192x192.png">
+<link rel="manifest" href="/site.webmanifest"><link rel="stylesheet" href="/css/main.css">
+</head><body>)");
+    for (int i = 0; page.size() < 2 * 1024 * 1024; ++i)
+        page += QStringLiteral(R"(<article class="story" data-id="%1"><a href="/news/%1-a-long-headline">
+<img src="/img/%1.jpg" alt="Picture %1" loading="lazy" width="640" height="360"></a>
+<h2 class="headline">Headline number %1 &mdash; what happened today</h2>
+<p>Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor incididunt ut labore
+et dolore magna aliqua. <a href="/tag/%1" rel="tag">tag</a></p>
+<script type="application/ld+json">{"@type":"NewsArticle","headline":"Story %1"}</script></article>
+)").arg(i);
+    return page + QStringLiteral("</body></html>");
+}
+
+void BM_ExtractIconLinksOrdinaryPage(benchmark::State& state)
+{
+    const QString page = ordinaryPage();
+    const QUrl address(QStringLiteral("https://www.example.com/en/"));
+    for (auto _ : state) {
+        auto links = WebIconDiscovery::extractIconLinks(page, address);
+        benchmark::DoNotOptimize(links.links.size());
+    }
+    state.SetBytesProcessed(state.iterations() * page.size() * 2);
+}
+BENCHMARK(BM_ExtractIconLinksOrdinaryPage)->Unit(benchmark::kMillisecond);
+
+// 300 KB of unclosed tags: a backtracking engine takes seconds over it.
+void BM_ExtractIconLinksHostilePage(benchmark::State& state)
+{
+    const QString page = QStringLiteral(R"(<meta property="og:image" content=)").repeated(300 * 1024 / 34);
+    const QUrl address(QStringLiteral("https://www.example.com/"));
+    for (auto _ : state) {
+        auto links = WebIconDiscovery::extractIconLinks(page, address);
+        benchmark::DoNotOptimize(links.links.size());
+    }
+}
+BENCHMARK(BM_ExtractIconLinksHostilePage)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

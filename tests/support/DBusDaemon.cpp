@@ -1,5 +1,7 @@
 #include "DBusDaemon.h"
 
+#include "ChildProcess.h"
+
 #include <QFile>
 
 namespace kestrune::test {
@@ -41,13 +43,7 @@ DBusDaemon::DBusDaemon()
 
 DBusDaemon::~DBusDaemon()
 {
-    if (process_ && process_->state() != QProcess::NotRunning) {
-        process_->terminate();
-        if (!process_->waitForFinished(3000)) {
-            process_->kill();
-            process_->waitForFinished(3000);
-        }
-    }
+    endChild(process_.get());
 }
 
 } // namespace kestrune::test

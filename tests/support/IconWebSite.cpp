@@ -1,5 +1,6 @@
 #include "IconWebSite.h"
 
+#include "ChildProcess.h"
 #include "TempHome.h"
 
 #include <QDir>
@@ -29,13 +30,7 @@ IconWebSite::IconWebSite()
 
 IconWebSite::~IconWebSite()
 {
-    if (process_ && process_->state() != QProcess::NotRunning) {
-        process_->terminate();
-        if (!process_->waitForFinished(3000)) {
-            process_->kill();
-            process_->waitForFinished(3000);
-        }
-    }
+    endChild(process_.get());
 }
 
 QString IconWebSite::url(const QString& path) const

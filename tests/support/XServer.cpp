@@ -1,5 +1,7 @@
 #include "XServer.h"
 
+#include "ChildProcess.h"
+
 #include <QFile>
 #include <QThread>
 #include <QElapsedTimer>
@@ -106,15 +108,8 @@ XServer::~XServer()
         else
             qputenv("DISPLAY", oldDisplay_);
     }
-    for (auto* p : {wm_.get(), xvfb_.get()}) {
-        if (p && p->state() != QProcess::NotRunning) {
-            p->terminate();
-            if (!p->waitForFinished(2000)) {
-                p->kill();
-                p->waitForFinished(2000);
-            }
-        }
-    }
+    for (auto* p : {wm_.get(), xvfb_.get()})
+        endChild(p, 2000);
 }
 
 } // namespace kestrune::test

@@ -67,7 +67,8 @@ TEST(PaintPens, WidthZeroDrawsNothing)
     EXPECT_EQ(makePen(Qt::red, -1).style(), Qt::NoPen);
     const QPen pen = makePen(Qt::red, 2);
     EXPECT_EQ(pen.capStyle(), Qt::FlatCap);
-    EXPECT_EQ(pen.joinStyle(), Qt::MiterJoin);
+    EXPECT_EQ(pen.joinStyle(), Qt::SvgMiterJoin) << "miters bevel past the design's limit";
+    EXPECT_EQ(pen.miterLimit(), kMiterLimit);
     QImage img = canvas(20, 20);
     {
         QPainter p(&img);

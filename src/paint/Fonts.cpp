@@ -2,24 +2,22 @@
 
 #include <QFile>
 #include <QFontDatabase>
-#include <QHash>
-#include <QMutex>
+#include <QFontInfo>
 #include <cmath>
 
 namespace kestrune::paint {
 
 namespace {
 
-struct Families {
-    QString sans, mono, serif;
-    bool any = false;
-};
+// QFont's point sizes turn into pixels at the device's logical DPI, which is
+// 96 for images and for Qt 6's scaled screens alike.
+constexpr double kPointsPerPixel = 72.0 / 96.0;
 
-QString load(const QStringList& files)
+QString load(const QString& folder, const QStringList& files)
 {
     QString family;
     for (const QString& f : files) {
-        const QString path = "/usr/share/fonts/truetype/dejavu/" + f;
+        const QString path = folder + f;
         if (!QFile::exists(path))
             continue;
         const int id = QFontDatabase::addApplicationFont(path);
@@ -32,13 +30,20 @@ QString load(const QStringList& files)
     return family;
 }
 
+struct Families {
+    QString sans, mono, serif, emoji;
+    bool any = false;
+};
+
 const Families& families()
 {
     static const Families f = [] {
+        const QString dejavu = QStringLiteral("/usr/share/fonts/truetype/dejavu/");
         Families out;
-        out.sans = load({"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"});
-        out.mono = load({"DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf"});
-        out.serif = load({"DejaVuSerif.ttf", "DejaVuSerif-Bold.ttf"});
+        out.sans = load(dejavu, {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-ExtraLight.ttf"});
+        out.mono = load(dejavu, {"DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf"});
+        out.serif = load(dejavu, {"DejaVuSerif.ttf", "DejaVuSerif-Bold.ttf"});
+        out.emoji = load(QStringLiteral("/usr/share/fonts/truetype/noto/"), {"NotoColorEmoji.ttf"});
         out.any = !out.sans.isEmpty() || !out.mono.isEmpty() || !out.serif.isEmpty();
         return out;
     }();
@@ -48,19 +53,26 @@ const Families& families()
 QFont::Weight qtWeight(FontWeight w)
 {
     switch (w) {
-    case FontWeight::Regular: return QFont::Normal;
-    case FontWeight::Medium: return QFont::Medium;
-    case FontWeight::Semibold: return QFont::DemiBold;
-    case FontWeight::Bold: return QFont::Bold;
-    case FontWeight::Heavy: return QFont::ExtraBold;
-    case FontWeight::Black: return QFont::Black;
+    case FontWeight::UltraLight:
+    case FontWeight::Thin:
+    case FontWeight::Light: return QFont::ExtraLight;
+    case FontWeight::Regular:
+    case FontWeight::Medium: return QFont::Normal;
+    case FontWeight::Semibold:
+    case FontWeight::Bold:
+    case FontWeight::Heavy:
+    case FontWeight::Black: return QFont::Bold;
     }
     return QFont::Normal;
 }
 
+bool isWhole(double size) { return std::abs(size - std::round(size)) < 1e-9; }
+
 } // namespace
 
 bool ensureFontsLoaded() { return families().any; }
+
+QString emojiFamily() { return families().emoji; }
 
 QString familyFor(FontDesign design)
 {
@@ -81,14 +93,34 @@ QString familyFor(FontDesign design)
     return f.sans.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::GeneralFont).family() : f.sans;
 }
 
+double fontSize(const QFont& font)
+{
+    if (font.pixelSize() > 0)
+        return font.pixelSize();
+    if (font.pointSizeF() > 0)
+        return font.pointSizeF() / kPointsPerPixel;
+    return QFontInfo(font).pixelSize();
+}
+
+QFont withSize(QFont font, double size)
+{
+    size = std::max(size, 0.01);
+    if (isWhole(size))
+        font.setPixelSize(int(std::lround(size)));
+    else
+        font.setPointSizeF(size * kPointsPerPixel);
+    return font;
+}
+
 QFont font(FontDesign design, double size, FontWeight weight)
 {
     QFont font(familyFor(design));
-    font.setPixelSize(std::max(1, int(std::lround(size))));
+    if (!families().emoji.isEmpty())
+        font.setFamilies({font.family(), families().emoji});
     font.setWeight(qtWeight(weight));
     font.setStyleHint(design == FontDesign::Monospaced ? QFont::Monospace : QFont::SansSerif);
     font.setHintingPreference(QFont::PreferNoHinting);
-    return font;
+    return withSize(font, size);
 }
 
 } // namespace kestrune::paint

@@ -1,20 +1,49 @@
 #pragma once
+#include "paint/Effects.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace kestrune::paint {
 
+// Every function here keeps fractional font sizes (Fonts.h) and draws emoji
+// that ask for colour presentation from the colour emoji font.
+
+// The advance of one line of text.
+double textWidth(const QFont& font, const QString& text);
+// Ascent plus descent: the height of one line's box.
+double lineHeight(const QFont& font);
+double ascent(const QFont& font);
+// One line's box (its advance by its line height) centred on center.
+QRectF textBox(const QFont& font, const QString& text, QPointF center);
+
 // One line of text: shrinks down to minimumScale of its size to fit the
-// width, then elides at the end. Returns the font it settled on.
+// width, then elides at the end. Returns the font it settled on; its size
+// and tracking shrink together and may be fractional.
 QFont fittedFont(const QFont& font, const QString& text, double width, double minimumScale);
 QString elided(const QFont& font, const QString& text, double width);
-double textWidth(const QFont& font, const QString& text);
-double lineHeight(const QFont& font);
+
+// The glyph outlines of one line with its box centred on center, for glows,
+// masks and gradient fills shaped by letters. A colour emoji has no outline:
+// draw it with drawTextAt inside withShadow or withMask instead.
+QPainterPath textPath(const QString& text, const QFont& font, QPointF center);
+// Draws one line with its box centred on center.
+void drawTextAt(QPainter& p, const QString& text, const QFont& font, QPointF center, const QColor& color);
+// Draws one line starting at origin on its baseline.
+void drawTextOnBaseline(QPainter& p, const QString& text, const QFont& font, QPointF origin, const QColor& color);
+
+// The user-perceived characters of a text: a letter with its accents, an
+// emoji with its skin tone or its joined parts, a flag, each is one.
+QStringList graphemes(const QString& text);
+int graphemeCount(const QString& text);
 
 struct TextStyle {
     TextStyle(QFont f, QColor c = Qt::white, Qt::Alignment a = Qt::AlignLeft | Qt::AlignVCenter)
@@ -28,8 +57,9 @@ struct TextStyle {
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     double minimumScale = 1.0;  // shrink-to-fit floor; 1 = never shrink
     double tracking = 0;        // extra space between letters, points
-    std::optional<QColor> shadowColor;
-    QPointF shadowOffset {0, 1};
+    std::optional<QColor> shadowColor;  // a crisp copy behind the text ...
+    QPointF shadowOffset {0, 1};        // ... moved by this much
+    std::vector<Shadow> shadows;        // blurred shadows and glows, chained in order
 };
 
 // Draws one line inside rect: shrink-to-fit, then elide, then align.
@@ -38,5 +68,25 @@ void drawLine(QPainter& p, const QRectF& rect, const QString& text, const TextSt
 // Wrapped text (word wrap) within width, lines centred or leading, with extra
 // spacing between lines; returns the height used. Draws only when p is given.
 double drawWrapped(QPainter* p, const QRectF& rect, const QString& text, const TextStyle& style, double lineSpacing);
+
+// At most maxLines lines, wrapped at word boundaries within rect's width
+// (line breaks kept). When they do not fit, the text shrinks down to
+// style.minimumScale first, then the last line is elided. lineSpacing (may be
+// negative) lies between lines; the block is aligned in rect by
+// style.alignment. Returns the block's height; draws only when p is given.
+double drawLines(QPainter* p, const QRectF& rect, const QString& text, const TextStyle& style, int maxLines,
+                 double lineSpacing);
+
+// One letter of a text laid along the bottom of a circle.
+struct ArcLetter {
+    QString letter;
+    QPointF center;   // where the letter's box is centred
+    double rotation;  // clockwise degrees about that centre
+};
+// The letters (graphemes) of text stepDegrees apart around the lowest point
+// of the circle, symmetric about it, each turned so its foot faces the rim.
+std::vector<ArcLetter> bottomArcLetters(const QString& text, QPointF center, double radius, double stepDegrees);
+void drawTextAlongBottomArc(QPainter& p, const QString& text, const QFont& font, const QColor& color, QPointF center,
+                            double radius, double stepDegrees);
 
 } // namespace kestrune::paint

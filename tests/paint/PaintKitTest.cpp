@@ -164,8 +164,8 @@ TEST(PaintText, ShrinksThenElides)
     const double w = textWidth(f, text);
     EXPECT_EQ(fittedFont(f, text, w + 1, 0.8).pixelSize(), 20);
     const QFont shrunk = fittedFont(f, text, w * 0.85, 0.8);
-    EXPECT_LT(shrunk.pixelSize(), 20);
-    EXPECT_GE(shrunk.pixelSize(), 16);
+    EXPECT_LT(fontSize(shrunk), 20);
+    EXPECT_GE(fontSize(shrunk), 16);
     EXPECT_LE(textWidth(shrunk, text), w * 0.85 + 0.01);
     const QFont floor = fittedFont(f, text, w * 0.3, 0.8);
     EXPECT_EQ(floor.pixelSize(), 16);

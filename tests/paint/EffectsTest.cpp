@@ -1,0 +1,189 @@
+#include "Canvas.h"
+
+#include "paint/Effects.h"
+#include "paint/Fonts.h"
+#include "paint/Shapes.h"
+#include "paint/TextLayout.h"
+
+#include <gtest/gtest.h>
+
+using namespace kestrune::paint;
+using namespace kestrune::paint::test;
+
+namespace {
+void square(QPainter& p, const QRectF& r, const QColor& c = Qt::white) { p.fillRect(r, c); }
+} // namespace
+
+TEST(PaintShadows, OffsetStaysInScreenSpaceWhateverThePainterTurns)
+{
+    // The content is a 10 x 10 square centred on (50, 40) on screen; its shadow
+    // is asked 20 points down. A shadow that turned with the painter would
+    // fall sideways or up.
+    struct Case {
+        const char* name;
+        double turn, scale;
+        bool silhouette;  // drawDropShadow rather than withShadow
+    };
+    for (const Case c : {Case {"upright", 0, 1, false}, Case {"turned 90", 90, 1, false},
+                         Case {"turned 33", 33, 1, false}, Case {"turned 180", 180, 1, false},
+                         Case {"silhouette turned 90", 90, 1, true}, Case {"scaled 2", 0, 2, false}}) {
+        const QImage img = render(100, 120, [&](QPainter& p) {
+            p.translate(50, 40);
+            p.rotate(c.turn);
+            p.scale(c.scale, c.scale);
+            const QRectF r(-5 / c.scale, -5 / c.scale, 10 / c.scale, 10 / c.scale);
+            const QPointF down(0, 20 / c.scale);
+            if (c.silhouette) {
+                QPainterPath shape;
+                shape.addRect(r);
+                drawDropShadow(p, shape, Qt::black, 0, down);
+            } else {
+                withShadow(p, {Qt::black, 0, down}, [&](QPainter& q) { square(q, r, Qt::red); });
+            }
+        });
+        EXPECT_EQ(img.pixelColor(50, 60), QColor(Qt::black)) << c.name << ": the shadow lies 20 points below";
+        for (QPoint aside : {QPoint(30, 40), QPoint(70, 40), QPoint(50, 20)})
+            EXPECT_EQ(alphaAt(img, aside.x(), aside.y()), 0) << c.name << ": nothing at " << aside.x() << "," << aside.y();
+        if (!c.silhouette) {
+            EXPECT_EQ(img.pixelColor(50, 40), QColor(Qt::red)) << c.name << ": the content lies over its shadow";
+        }
+    }
+}
+
+TEST(PaintShadows, AChainedShadowAlsoShadowsTheFirst)
+{
+    const QImage img = render(80, 80, [](QPainter& p) {
+        withShadows(p, {{Qt::red, 0, {0, 20}}, {Qt::blue, 0, {20, 0}}},
+                    [](QPainter& q) { square(q, QRectF(20, 20, 10, 10)); });
+    });
+    EXPECT_EQ(img.pixelColor(25, 25), QColor(Qt::white)) << "content on top";
+    EXPECT_EQ(img.pixelColor(25, 45), QColor(Qt::red)) << "the first shadow";
+    EXPECT_EQ(img.pixelColor(45, 25), QColor(Qt::blue)) << "the second shadow of the content";
+    EXPECT_EQ(img.pixelColor(45, 45), QColor(Qt::blue)) << "the second shadow of the first shadow";
+    EXPECT_EQ(alphaAt(img, 65, 65), 0);
+
+    // Two glows in a row: the wider one is cast by the first glow too, so it reaches further.
+    auto reach = [](const std::vector<Shadow>& glows) {
+        const QImage g = render(120, 40, [&](QPainter& p) {
+            withShadows(p, glows, [](QPainter& q) { square(q, QRectF(50, 15, 10, 10)); });
+        });
+        int x = 60;
+        while (x < 119 && alphaAt(g, x + 1, 20) > 0)
+            ++x;
+        return x;
+    };
+    EXPECT_GT(reach({{Qt::white, 6, {}}, {Qt::white, 10, {}}}), reach({{Qt::white, 10, {}}}));
+}
+
+TEST(PaintShadows, ColourAlphaScalesTheShadow)
+{
+    const QImage img = render(60, 60, [](QPainter& p) {
+        withShadow(p, {QColor(0, 0, 0, 128), 0, {0, 20}}, [](QPainter& q) { square(q, QRectF(20, 10, 20, 10)); });
+    });
+    EXPECT_NEAR(alphaAt(img, 30, 35), 128, 2);
+}
+
+TEST(PaintShadows, AClippedPanelCastsItsShadowOutsideItsClip)
+{
+    const QImage img = render(100, 100, [](QPainter& p) {
+        withShadow(p, {Qt::black, 0, {0, 15}}, [](QPainter& q) {
+            q.setClipRect(QRectF(20, 20, 40, 20));
+            square(q, QRectF(0, 0, 100, 100));
+        });
+    });
+    EXPECT_EQ(img.pixelColor(40, 30), QColor(Qt::white));
+    EXPECT_EQ(img.pixelColor(40, 50), QColor(Qt::black)) << "below the clip, where only the shadow falls";
+    EXPECT_EQ(alphaAt(img, 40, 10), 0) << "the content stays inside its clip";
+    EXPECT_EQ(alphaAt(img, 70, 30), 0);
+}
+
+TEST(PaintShadows, AHaloSpreadsPastTheGivenBounds)
+{
+    const QRectF content(40, 40, 20, 20);
+    const QImage img = render(100, 100, [&](QPainter& p) {
+        withGlow(p, Qt::green, 10, [&](QPainter& q) { square(q, content, Qt::green); }, content);
+    });
+    EXPECT_GT(alphaAt(img, 66, 50), 0) << "six points past the content's frame";
+    EXPECT_LT(alphaAt(img, 66, 50), alphaAt(img, 62, 50));
+    EXPECT_EQ(alphaAt(img, 95, 50), 0);
+}
+
+TEST(PaintLayers, ContentThroughALayerLandsPixelForPixel)
+{
+    // A turned, antialiased shape at a ratio of 2 drawn directly and as a group must match exactly.
+    auto shape = [](QPainter& p) {
+        p.translate(31.3, 27.7);
+        p.rotate(17);
+        p.fillPath(continuousRoundedRect(QRectF(-12, -8, 24, 16), 5), QColor(200, 120, 40));
+    };
+    const QImage direct = render(60, 60, shape, 2.0);
+    const QImage grouped = render(60, 60, [&](QPainter& p) { withGroup(p, shape); }, 2.0);
+    EXPECT_EQ(direct, grouped);
+}
+
+TEST(PaintLayers, MasksShapedByGlyphsAndGroupsThatErase)
+{
+    ASSERT_TRUE(ensureFontsLoaded());
+    const QFont f = font(FontDesign::Default, 60, FontWeight::Bold);
+    const QPainterPath o = textPath("O", f, {50, 50});
+    ASSERT_FALSE(o.isEmpty());
+    const QImage img = render(100, 100, [&](QPainter& p) {
+        withMask(p, o, [](QPainter& q) { q.fillRect(QRectF(0, 0, 100, 100), Qt::red); });
+    });
+    const QRectF ink = o.boundingRect();
+    const QPoint ring(int(ink.left() + 4), int(ink.center().y()));
+    EXPECT_TRUE(o.contains(ring));
+    EXPECT_EQ(img.pixelColor(ring), QColor(Qt::red)) << "inside the letter's stroke";
+    EXPECT_EQ(alphaAt(img, int(ink.center().x()), int(ink.center().y())), 0) << "the letter's counter stays clear";
+    EXPECT_EQ(alphaAt(img, 2, 2), 0);
+
+    // Within a group, DestinationOut erases only what the group drew.
+    const QImage erased = render(60, 30, [](QPainter& p) {
+        p.fillRect(QRectF(0, 0, 60, 30), Qt::blue);
+        withGroup(p, [](QPainter& q) {
+            q.fillRect(QRectF(0, 0, 40, 30), Qt::white);
+            q.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+            q.fillRect(QRectF(0, 0, 20, 30), Qt::black);
+        });
+    });
+    EXPECT_EQ(erased.pixelColor(10, 15), QColor(Qt::blue)) << "the ground under the group survives";
+    EXPECT_EQ(erased.pixelColor(30, 15), QColor(Qt::white));
+}
+
+TEST(PaintLayers, AColourEmojiGlowsThroughALayer)
+{
+    ASSERT_FALSE(emojiFamily().isEmpty()) << "Noto Color Emoji is missing: install fonts-noto-color-emoji";
+    const QFont f = font(FontDesign::Default, 40);
+    EXPECT_TRUE(textPath(QString::fromUtf8("🎯"), f, {60, 60}).isEmpty()) << "a colour emoji has no outline";
+    const QImage img = render(120, 120, [&](QPainter& p) {
+        withGlow(p, Qt::cyan, 12, [&](QPainter& q) { drawTextAt(q, QString::fromUtf8("🎯"), f, {60, 60}, Qt::white); });
+    });
+    const QRect box = textBox(f, QString::fromUtf8("🎯"), {60, 60}).toAlignedRect();
+    const QColor glow = img.pixelColor(60, box.bottom() + 5);
+    EXPECT_GT(glow.alpha(), 0) << "the glow spreads below the emoji";
+    EXPECT_GT(glow.blue(), glow.red());
+    int coloured = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            coloured += c.alpha() > 200 && c.red() > c.blue() + 80;
+        }
+    EXPECT_GT(coloured, 20) << "the target's red rings, not the pen's white";
+}
+
+TEST(PaintEffects, SmallBlursFollowTheirGaussian)
+{
+    // One opaque pixel blurred at radius 1 (sigma 0.5): the centre keeps about
+    // 0.786^2 of it; three box passes would smear it to under a ninth.
+    QImage img = canvas(9, 9);
+    img.setPixel(4, 4, qRgba(255, 255, 255, 255));
+    gaussianBlur(img, 1.0);
+    EXPECT_NEAR(alphaAt(img, 4, 4), 158, 4);
+    EXPECT_NEAR(alphaAt(img, 5, 4), 21, 3);
+    EXPECT_LE(alphaAt(img, 6, 4), 1);
+    int total = 0;
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 9; ++x)
+            total += alphaAt(img, x, y);
+    EXPECT_NEAR(total, 255, 6);
+}

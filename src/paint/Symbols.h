@@ -1,17 +1,38 @@
 #pragma once
 #include <QColor>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPointF>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
 
 namespace kestrune::paint {
 
-// The system symbols the views name, drawn as simple vector glyphs fitted
-// into a square centred in rect. One registry, keyed by the design's names.
+// The system symbols the views name ("trash", "display.slash"), in one
+// registry keyed by the design's names. Most are glyphs of Debian's Material
+// icon font (fonts-material-design-icons-iconfont, loaded through
+// QFontDatabase); a few are composed of glyphs or drawn here where no glyph
+// fits. Every symbol is a path in a square em box, sized like a text glyph: a
+// symbol at font size 20 fills a 20-point box. So glows, masks and gradient
+// fills apply to it as to text.
 bool hasSymbol(const QString& name);
 QStringList symbolNames();
-// False (and nothing drawn) for an unknown name.
+
+// The icon font's file, and whether it was found and loaded; without it the
+// glyph-based symbols are empty paths and draw nothing.
+QString symbolFontPath();
+bool symbolFontLoaded();
+// What a name is drawn from, for the record: "glyph delete", "composed ..." or "drawn".
+QString symbolSource(const QString& name);
+
+// The symbol's outline in its em box of fontSize points centred on center;
+// empty for an unknown name.
+QPainterPath symbolPath(const QString& name, double fontSize, QPointF center);
+// Draws the symbol at a font size in a colour, centred on a point. False (and
+// nothing drawn) for an unknown name.
+bool drawSymbol(QPainter& p, const QString& name, QPointF center, double fontSize, const QColor& color);
+// Draws it fitted into the square centred in rect.
 bool drawSymbol(QPainter& p, const QString& name, const QRectF& rect, const QColor& color);
 
 } // namespace kestrune::paint

@@ -1,0 +1,74 @@
+#include "Canvas.h"
+
+#include "paint/Symbols.h"
+
+#include <gtest/gtest.h>
+
+using namespace kestrune::paint;
+using namespace kestrune::paint::test;
+
+namespace {
+// Every symbol name the views use.
+const char* const kViewSymbols[] = {
+    "alarm", "antenna.radiowaves.left.and.right.slash", "app", "arrow.counterclockwise",
+    "arrow.counterclockwise.circle.fill", "arrow.down", "arrow.down.circle.fill", "arrow.left", "arrow.right",
+    "arrow.triangle.2.circlepath", "arrow.up", "arrow.up.and.down.and.arrow.left.and.right",
+    "arrow.up.left.and.arrow.down.right", "arrow.up.right.square", "badge.plus.radiowaves.right", "battery.100",
+    "cable.connector", "camera", "camera.viewfinder", "checkmark.circle.fill", "chevron.down", "chevron.right",
+    "clock", "clock.badge.exclamationmark", "cpu", "cursorarrow.click.2", "display.slash", "doc.on.clipboard",
+    "doc.on.clipboard.fill", "doc.on.doc", "doc.text", "dot.square", "exclamationmark.triangle.fill", "flame.fill",
+    "folder", "gearshape", "gearshape.fill", "globe", "info.circle", "internaldrive", "ipad",
+    "ipad.and.arrow.forward", "ipad.landscape", "keyboard", "laptopcomputer", "lock.shield", "memorychip",
+    "network", "network.badge.shield.half.filled", "paintpalette.fill", "photo", "play.fill", "plus.viewfinder",
+    "power", "power.circle.fill", "qrcode", "record.circle", "rectangle.compress.vertical", "safari", "safari.fill",
+    "slider.horizontal.below.rectangle", "sparkles", "speaker.wave.3", "square.and.arrow.down",
+    "square.and.arrow.up", "square.fill", "square.grid.3x2.fill", "square.grid.3x3.fill",
+    "square.grid.3x3.topleft.filled", "square.split.2x2", "star.fill", "stop.circle.fill", "sun.max", "timer",
+    "trash", "trash.fill", "viewfinder", "waveform", "wifi", "xmark", "xmark.circle",
+};
+} // namespace
+
+TEST(PaintSymbolFont, TheIconFontIsInstalledAndLoaded)
+{
+    ASSERT_TRUE(symbolFontLoaded()) << "the symbol font " << symbolFontPath().toStdString()
+                                    << " is missing or unreadable: install fonts-material-design-icons-iconfont";
+}
+
+TEST(PaintSymbolFont, EveryViewSymbolRendersAGlyph)
+{
+    ASSERT_TRUE(symbolFontLoaded()) << "install fonts-material-design-icons-iconfont";
+    QStringList seen;
+    for (const char* name : kViewSymbols) {
+        ASSERT_TRUE(hasSymbol(name)) << name << " is not in the registry";
+        const QPainterPath path = symbolPath(name, 24, {12, 12});
+        ASSERT_FALSE(path.isEmpty()) << name << " (" << symbolSource(name).toStdString() << ") has no outline";
+        EXPECT_TRUE(QRectF(-0.5, -0.5, 25, 25).contains(path.boundingRect())) << name << " stays in its em box";
+        const QImage img = render(24, 24, [&](QPainter& p) { EXPECT_TRUE(drawSymbol(p, name, QPointF(12, 12), 24, Qt::white)); });
+        const int lit = litPixels(img, {}, 128);
+        EXPECT_GT(lit, 15) << name;
+        EXPECT_LT(lit, 24 * 24) << name << " is more than a filled box";
+        seen.append(name);
+    }
+    for (const QString& name : symbolNames())
+        EXPECT_TRUE(seen.contains(name)) << name.toStdString() << " is registered but not tested";
+}
+
+TEST(PaintSymbolFont, ASymbolIsSizedLikeAGlyphAndFitsARect)
+{
+    const QRectF at20 = symbolPath("trash", 20, {50, 50}).boundingRect();
+    const QRectF at40 = symbolPath("trash", 40, {50, 50}).boundingRect();
+    EXPECT_NEAR(at40.width(), 2 * at20.width(), 1e-6);
+    EXPECT_NEAR(at40.center().x(), 50, 1.0);
+    EXPECT_LE(at20.height(), 20);
+    // Fitted into a wide rect, the symbol takes its height and its middle.
+    const QImage img = render(100, 30, [](QPainter& p) { drawSymbol(p, "square.fill", QRectF(0, 0, 100, 30), Qt::white); });
+    const QRect ink = litBounds(img, 128);
+    EXPECT_NEAR(ink.center().x(), 50, 1.5);
+    EXPECT_GT(ink.height(), 15);
+    EXPECT_LE(ink.height(), 30);
+
+    QImage none = canvas(8, 8);
+    QPainter p(&none);
+    EXPECT_FALSE(drawSymbol(p, "no.such.symbol", QPointF(4, 4), 8, Qt::white));
+    EXPECT_TRUE(symbolPath("no.such.symbol", 8, {4, 4}).isEmpty());
+}

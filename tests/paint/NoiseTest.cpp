@@ -1,0 +1,78 @@
+#include "Canvas.h"
+
+#include "paint/Noise.h"
+
+#include <gtest/gtest.h>
+
+using namespace kestrune::paint;
+using namespace kestrune::paint::test;
+
+TEST(PaintNoise, TheHashMatchesItsFormula)
+{
+    // Values from python3: v = math.sin(seed + k * i) * 43758.5453; v - math.floor(v).
+    struct Case {
+        int i;
+        double seed, k, value;
+    };
+    for (const Case c : {Case {0, 11.0, 213.7, 0.883247094687249}, Case {1, 11.0, 213.7, 0.18510215340938885},
+                         Case {31, 11.0, 213.7, 0.5546709942245798}, Case {0, 37.0, 213.7, 0.7074392202994204},
+                         Case {7, 37.0, 213.7, 0.9930273786740145}, Case {0, 0.0, 157.3, 0.0},
+                         Case {2, 0.0, 157.3, 0.571235978120967}, Case {1, 0.0, 123.45, 0.6454339910269482},
+                         Case {2, 0.0, 123.45, 0.68463357854489}}) {
+        EXPECT_NEAR(hashNoise(c.i, c.seed, c.k), c.value, 1e-9) << c.i << " " << c.seed << " " << c.k;
+    }
+}
+
+TEST(PaintNoise, LinesAreCountedAndPlacedFromTheirIndex)
+{
+    EXPECT_EQ(lineCount(3.5, 9.2), 32);
+    EXPECT_DOUBLE_EQ(linePosition(31, 32, 9.2), 31 * 9.2 / 32);
+    EXPECT_EQ(lineCount(5, 100), 500);
+    EXPECT_EQ(lineCount(7.5, 100), 750);
+    EXPECT_EQ(lineCount(3.5, 0.28), 0);
+    EXPECT_EQ(lineCount(3.5, -4), 0);
+    EXPECT_EQ(lineCount(std::numeric_limits<double>::quiet_NaN(), 4), 0);
+    // Computed, never summed: the last of 750 lines lies exactly where i * extent / n puts it.
+    EXPECT_EQ(linePosition(749, 750, 100), 749 * 100.0 / 750);
+}
+
+TEST(PaintNoise, HairlinesFollowTheHashAndNeverShimmer)
+{
+    // Ten lines 10 points apart; a line is drawn, 2 wide, only where its hash is above one half.
+    Hairlines lines;
+    lines.orientation = Qt::Horizontal;
+    lines.density = 0.1;
+    lines.width = 2;
+    lines.seed = 11;
+    lines.k = 213.7;
+    lines.color = [](double h) -> std::optional<QColor> {
+        if (h > 0.5)
+            return QColor(Qt::white);
+        return std::nullopt;
+    };
+    int drawn = 0;
+    const QImage first = render(40, 100, [&](QPainter& p) { drawn = drawHairlines(p, QRectF(0, 0, 40, 100), lines); });
+    const QImage second = render(40, 100, [&](QPainter& p) { drawHairlines(p, QRectF(0, 0, 40, 100), lines); });
+    EXPECT_EQ(first, second) << "the same grain on every repaint";
+    int expected = 0;
+    for (int i = 1; i < 10; ++i) {
+        const bool on = hashNoise(i, 11, 213.7) > 0.5;
+        expected += on;
+        EXPECT_EQ(alphaAt(first, 20, i * 10), on ? 255 : 0) << "line " << i;
+        EXPECT_EQ(alphaAt(first, 20, i * 10 + 4), 0);
+    }
+    expected += hashNoise(0, 11, 213.7) > 0.5;
+    EXPECT_EQ(drawn, expected);
+    EXPECT_EQ(litPixels(first, QRect(0, 0, 40, 1)), hashNoise(0, 11, 213.7) > 0.5 ? 40 : 0)
+        << "the first line at the edge, half of it clipped";
+
+    // Stepped lines: y = 0, 1.2, 2.4 ... below the height; 9 in a 10-point plate.
+    Hairlines stepped;
+    stepped.step = 1.2;
+    stepped.width = 0.7;
+    stepped.color = [](double h) { return std::optional<QColor>(QColor(255, 255, 255, int(255 * (0.03 + 0.06 * h)))); };
+    QImage plate = canvas(20, 10);
+    QPainter p(&plate);
+    EXPECT_EQ(drawHairlines(p, QRectF(0, 0, 20, 10), stepped), 9);
+    EXPECT_EQ(drawHairlines(p, QRectF(0, 0, 20, 0), stepped), 0);
+}

@@ -83,6 +83,33 @@ QPainterPath stroked(const QPainterPath& path, double width)
     return strokeOutline(path, makePen(Qt::black, width, Qt::RoundCap, Qt::RoundJoin));
 }
 
+// The outline grown (or, for a negative amount, shrunk) by amount box units on every side.
+QPainterPath emboldened(const QPainterPath& path, double amount)
+{
+    if (amount == 0 || path.isEmpty())
+        return path;
+    const QPainterPath rim = stroked(path, 2 * std::abs(amount));
+    return amount > 0 ? path.united(rim) : path.subtracted(rim);
+}
+
+// How far each weight moves a symbol's edges, in box units: the icon font's
+// regular strokes are two units wide.
+double weightAmount(FontWeight w)
+{
+    switch (w) {
+    case FontWeight::UltraLight: return -0.5;
+    case FontWeight::Thin: return -0.4;
+    case FontWeight::Light: return -0.25;
+    case FontWeight::Regular: return 0;
+    case FontWeight::Medium: return 0.15;
+    case FontWeight::Semibold: return 0.3;
+    case FontWeight::Bold: return 0.45;
+    case FontWeight::Heavy: return 0.6;
+    case FontWeight::Black: return 0.75;
+    }
+    return 0;
+}
+
 QPainterPath rect(const QRectF& r, double radius)
 {
     return radius > 0 ? roundedRect(r, radius) : [&] {
@@ -194,6 +221,7 @@ enum : char32_t {
     kSystemUpdateAlt = 0xe8d7, kIosShare = 0xe6b8, kSquare = 0xeb36, kViewModule = 0xe8f0, kApps = 0xe5c3,
     kWindow = 0xf088, kStar = 0xe838, kStopCircle = 0xef71, kLightMode = 0xe518, kTimer = 0xe425,
     kDelete = 0xe872, kGraphicEq = 0xe1b8, kWifi = 0xe63e, kClose = 0xe5cd, kHighlightOff = 0xe888,
+    kSearch = 0xe8b6, kCancel = 0xe5c9, kCheck = 0xe5ca,
 };
 
 const std::map<QString, Entry>& registry()
@@ -223,9 +251,13 @@ const std::map<QString, Entry>& registry()
         {"camera.viewfinder",
          {"composed: photo_camera inside crop_free",
           [] { return united(glyph(kCropFree), placed(glyph(kPhotoCamera), 0.5)); }}},
+        {"checkmark", fromGlyph("check", kCheck)},
         {"checkmark.circle.fill", fromGlyph("check_circle", kCheckCircle)},
-        {"chevron.down", fromGlyph("expand_more", kExpandMore)},
-        {"chevron.right", fromGlyph("chevron_right", kChevronRight)},
+        // At button sizes the font's two-unit chevrons read faint: they are drawn a unit bolder.
+        {"chevron.down",
+         {"composed: expand_more, a unit bolder", [] { return emboldened(glyph(kExpandMore), 0.5); }}},
+        {"chevron.right",
+         {"composed: chevron_right, a unit bolder", [] { return emboldened(glyph(kChevronRight), 0.5); }}},
         {"clock", fromGlyph("schedule", kSchedule)},
         {"clock.badge.exclamationmark",
          {"composed: schedule with an error badge",
@@ -259,6 +291,7 @@ const std::map<QString, Entry>& registry()
         {"lock.shield",
          {"composed: shield with lock cut out",
           [] { return glyph(kShield).subtracted(placed(glyph(kLock), 0.5, {12, 11.5})); }}},
+        {"magnifyingglass", fromGlyph("search", kSearch)},
         {"memorychip", fromGlyph("developer_board", kDeveloperBoard)},
         {"network", fromGlyph("language", kLanguage)},
         {"network.badge.shield.half.filled", {"drawn", networkBadgeShield}},
@@ -295,24 +328,26 @@ const std::map<QString, Entry>& registry()
         {"wifi", fromGlyph("wifi", kWifi)},
         {"xmark", fromGlyph("close", kClose)},
         {"xmark.circle", fromGlyph("highlight_off", kHighlightOff)},
+        {"xmark.circle.fill", fromGlyph("cancel", kCancel)},
     };
     return r;
 }
 
-// Built symbols in the box, made on first use.
-QPainterPath boxPath(const QString& name)
+// Built symbols in the box, made on first use for each weight.
+QPainterPath boxPath(const QString& name, FontWeight weight)
 {
     static QMutex mutex;
     static QHash<QString, QPainterPath> built;
     const auto it = registry().find(name);
     if (it == registry().end())
         return {};
+    const QString key = name + QLatin1Char('/') + QString::number(int(weight));
     QMutexLocker lock(&mutex);
-    auto cached = built.constFind(name);
+    auto cached = built.constFind(key);
     if (cached != built.constEnd())
         return *cached;
-    const QPainterPath path = it->second.build();
-    built.insert(name, path);
+    const QPainterPath path = emboldened(it->second.build(), weightAmount(weight));
+    built.insert(key, path);
     return path;
 }
 
@@ -338,19 +373,20 @@ QString symbolSource(const QString& name)
     return it == registry().end() ? QString() : it->second.source;
 }
 
-QPainterPath symbolPath(const QString& name, double fontSize, QPointF center)
+QPainterPath symbolPath(const QString& name, double fontSize, QPointF center, FontWeight weight)
 {
-    const QPainterPath path = boxPath(name);
+    const QPainterPath path = boxPath(name, weight);
     if (path.isEmpty() || !(fontSize > 0))
         return {};
     return placed(path, fontSize / kBox, center);
 }
 
-bool drawSymbol(QPainter& p, const QString& name, QPointF center, double fontSize, const QColor& color)
+bool drawSymbol(QPainter& p, const QString& name, QPointF center, double fontSize, const QColor& color,
+                FontWeight weight)
 {
     if (!hasSymbol(name))
         return false;
-    const QPainterPath path = symbolPath(name, fontSize, center);
+    const QPainterPath path = symbolPath(name, fontSize, center, weight);
     if (!path.isEmpty()) {
         p.save();
         p.setRenderHint(QPainter::Antialiasing);
@@ -360,9 +396,9 @@ bool drawSymbol(QPainter& p, const QString& name, QPointF center, double fontSiz
     return true;
 }
 
-bool drawSymbol(QPainter& p, const QString& name, const QRectF& rect, const QColor& color)
+bool drawSymbol(QPainter& p, const QString& name, const QRectF& rect, const QColor& color, FontWeight weight)
 {
-    return drawSymbol(p, name, rect.center(), std::min(rect.width(), rect.height()), color);
+    return drawSymbol(p, name, rect.center(), std::min(rect.width(), rect.height()), color, weight);
 }
 
 } // namespace kestrune::paint

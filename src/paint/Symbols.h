@@ -1,4 +1,6 @@
 #pragma once
+#include "paint/Fonts.h"
+
 #include <QColor>
 #include <QPainter>
 #include <QPainterPath>
@@ -15,7 +17,8 @@ namespace kestrune::paint {
 // QFontDatabase); a few are composed of glyphs or drawn here where no glyph
 // fits. Every symbol is a path in a square em box, sized like a text glyph: a
 // symbol at font size 20 fills a 20-point box. So glows, masks and gradient
-// fills apply to it as to text.
+// fills apply to it as to text. Like a glyph it takes a weight: heavier
+// weights thicken its strokes, the light ones thin them.
 bool hasSymbol(const QString& name);
 QStringList symbolNames();
 
@@ -28,11 +31,14 @@ QString symbolSource(const QString& name);
 
 // The symbol's outline in its em box of fontSize points centred on center;
 // empty for an unknown name.
-QPainterPath symbolPath(const QString& name, double fontSize, QPointF center);
+QPainterPath symbolPath(const QString& name, double fontSize, QPointF center,
+                        FontWeight weight = FontWeight::Regular);
 // Draws the symbol at a font size in a colour, centred on a point. False (and
 // nothing drawn) for an unknown name.
-bool drawSymbol(QPainter& p, const QString& name, QPointF center, double fontSize, const QColor& color);
+bool drawSymbol(QPainter& p, const QString& name, QPointF center, double fontSize, const QColor& color,
+                FontWeight weight = FontWeight::Regular);
 // Draws it fitted into the square centred in rect.
-bool drawSymbol(QPainter& p, const QString& name, const QRectF& rect, const QColor& color);
+bool drawSymbol(QPainter& p, const QString& name, const QRectF& rect, const QColor& color,
+                FontWeight weight = FontWeight::Regular);
 
 } // namespace kestrune::paint

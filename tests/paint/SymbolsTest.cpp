@@ -8,7 +8,7 @@ using namespace kestrune::paint;
 using namespace kestrune::paint::test;
 
 namespace {
-// Every symbol name the views use.
+// Every symbol name the views use (the last three: the dark panel's controls).
 const char* const kViewSymbols[] = {
     "alarm", "antenna.radiowaves.left.and.right.slash", "app", "arrow.counterclockwise",
     "arrow.counterclockwise.circle.fill", "arrow.down", "arrow.down.circle.fill", "arrow.left", "arrow.right",
@@ -25,6 +25,7 @@ const char* const kViewSymbols[] = {
     "square.and.arrow.up", "square.fill", "square.grid.3x2.fill", "square.grid.3x3.fill",
     "square.grid.3x3.topleft.filled", "square.split.2x2", "star.fill", "stop.circle.fill", "sun.max", "timer",
     "trash", "trash.fill", "viewfinder", "waveform", "wifi", "xmark", "xmark.circle",
+    "magnifyingglass", "xmark.circle.fill", "checkmark",
 };
 } // namespace
 
@@ -66,6 +67,15 @@ TEST(PaintSymbolFont, ASymbolIsSizedLikeAGlyphAndFitsARect)
     EXPECT_NEAR(ink.center().x(), 50, 1.5);
     EXPECT_GT(ink.height(), 15);
     EXPECT_LE(ink.height(), 30);
+
+    // Weights thicken and thin the strokes like a font's.
+    auto inkAt = [](FontWeight w) {
+        return litPixels(render(48, 48, [&](QPainter& p) { drawSymbol(p, "xmark", QPointF(24, 24), 48, Qt::white, w); }),
+                         {}, 128);
+    };
+    EXPECT_LT(inkAt(FontWeight::Light), inkAt(FontWeight::Regular));
+    EXPECT_LT(inkAt(FontWeight::Regular), inkAt(FontWeight::Bold));
+    EXPECT_LT(inkAt(FontWeight::Bold), inkAt(FontWeight::Black));
 
     QImage none = canvas(8, 8);
     QPainter p(&none);

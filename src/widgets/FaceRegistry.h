@@ -41,7 +41,9 @@ public:
     // False, and nothing kept, for an empty or taken name or no factory.
     bool add(FaceEntry entry);
     const FaceEntry* find(const QString& name) const;
-    // A new face for one drawing; null for an unknown name.
+    // A new face for one drawing; null for an unknown name, or when the
+    // view has no look for these inputs yet (the cell then draws the PAD's
+    // own face).
     std::unique_ptr<WidgetFace> make(const QString& name, const FaceInputs& inputs) const;
 
     std::vector<const FaceEntry*> entries() const;  // in registration order

@@ -2,6 +2,7 @@
 
 #include "core/DataFolder.h"
 #include "core/Log.h"
+#include "core/RegularFile.h"
 #include "icons/ImageCache.h"
 #include "icons/ImageProcessingUtilities.h"
 #include "model/FeedbackTiming.h"
@@ -179,21 +180,16 @@ void ConfigManager::loadConfig()
         takePresetPath(false, {});
         return;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        takePresetPath(true, file.errorString());
+    QString readError;
+    const auto bytes = readRegularFile(path, maxReadableFileBytes, &readError);
+    if (!bytes) {
+        takePresetPath(true, readError);
         return;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        takePresetPath(true, file.errorString());
-        return;
-    }
-    file.close();
 
     ordered_json doc;
     try {
-        doc = ordered_json::parse(bytes.begin(), bytes.end());
+        doc = ordered_json::parse(bytes->begin(), bytes->end());
     } catch (const std::exception& e) {
         const QString why = QString::fromUtf8(e.what());
         logLine(QStringLiteral("[ID0500.002] Parse error: ") + why);

@@ -3,6 +3,7 @@
 #include "core/DataFolder.h"
 #include "core/Log.h"
 #include "core/MainThread.h"
+#include "core/RegularFile.h"
 #include "core/Settings.h"
 #include "icons/ImageProcessingUtilities.h"
 #include "model/FilePanel.h"
@@ -13,7 +14,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QPointer>
 #include <QSaveFile>
 #include <QThreadPool>
@@ -33,21 +33,6 @@ QString loginName()
     if (getpwuid_r(getuid(), &pw, buffer, sizeof buffer, &found) == 0 && found && found->pw_name)
         return QString::fromLocal8Bit(found->pw_name);
     return qEnvironmentVariable("USER");
-}
-
-// A regular file inside the data folder, read whole; nothing when it is
-// missing, unreadable or not a plain file (a FIFO would block the builder).
-std::optional<QByteArray> readDataFile(const QString& path)
-{
-    if (!QFileInfo(path).isFile())
-        return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
 }
 
 } // namespace
@@ -92,7 +77,7 @@ ConfigManager::ExportResult ConfigManager::writeExportFile(const ExportJob& job)
             result.skipped << relative;
             return;
         }
-        if (const auto bytes = readDataFile(*path))
+        if (const auto bytes = readRegularFile(*path))
             icons[relative] = QString::fromLatin1(bytes->toBase64());
     };
     for (const ButtonConfig& b : job.pads) {
@@ -109,7 +94,7 @@ ConfigManager::ExportResult ConfigManager::writeExportFile(const ExportJob& job)
             result.skipped << name;
             return;
         }
-        if (const auto bytes = readDataFile(*path))
+        if (const auto bytes = readRegularFile(*path))
             workspaces[name] = QString::fromUtf8(*bytes);
     };
     for (const ButtonConfig& b : job.pads)

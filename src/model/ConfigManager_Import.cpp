@@ -2,6 +2,7 @@
 
 #include "core/DataFolder.h"
 #include "core/Log.h"
+#include "core/RegularFile.h"
 #include "core/Settings.h"
 #include "icons/ImageCache.h"
 #include "model/FilePanel.h"
@@ -34,17 +35,10 @@ std::optional<QByteArray> strictBase64(const QString& text)
 
 std::optional<KS1Project> readProject(const QString& path, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
+    const auto bytes = readRegularFile(path, maxReadableFileBytes, error);
+    if (!bytes)
         return std::nullopt;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        *error = file.errorString();
-        return std::nullopt;
-    }
-    return KS1Project::fromJsonBytes(bytes, error);
+    return KS1Project::fromJsonBytes(*bytes, error);
 }
 
 // The colour presets of an imported file; nothing when it holds none.

@@ -1,6 +1,7 @@
 #include "core/DataFolder.h"
 #include "core/Log.h"
 #include "core/MainThread.h"
+#include "core/RegularFile.h"
 #include "core/SerialQueue.h"
 #include "core/Settings.h"
 #include "support/LogCapture.h"
@@ -8,6 +9,7 @@
 #include "support/Wait.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -97,4 +99,38 @@ TEST(Log, LinesReachTheSinkWhole)
     logLine("✅ [ID0500.005] Saved config.json successfully to /x");
     ASSERT_EQ(cap.lines().size(), 1);
     EXPECT_EQ(cap.lines().front(), "✅ [ID0500.005] Saved config.json successfully to /x");
+}
+
+TEST(RegularFile, ReadsOnlyRegularFilesWithinTheLimit)
+{
+    test::TempHome home;
+    const QString dir = home.root();
+    ASSERT_TRUE(test::writeFile(dir + "/ten", "0123456789"));
+    ASSERT_TRUE(test::writeFile(dir + "/empty", ""));
+    ASSERT_TRUE(QFile::link(dir + "/ten", dir + "/link"));
+    ASSERT_TRUE(test::placeIrregularFile(dir + "/fifo", "fifo"));
+    ASSERT_TRUE(test::placeIrregularFile(dir + "/zero", "/dev/zero"));
+    ASSERT_TRUE(QFile::link(dir + "/gone", dir + "/dangling"));
+    struct Case {
+        const char* name;
+        qint64 limit;
+        std::optional<QByteArray> bytes;
+    };
+    const Case cases[] = {
+        {"ten", 10, QByteArray("0123456789")},
+        {"ten", 9, std::nullopt},
+        {"empty", 10, QByteArray()},
+        {"link", 10, QByteArray("0123456789")},
+        {"fifo", 10, std::nullopt}, // without blocking
+        {"zero", maxReadableFileBytes, std::nullopt},
+        {"dangling", 10, std::nullopt},
+        {"missing", 10, std::nullopt},
+        {".", 10, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        QString error;
+        const auto got = readRegularFile(dir + "/" + c.name, c.limit, &error);
+        EXPECT_EQ(got, c.bytes) << c.name << " limit " << c.limit;
+        EXPECT_EQ(error.isEmpty(), c.bytes.has_value()) << c.name << ": " << error.toStdString();
+    }
 }

@@ -282,6 +282,10 @@ TEST_F(Transfer, UnreadableImportChangesNothing)
         EXPECT_FALSE(store_->importBankFrom(2, file));
     }
     EXPECT_FALSE(store_->importAllBanksFrom(home_.root() + "/missing.ks5"));
+    // A FIFO would block the main thread until someone writes to it.
+    ASSERT_TRUE(placeIrregularFile(home_.root() + "/fifo.ks5", "fifo"));
+    EXPECT_FALSE(store_->importAllBanksFrom(home_.root() + "/fifo.ks5"));
+    EXPECT_TRUE(store_->statusMessage().startsWith("Import Failed: "));
     EXPECT_EQ(store_->buttons(), before);
     EXPECT_EQ(readFile(data() + "/config.json"), config);
     EXPECT_EQ(entries(icons()), iconsBefore);

@@ -144,6 +144,29 @@ TEST_F(Store, UnreadableBecauseOfPermissionsIsKeptToo)
     EXPECT_TRUE(QFileInfo::exists(store.unreadableConfigPath()));
 }
 
+// A FIFO would block the start-up and /dev/zero would never end: only a
+// regular file is read, anything else is kept aside like an unreadable one.
+TEST_F(Store, ConfigThatIsNoRegularFileIsKeptAside)
+{
+    const QString path = data() + "/config.json";
+    for (const char* kind : {"fifo", "/dev/zero"}) {
+        SCOPED_TRACE(kind);
+        QFile::remove(path);
+        ASSERT_TRUE(placeIrregularFile(path, kind));
+        ConfigManager store;
+        EXPECT_TRUE(store.presetStandsIn());
+        EXPECT_EQ(store.buttons()[0].label, "Finder");
+        const QFileInfo aside(store.unreadableConfigPath());
+        EXPECT_TRUE(aside.fileName().startsWith("config.json.unreadable-"));
+        EXPECT_EQ(aside.isSymLink(), kind == std::string("/dev/zero"));
+        EXPECT_FALSE(QFileInfo::exists(path));
+        // The next save writes a regular file again.
+        ASSERT_TRUE(store.saveConfig());
+        EXPECT_TRUE(QFileInfo(path).isFile());
+        EXPECT_FALSE(QFileInfo(path).isSymLink());
+    }
+}
+
 TEST_F(Store, SaveRecomputesTimingsAndSignalsTheWrite)
 {
     ConfigManager store;

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 namespace kestrune::test {
 
 TempHome::TempHome()
@@ -52,6 +54,14 @@ QByteArray readFile(const QString& path)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
+}
+
+bool placeIrregularFile(const QString& path, const QString& kind)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (kind == u"fifo")
+        return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    return QFile::link(kind, path);
 }
 
 } // namespace kestrune::test

@@ -24,5 +24,8 @@ private:
 // Writes bytes to a file, creating parent folders.
 bool writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
+// Puts what is no regular file at path, creating parent folders: for "fifo"
+// a named pipe, for any other kind a symlink to it (such as "/dev/zero").
+bool placeIrregularFile(const QString& path, const QString& kind);
 
 } // namespace kestrune::test

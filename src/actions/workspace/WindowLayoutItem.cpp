@@ -1,6 +1,7 @@
 #include "actions/workspace/WindowLayoutItem.h"
 
-#include <QFile>
+#include "core/RegularFile.h"
+
 #include <QSaveFile>
 #include <cmath>
 #include <limits>
@@ -133,13 +134,10 @@ std::optional<QList<WindowLayoutItem>> decodeLayout(const QByteArray& bytes)
 
 std::optional<QList<WindowLayoutItem>> readLayoutFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > maxLayoutFileBytes)
+    const auto bytes = readRegularFile(path, maxLayoutFileBytes);
+    if (!bytes)
         return std::nullopt;
-    const QByteArray bytes = file.read(maxLayoutFileBytes + 1);
-    if (file.error() != QFileDevice::NoError || bytes.size() > maxLayoutFileBytes)
-        return std::nullopt;
-    return decodeLayout(bytes);
+    return decodeLayout(*bytes);
 }
 
 bool writeLayoutFile(const QString& path, const QList<WindowLayoutItem>& items, QString* error)

@@ -3,9 +3,9 @@
 
 #include "core/DataFolder.h"
 #include "core/Log.h"
+#include "core/RegularFile.h"
 #include "model/FeedbackTiming.h"
 
-#include <QFile>
 
 namespace kestrune {
 
@@ -29,13 +29,10 @@ std::optional<QHash<QString, ButtonConfig>> MultipeerHostManager::padsByIdentifi
 void MultipeerHostManager::loadConfigCache()
 {
     auto fail = [] { logLine("⚠️ Failed to load config.json into memory cache."); };
-    QFile file(storageRootPath() + "/config.json");
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    const auto bytes = readRegularFile(storageRootPath() + "/config.json");
+    if (!bytes)
         return fail();
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return fail();
-    const auto doc = json::parse(bytes);
+    const auto doc = json::parse(*bytes);
     if (!doc || !doc->is_object())
         return fail();
     // "pads" when the key is there (whatever it holds), else "buttons"; never the whole document.

@@ -5,11 +5,11 @@
 
 #include "core/DataFolder.h"
 #include "core/Log.h"
+#include "core/RegularFile.h"
 #include "link/usb/PacketFramer.h"
 #include "link/wifi/SyncEnvelope.h"
 #include "link/wifi/TinyHTTPServer.h"
 
-#include <QFile>
 #include <QLocale>
 #include <QMetaObject>
 #include <QThreadPool>
@@ -155,14 +155,8 @@ void MultipeerHostManager::buildSyncEnvelope(const SyncJob& job)
     };
 
     // 2. The file, or the fallback for the Wi-Fi remotes.
-    QFile file(storageRootPath() + "/config.json");
-    QByteArray bytes;
-    bool readable = file.exists() && file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    if (readable) {
-        bytes = file.readAll();
-        readable = file.error() == QFileDevice::NoError;
-    }
-    if (!readable) {
+    const auto read = readRegularFile(storageRootPath() + "/config.json");
+    if (!read) {
         logLine("❌ config.json not found in any path. Sending fallback.");
         const int sent = job.wifiTargets.isEmpty() ? 0 : sendFallbackConfig(job, session);
         if (sent > 0)
@@ -173,6 +167,7 @@ void MultipeerHostManager::buildSyncEnvelope(const SyncJob& job)
     }
 
     // 3. Found.
+    const QByteArray& bytes = *read;
     logLine(QString("✅ Found config.json: %1 bytes").arg(bytes.size()));
 
     // 4. "sync_start" to every target.

@@ -99,6 +99,19 @@ TEST(WindowLayoutItem, WritesAtomicallyAndRefusesFramesJsonCannotHold)
     EXPECT_FALSE(writeLayoutFile(storageRootPath() + "/workspace_layout_dir.json", {sampleItem()}));
 }
 
+TEST(WindowLayoutItem, ReadsOnlyARegularFile)
+{
+    test::TempHome home;
+    const QString good = storageRootPath() + "/workspace_layout_good.json";
+    ASSERT_TRUE(writeLayoutFile(good, {sampleItem()}));
+    ASSERT_TRUE(QFile::link(good, storageRootPath() + "/workspace_layout_link.json"));
+    EXPECT_EQ(readLayoutFile(storageRootPath() + "/workspace_layout_link.json"), QList<WindowLayoutItem> {sampleItem()});
+    // A FIFO would block the restore for as long as nobody writes to it.
+    const QString fifo = storageRootPath() + "/workspace_layout_fifo.json";
+    ASSERT_TRUE(test::placeIrregularFile(fifo, "fifo"));
+    EXPECT_FALSE(readLayoutFile(fifo));
+}
+
 TEST(WorkspaceURL, ActionIsDecidedByThePath)
 {
     const std::pair<const char*, WorkspaceAction> cases[] = {

@@ -135,13 +135,18 @@ TEST_F(IntakeTest, CacheShapesAndFailures)
         {R"({"pads":[{"page":1,"index":0},7]})", -1},
         {"not json", -1},
         {"", -1},
+        {"fifo", -1},      // a FIFO: must not block the start-up
+        {"/dev/zero", -1}, // a symlink to it: must not read forever
     };
     writeConfig({pad(1, 0, "seed"), pad(1, 1, "seed")});
     host->loadConfigCache();
     for (const auto& row : rows) {
         const auto before = host->cachedButtonConfigs();
         QFile::remove(storageRootPath() + "/config.json");
-        if (!row.file.isEmpty())
+        const QString path = storageRootPath() + "/config.json";
+        if (row.file == "fifo" || row.file == "/dev/zero")
+            ASSERT_TRUE(placeIrregularFile(path, row.file));
+        else if (!row.file.isEmpty())
             writeConfigText(row.file);
         log.clear();
         host->loadConfigCache();

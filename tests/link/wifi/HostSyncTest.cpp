@@ -342,6 +342,23 @@ TEST_F(SyncTest, FallbackForWifiRemotesWhenThereIsNoFile)
     host->syncToPeers(std::nullopt, QString("Cable"));
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(host->broadcastStatus(), "Error: Send failed");
+
+    // A config.json that is no regular file counts as none: a FIFO would
+    // block the job, /dev/zero would fill the memory.
+    const QString path = storageRootPath() + "/config.json";
+    int fallbacks = 1;
+    for (const char* kind : {"fifo", "/dev/zero"}) {
+        SCOPED_TRACE(kind);
+        QFile::remove(path);
+        ASSERT_TRUE(placeIrregularFile(path, kind));
+        const int before = log.count("❌ config.json not found in any path. Sending fallback.");
+        finished = 0;
+        host->syncToPeers();
+        ASSERT_TRUE(waitIdle());
+        EXPECT_EQ(log.count("❌ config.json not found in any path. Sending fallback."), before + 1);
+        EXPECT_EQ(host->broadcastStatus(), "Sending: Fallback");
+        EXPECT_TRUE(a->waitForCount("sync", ++fallbacks));
+    }
 }
 
 TEST_F(SyncTest, TheLockIsHeldWhileTheJobRunsAndOverlapsCount)

@@ -251,10 +251,11 @@ std::optional<ButtonConfig> ButtonConfig::fromJson(const ordered_json& object, Q
 
 std::optional<ButtonConfig> ButtonConfig::fromJsonBytes(const QByteArray& bytes, QString* error)
 {
-    const auto doc = json::parse(bytes);
+    QString why;
+    const auto doc = json::parse(bytes, &why);
     if (!doc) {
         if (error)
-            *error = QStringLiteral("not valid JSON");
+            *error = QStringLiteral("not valid JSON: ") + why;
         return std::nullopt;
     }
     return fromJson(*doc, error);

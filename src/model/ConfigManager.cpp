@@ -187,15 +187,14 @@ void ConfigManager::loadConfig()
         return;
     }
 
-    ordered_json doc;
-    try {
-        doc = ordered_json::parse(bytes->begin(), bytes->end());
-    } catch (const std::exception& e) {
-        const QString why = QString::fromUtf8(e.what());
-        logLine(QStringLiteral("[ID0500.002] Parse error: ") + why);
-        takePresetPath(true, why);
+    QString parseError;
+    auto parsed = json::parse(*bytes, &parseError);
+    if (!parsed) {
+        logLine(QStringLiteral("[ID0500.002] Parse error: ") + parseError);
+        takePresetPath(true, parseError);
         return;
     }
+    ordered_json& doc = *parsed;
     if (!doc.is_object()) {
         takePresetPath(true, QStringLiteral("the top level is not an object"));
         return;

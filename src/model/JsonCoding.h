@@ -18,8 +18,14 @@ struct Field {
     std::optional<T> value;  // set when present and of the right type
 };
 
-// Parses whole bytes as one JSON document; nothing on any syntax error.
-std::optional<ordered_json> parse(const QByteArray& bytes);
+// The deepest nesting of arrays and objects any reader accepts. Copies and
+// writers of a document recurse once per level, so a deeper one from a file
+// or a remote could exhaust the stack; the host's own files use a handful.
+inline constexpr int maxNestingDepth = 256;
+
+// Parses whole bytes as one JSON document; nothing on any syntax error or on
+// nesting deeper than maxNestingDepth, with the reason in error.
+std::optional<ordered_json> parse(const QByteArray& bytes, QString* error = nullptr);
 
 // Serialises without ever throwing (invalid UTF-8 becomes U+FFFD); pretty uses 2-space indent.
 QByteArray dump(const ordered_json& value, bool pretty = false);

@@ -20,6 +20,7 @@ using array_t = ordered_json::array_t;
 struct Parser {
     const unsigned char* p;
     const unsigned char* end;
+    bool tooDeep = false;
 
     bool ws()
     {
@@ -240,13 +241,13 @@ struct Parser {
     {
         switch (*p) {
         case '{':
-            ++p;
-            out = ordered_json::object();
-            stack.push_back(Frame{&out, true, nullptr});
-            return true;
         case '[':
+            if (stack.size() >= size_t(maxNestingDepth)) {
+                tooDeep = true;
+                return false;
+            }
+            out = *p == '{' ? ordered_json::object() : ordered_json::array();
             ++p;
-            out = ordered_json::array();
             stack.push_back(Frame{&out, true, nullptr});
             return true;
         case '"': {
@@ -468,18 +469,23 @@ struct Writer {
 
 } // namespace
 
-std::optional<ordered_json> parse(const QByteArray& bytes)
+std::optional<ordered_json> parse(const QByteArray& bytes, QString* error)
 {
+    const auto* begin = reinterpret_cast<const unsigned char*>(bytes.constData());
+    Parser parser{begin, begin + bytes.size()};
     try {
-        const auto* begin = reinterpret_cast<const unsigned char*>(bytes.constData());
-        Parser parser{begin, begin + bytes.size()};
         ordered_json root;
-        if (!parser.document(root))
-            return std::nullopt;
-        return root;
-    } catch (const std::exception&) {
-        return std::nullopt;
+        if (parser.document(root))
+            return root;
+        if (error)
+            *error = parser.tooDeep
+                ? QStringLiteral("nested deeper than %1 levels at byte %2").arg(maxNestingDepth).arg(parser.p - begin)
+                : QStringLiteral("syntax error at byte %1").arg(parser.p - begin);
+    } catch (const std::exception& e) {
+        if (error)
+            *error = QString::fromUtf8(e.what());
     }
+    return std::nullopt;
 }
 
 QByteArray dump(const ordered_json& value, bool pretty)

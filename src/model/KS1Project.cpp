@@ -131,13 +131,13 @@ std::optional<KS1Project> KS1Project::fromJson(const ordered_json& doc, QString*
 
 std::optional<KS1Project> KS1Project::fromJsonBytes(const QByteArray& bytes, QString* error)
 {
-    try {
-        const ordered_json doc = ordered_json::parse(bytes.begin(), bytes.end());
-        return fromJson(doc, error);
-    } catch (const std::exception& e) {
-        fail(error, QString::fromUtf8(e.what()));
+    QString why;
+    const auto doc = json::parse(bytes, &why);
+    if (!doc) {
+        fail(error, QStringLiteral("not valid JSON: ") + why);
         return std::nullopt;
     }
+    return fromJson(*doc, error);
 }
 
 ordered_json KS1Project::toJson() const

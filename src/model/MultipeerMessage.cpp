@@ -111,10 +111,11 @@ std::optional<MultipeerMessage> MultipeerMessage::fromJson(const ordered_json& o
 
 std::optional<MultipeerMessage> MultipeerMessage::decode(const QByteArray& bytes, QString* error)
 {
-    const auto doc = json::parse(bytes);
+    QString why;
+    const auto doc = json::parse(bytes, &why);
     if (!doc) {
         if (error)
-            *error = QStringLiteral("not valid JSON");
+            *error = QStringLiteral("not valid JSON: ") + why;
         return std::nullopt;
     }
     return fromJson(*doc, error);

@@ -274,8 +274,9 @@ TEST_F(Transfer, UnreadableImportChangesNothing)
     for (const QByteArray& text :
          {QByteArray("not json"), QByteArray("{\"version\":\"v\"}"), QByteArray("{\"pads\":[]}"),
           project("", ",\"sliders\":[{\"a\":1}]"), project("{\"page\":1}"), project("", ",\"icons\":[]"),
-          project("", ",\"metadata\":{\"author\":\"a\"}")}) {
-        SCOPED_TRACE(text.toStdString());
+          project("", ",\"metadata\":{\"author\":\"a\"}"),
+          project("", ",\"x\":" + QString(100000, '[') + QString(100000, ']'))}) {
+        SCOPED_TRACE(text.left(60).toStdString());
         writeFile(file, text);
         EXPECT_FALSE(store_->importAllBanksFrom(file));
         EXPECT_TRUE(store_->statusMessage().startsWith("Import Failed: ")) << store_->statusMessage().toStdString();

@@ -103,6 +103,8 @@ TEST_F(Store, UnreadableConfigIsKeptAsideAndItsIconsSurvive)
         {"pads a number", "{\"pads\": 3}", true},
         {"pads null", "{\"pads\": null}", true},
         {"one bad pad", "{\"pads\": [{\"page\":1,\"index\":0,\"turboCount\":\"3\"}]}", true},
+        // Every later copy and write of the document would recurse this deep.
+        {"nested too deep", "{\"pads\": [], \"x\": " + QByteArray(100000, '[') + QByteArray(100000, ']') + "}", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -187,10 +187,16 @@ TEST(ReaderFuzz, HostileShapes)
             (void)ButtonConfig::fromJsonBytes(bytes);
         });
     }
-    // The deep array under "label" is an unusable label, not an unreadable PAD.
-    const auto m = MultipeerMessage::decode(deepInButtons);
-    ASSERT_TRUE(m);
-    EXPECT_EQ(m->buttons->at(0).label, "");
+    // Nesting that copies and writers could not follow without running out
+    // of stack is refused by the reader, wherever it sits.
+    QString why;
+    EXPECT_FALSE(MultipeerMessage::decode(deepInButtons, &why));
+    EXPECT_TRUE(why.contains("nested deeper than 256 levels")) << why.toStdString();
+    auto nested = [](int levels) { return QByteArray(levels, '[') + QByteArray(levels, ']'); };
+    EXPECT_TRUE(json::parse(nested(json::maxNestingDepth)));
+    EXPECT_FALSE(json::parse(nested(json::maxNestingDepth + 1)));
+    EXPECT_TRUE(json::parse("{\"a\":" + nested(json::maxNestingDepth - 1) + "}"));
+    EXPECT_FALSE(json::parse("{\"a\":" + nested(json::maxNestingDepth) + "}"));
     // One bad PAD among thousands spoils the message, without a partial record.
     EXPECT_FALSE(MultipeerMessage::decode(manyPads));
     // An out-of-range float is no number: the message is refused.

@@ -179,9 +179,10 @@ void MultipeerHostManager::buildSyncEnvelope(const SyncJob& job)
             job.usbSend(name, start);
 
     // 5.-6. The file's object.
-    auto base = json::parse(bytes);
+    QString why;
+    auto base = json::parse(bytes, &why);
     if (!base)
-        return failed("config.json is not valid JSON");
+        return failed("config.json is not valid JSON: " + why);
     if (!base->is_object())
         return failed("the top level of config.json is not an object");
 

@@ -237,13 +237,17 @@ TEST_F(IntakeTest, MissingNullWrongTypedAndOversizedFields)
         ASSERT_TRUE(ipad->remote.send(junk));
     }
     ASSERT_TRUE(ipad->remote.send(QByteArray(MultipeerHostManager::maxPacketBytes + 1, '{')));
+    // Nesting beyond what any reader follows, even in a key nobody reads.
+    ASSERT_TRUE(ipad->remote.send(R"({"type":"trigger","buttonId":"btn_0","targetUrl":"x","more":)"
+                                  + QByteArray(100000, '[') + QByteArray(100000, ']') + "}"));
     flush(*ipad);
     flushMain();
 
     EXPECT_TRUE(recorded().isEmpty()) << recorded().join(", ").toStdString();
     EXPECT_EQ(host->totalTriggersCount(), 0);
     EXPECT_FALSE(host->isBusyWithHeavyTask());
-    EXPECT_EQ(log.count("⚠️ Dropped unreadable packet"), unreadable.size() + 20);
+    EXPECT_EQ(log.count("⚠️ Dropped unreadable packet"), unreadable.size() + 21);
+    EXPECT_EQ(log.count("nested deeper than 256 levels"), 1);
     EXPECT_EQ(log.count("⚠️ Dropped packet '"), oversized.size());
     EXPECT_EQ(log.count("⚠️ Dropped oversized packet (1048577 bytes) from iPad"), 1);
     QStringList heard;

@@ -271,16 +271,18 @@ TEST_F(SyncTest, StatusTextsOfEveryOutcome)
     EXPECT_TRUE(log.contains("⚠️ No authorized target peers. Sync skipped."));
     EXPECT_EQ(finished, 0);
 
-    // A file that is no JSON, or no object: an error, and nothing but sync_start.
+    // A file that is no JSON, or no object, or nested too deep to copy and
+    // write safely: an error, and nothing but sync_start.
     auto ipad = join("iPad");
-    for (const QByteArray& text : {QByteArray("{not json"), QByteArray("[1,2]")}) {
+    const QByteArray deep = "{\"pads\":[],\"x\":" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}";
+    for (const QByteArray& text : {QByteArray("{not json"), QByteArray("[1,2]"), deep}) {
         writeConfigText(text);
         finished = 0;
         ipad->remote.takeReceived();
         host->syncToPeers();
         ASSERT_TRUE(waitIdle());
         flush(*ipad);
-        EXPECT_EQ(host->broadcastStatus(), "Error: Send failed") << text.toStdString();
+        EXPECT_EQ(host->broadcastStatus(), "Error: Send failed") << text.left(40).toStdString();
         EXPECT_EQ(ipad->messagesOfType("sync_start").size(), 1);
         EXPECT_TRUE(ipad->messagesOfType("sync").isEmpty());
     }

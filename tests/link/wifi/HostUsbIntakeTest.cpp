@@ -76,12 +76,16 @@ TEST_F(IntakeTest, UsbRemoteThatIsNotPermitted)
                                             {"workspaceName", "Desk"}}));
     host->handleUSBData("Guest", bytes({{"type", "sync_request"}}));
     host->handleUSBData("Guest", QByteArray("\xff\xfe garbage", 10));
+    const QByteArray deep = R"({"type":"sync_request","more":)" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}";
+    host->handleUSBData("Guest", deep);
     flushMain();
     EXPECT_TRUE(recorded().isEmpty());
     EXPECT_TRUE(usbMessagesTo("Guest").isEmpty());
     EXPECT_TRUE(log.contains("🧭 [DIAG] USB sync_request dropped: peer not allowed (Guest)"));
     EXPECT_EQ(log.count("🚫 Blocked USB packet '"), 5);
     EXPECT_EQ(log.count("⚠️ Dropped unreadable USB packet (10 bytes) from Guest"), 1);
+    EXPECT_EQ(log.count(QString("⚠️ Dropped unreadable USB packet (%1 bytes) from Guest: not valid JSON: nested deeper "
+                                "than 256 levels").arg(deep.size())), 1);
 }
 
 TEST_F(IntakeTest, UsbSyncRequestSyncsOnlyThatRemote)

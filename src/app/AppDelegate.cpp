@@ -43,6 +43,8 @@ AppDelegate::AppDelegate(AppDelegateOptions options, QObject* parent)
 {
     initAppAssets();
     popover_ = std::make_unique<PopoverWindow>();
+    // Before the host reads "config.json" into its cache.
+    ConfigManager::recoverInterruptedImports();
     hostManager_ = std::make_unique<MultipeerHostManager>(options_.host);
     configManager_ = std::make_unique<ConfigManager>();
     // The host's cache follows every write of "config.json". The store's own

@@ -6,6 +6,7 @@
 #include "icons/ImageCache.h"
 #include "icons/ImageProcessingUtilities.h"
 #include "model/FeedbackTiming.h"
+#include "model/FileTransaction.h"
 #include "model/JsonCoding.h"
 #include "model/PresetApps.h"
 #include "model/SafeDataPath.h"
@@ -73,11 +74,17 @@ QString replaceQueryValue(const QString& url, const QString& name, const QString
 
 ConfigManager::ConfigManager(QObject* parent) : QObject(parent)
 {
+    recoverInterruptedImports();
     loadConfig();
     if (presetStandsIn_)
         logLine(QStringLiteral("⚠️ [ConfigManager] Icon clean-up skipped: config.json could not be read"));
     else
         cleanupOrphanIcons();
+}
+
+void ConfigManager::recoverInterruptedImports()
+{
+    FileTransaction::recoverInterrupted(storageRootPath());
 }
 
 QString ConfigManager::configPath()
@@ -317,17 +324,22 @@ void ConfigManager::migrateWorkspaceAddresses()
         emit buttonsChanged();
 }
 
-void ConfigManager::recomputeFeedbackTimings()
+bool ConfigManager::applyDefaultTimings(QList<ButtonConfig>& pads)
 {
     bool changed = false;
-    for (ButtonConfig& b : buttons_) {
+    for (ButtonConfig& b : pads) {
         auto timing = defaultFeedbackTiming(b.actionURL, b.turboCount, b.turboIntervalMs);
         if (timing != b.feedbackTiming) {
             b.feedbackTiming = std::move(timing);
             changed = true;
         }
     }
-    if (changed)
+    return changed;
+}
+
+void ConfigManager::recomputeFeedbackTimings()
+{
+    if (applyDefaultTimings(buttons_))
         emit buttonsChanged();
 }
 
@@ -346,38 +358,51 @@ QString mediumTime(const QTime& time)
 
 } // namespace
 
-bool ConfigManager::saveConfig()
+QByteArray ConfigManager::configDocument(const QList<ButtonConfig>& buttons)
 {
-    recomputeFeedbackTimings();
-
     ordered_json pads = ordered_json::array();
-    for (const ButtonConfig& b : buttons_)
+    for (const ButtonConfig& b : buttons)
         pads.push_back(b.toJson());
     ordered_json doc = ordered_json::object();
     doc["type"] = "sync";
     doc["version"] = "1.0.1";
     doc["updatedAt"] = QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString();
     doc["pads"] = std::move(pads);
-    const QByteArray bytes = json::dump(doc, true);
+    return json::dump(doc, true);
+}
 
-    const QString path = configPath();
-    QSaveFile file(path);
+bool ConfigManager::saveConfig()
+{
+    recomputeFeedbackTimings();
+    const QByteArray bytes = configDocument(buttons_);
+
+    QSaveFile file(configPath());
     QString error;
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         error = file.errorString().isEmpty() ? QStringLiteral("the file could not be written") : file.errorString();
     if (!error.isEmpty()) {
         file.cancelWriting();
-        lastSaveError_ = error;
-        setStatusMessage(tr("Save Error: ") + error);
-        logLine(QStringLiteral("[ID0500.005] Save error: ") + error);
+        noteSaveError(error);
         return false;
     }
+    noteSaved();
+    return true;
+}
+
+void ConfigManager::noteSaveError(const QString& error)
+{
+    lastSaveError_ = error;
+    setStatusMessage(tr("Save Error: ") + error);
+    logLine(QStringLiteral("[ID0500.005] Save error: ") + error);
+}
+
+void ConfigManager::noteSaved()
+{
     lastSaveError_.clear();
     presetStandsIn_ = false; // what is shown is now what the file holds
     setStatusMessage(tr("Saved: ") + mediumTime(QTime::currentTime()));
-    logLine(QStringLiteral("[ID0500.005] Saved config.json successfully to ") + path);
+    logLine(QStringLiteral("[ID0500.005] Saved config.json successfully to ") + configPath());
     emit configWritten();
-    return true;
 }
 
 } // namespace kestrune

@@ -56,6 +56,10 @@ public:
     static ButtonConfig freshButton(int page, int index);
     static ButtonConfig emptyButton(int page, int index);
     static QString configPath();
+    // Finishes or rolls back an import that a crash interrupted, so that
+    // "config.json" and the files it names agree; construction does it
+    // first. The application also calls it before anything else reads them.
+    static void recoverInterruptedImports();
 
     // ---- presets, clearing, clean-up ------------------------------------
     // The preset set; writes the three preset icons.
@@ -119,10 +123,13 @@ private:
     void setLoaded();
     void setProcessing(bool on);
     void recomputeFeedbackTimings();
+    static bool applyDefaultTimings(QList<ButtonConfig>& pads);
+    // The whole text of "config.json" for these PADs.
+    static QByteArray configDocument(const QList<ButtonConfig>& buttons);
+    void noteSaved();
+    void noteSaveError(const QString& error);
     void startExport(ExportJob job);
-    bool saveImport(FileTransaction& tx, const QList<ButtonConfig>& previous, const KS1Project& project,
-                    int skippedUnsafe);
-    void finishImport(int skippedUnsafe);
+    bool commitImport(FileTransaction& tx, QList<ButtonConfig> buttons, const KS1Project& project, int skippedUnsafe);
 
     QList<ButtonConfig> buttons_;
     bool isLoaded_ = false;

@@ -123,16 +123,7 @@ bool ConfigManager::importAllBanksFrom(const QString& path)
                 return false;
             }
         }
-    if (!tx.commit(&error)) {
-        setStatusMessage(tr("Import Failed: ") + error);
-        return false;
-    }
-    ImageCache::shared().clear();
-
-    const QList<ButtonConfig> previous = buttons_;
-    setButtons(normalizedButtons(project->pads));
-    setStatusMessage(tr("Import Successful (All BANKs Restored)"));
-    return saveImport(tx, previous, *project, skipped);
+    return commitImport(tx, normalizedButtons(project->pads), *project, skipped);
 }
 
 bool ConfigManager::importBankFrom(int bank, const QString& path)
@@ -216,13 +207,6 @@ bool ConfigManager::importBankFrom(int bank, const QString& path)
         }
         moved << pad;
     }
-    if (!tx.commit(&error)) {
-        setStatusMessage(tr("Import Failed: ") + error);
-        return false;
-    }
-    ImageCache::shared().clear();
-
-    const QList<ButtonConfig> previous = buttons_;
     QList<ButtonConfig> list = buttons_;
     for (const ButtonConfig& pad : moved)
         for (ButtonConfig& b : list)
@@ -230,34 +214,34 @@ bool ConfigManager::importBankFrom(int bank, const QString& path)
                 b = pad;
                 break;
             }
-    setButtons(std::move(list));
-    setStatusMessage(tr("BANK %1 Import Successful").arg(bank));
-    return saveImport(tx, previous, *project, 0);
+    return commitImport(tx, std::move(list), *project, 0);
 }
 
-bool ConfigManager::saveImport(FileTransaction& tx, const QList<ButtonConfig>& previous, const KS1Project& project,
-                               int skippedUnsafe)
+bool ConfigManager::commitImport(FileTransaction& tx, QList<ButtonConfig> buttons, const KS1Project& project,
+                                 int skippedUnsafe)
 {
-    // config.json is the last step of an import: if it cannot be written,
-    // every file the import put in place goes back to what it was.
-    if (!saveConfig()) {
-        const QString why = lastSaveError_;
-        tx.rollback();
-        ImageCache::shared().clear();
-        setButtons(previous);
-        setStatusMessage(tr("Import Failed: ") + why);
+    // "config.json" lands in the same transaction as the files it names, so
+    // that neither a failure nor a crash can leave it naming files that are
+    // gone, or the files without it.
+    applyDefaultTimings(buttons);
+    QString error;
+    if (!tx.stage(configPath(), configDocument(buttons), &error)) {
+        logLine(QStringLiteral("[ID0500.005] Save error: ") + error);
+        setStatusMessage(tr("Import Failed: ") + error);
         return false;
     }
-    tx.finish();
+    const bool committed = tx.commit(&error);
+    ImageCache::shared().clear();
+    if (!committed) {
+        setStatusMessage(tr("Import Failed: ") + error);
+        return false;
+    }
+    setButtons(std::move(buttons));
+    noteSaved();
     storeColorPresets(importedColorPresets(project));
-    finishImport(skippedUnsafe);
-    return true;
-}
-
-void ConfigManager::finishImport(int skippedUnsafe)
-{
     if (skippedUnsafe > 0)
         setStatusMessage(statusMessage_ + tr(" (skipped %1 file name(s) outside the data folder)").arg(skippedUnsafe));
+    return true;
 }
 
 void ConfigManager::importAllBanks(QWindow* window)

@@ -102,7 +102,7 @@ void WiredHostServices::unwire(MultipeerHostManager& host)
     }
 }
 
-std::shared_ptr<WiredHostServices> wireHostServices(MultipeerHostManager& host)
+std::shared_ptr<WiredHostServices> wireHostServices(MultipeerHostManager& host, PadModeMonitorProcessor* probes)
 {
     const MultipeerHostManager::WeakRef ref = host.weakRef();
     auto adapter = HostTriggerAdapter::make(host);
@@ -195,9 +195,10 @@ std::shared_ptr<WiredHostServices> wireHostServices(MultipeerHostManager& host)
             h.setSysGPU(s.gpu);
             h.setSysMem(s.mem);
             h.setSysVolume(double(s.volume));
+            h.setSysWiFi(s.wifi);
             h.setSysBattery(s.battery);
             h.setSysIsCharging(s.isCharging);
-            h.setSysWiFi(s.wifi);
+            h.setSysDisks(s.disks);
         });
     };
     hooks.hasWiFiRemotes = [ref] {
@@ -222,7 +223,7 @@ std::shared_ptr<WiredHostServices> wireHostServices(MultipeerHostManager& host)
     };
     auto wired = std::shared_ptr<WiredHostServices>(new WiredHostServices);
     wired->state_ = std::make_shared<WiredHostServices::State>();
-    wired->state_->feed = new SystemInfoFeed(std::move(hooks));
+    wired->state_->feed = new SystemInfoFeed(std::move(hooks), probes);
 
     MultipeerHostManager::Links links = host.links();
     // The host's own monitor timer paces the pushes; the feed samples and sends.

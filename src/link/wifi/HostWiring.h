@@ -16,6 +16,7 @@ void connectUSBHost(MultipeerHostManager& host, USBMuxHostManager& usb);
 
 namespace kestrune {
 
+class PadModeMonitorProcessor;
 class SystemInfoFeed;
 
 // What wireHostServices set up and must take down again before the host goes.
@@ -28,7 +29,8 @@ public:
     void unwire(MultipeerHostManager& host);
 
 private:
-    friend std::shared_ptr<WiredHostServices> wireHostServices(MultipeerHostManager& host);
+    friend std::shared_ptr<WiredHostServices> wireHostServices(MultipeerHostManager& host,
+                                                               PadModeMonitorProcessor* probes);
     struct State;
     std::shared_ptr<State> state_;
 };
@@ -37,7 +39,9 @@ private:
 // figures reach: the router's executors (CONTROL, WORKSPACE, TRACKPAD,
 // TRIGGER), the intakes' immediate services (trackpad, dimmer, volume,
 // workspace restore), the sys_info feed, the system-audio sends and the
-// peer router's Wi-Fi side. Main thread, once, after connectUSBHost.
-std::shared_ptr<WiredHostServices> wireHostServices(MultipeerHostManager& host);
+// peer router's Wi-Fi side. Main thread, once, after connectUSBHost. The
+// feed samples the shared probes unless given others (tests: fixture trees).
+std::shared_ptr<WiredHostServices> wireHostServices(MultipeerHostManager& host,
+                                                    PadModeMonitorProcessor* probes = nullptr);
 
 } // namespace kestrune

@@ -245,6 +245,7 @@ KESTRUNE_SETTER(setSysVolume, sysVolume_, double, sysVolumeChanged)
 KESTRUNE_SETTER(setSysBattery, sysBattery_, int64_t, sysBatteryChanged)
 KESTRUNE_SETTER(setSysIsCharging, sysIsCharging_, bool, sysIsChargingChanged)
 KESTRUNE_SETTER(setSysWiFi, sysWiFi_, int64_t, sysWiFiChanged)
+KESTRUNE_SETTER(setSysDisks, sysDisks_, const QList<DiskInfo>&, sysDisksChanged)
 
 #undef KESTRUNE_SETTER
 

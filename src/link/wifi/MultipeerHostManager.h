@@ -5,6 +5,7 @@
 #include "model/ButtonConfig.h"
 #include "model/MultipeerMessage.h"
 #include "model/TriggerLogItem.h"
+#include "monitor/SystemInfoMessage.h"
 #include "platform/PeerSession.h"
 
 #include <QDateTime>
@@ -98,6 +99,7 @@ public:
     int64_t sysBattery() const { return sysBattery_; }
     bool sysIsCharging() const { return sysIsCharging_; }
     int64_t sysWiFi() const { return sysWiFi_; }
+    const QList<DiskInfo>& sysDisks() const { return sysDisks_; }
 
     void setLastSyncTime(const QString& text);
     void setBroadcastStatus(const QString& text);
@@ -110,6 +112,7 @@ public:
     void setSysBattery(int64_t v);
     void setSysIsCharging(bool v);
     void setSysWiFi(int64_t v);
+    void setSysDisks(const QList<DiskInfo>& v);
 
     // ---- fail-safe lock ----
     // Held while a sync, a host script or a window-layout restore runs; several
@@ -254,6 +257,7 @@ signals:
     void sysBatteryChanged();
     void sysIsChargingChanged();
     void sysWiFiChanged();
+    void sysDisksChanged();
     // A sync was asked for, with the Wi-Fi targets as given (empty: every permitted remote).
     void syncRequested(const QList<kestrune::PeerID>& wifiTargets);
     // A sync job ended (whichever way) and released its hold on the fail-safe lock.
@@ -337,6 +341,7 @@ private:
     int64_t sysBattery_ = 0;
     bool sysIsCharging_ = false;
     int64_t sysWiFi_ = 0;
+    QList<DiskInfo> sysDisks_;
 
     // plain
     PeerID myPeerID_;

@@ -4,6 +4,7 @@
 #include "actions/dimmer/DisplayBrightnessManager.h"
 #include "actions/trackpad/PadModeTrackpadProcessor.h"
 #include "link/wifi/HostWiring.h"
+#include "monitor/PadModeMonitorProcessor.h"
 #include "monitor/SystemAudioCaptureManager.h"
 #include "monitor/SystemInfoFeed.h"
 #include "support/PulseServer.h"
@@ -44,6 +45,36 @@ TEST_F(WiredHost, RemoteReceivesLiveFiguresAndItsDimmerMessagesReachTheDimmer)
     ASSERT_TRUE(waitFor([] {
         return qAbs(DisplayBrightnessManager::shared().brightnessPercentByDisplay().value("2", -1) - 20.0) < 0.6;
     }, 3000));
+}
+
+// The host publishes each sample it sends, the disk list included, for the
+// views that show the figures.
+TEST_F(WiredHost, PublishesTheFiguresItSendsDisksIncluded)
+{
+    const QString tree = KESTRUNE_SOURCE_DIR "/tests/monitor/fixtures/laptop";
+    PadModeMonitorProcessor probes({tree + "/proc", tree + "/sys", tree + "/dev", tree + "/fs"});
+    start();
+    wired = wireHostServices(*host, &probes);
+    int disksChanged = 0;
+    QObject::connect(host.get(), &MultipeerHostManager::sysDisksChanged, [&] { ++disksChanged; });
+    EXPECT_TRUE(host->sysDisks().isEmpty());
+    auto remote = join("iPad");
+    ASSERT_TRUE(remote->waitForCount("sys_info", 1, 5000));
+    ASSERT_TRUE(waitFor([&] { return disksChanged > 0; }, 3000));
+
+    // The disk list is read once per 30 s, so every message so far carries the same one.
+    const QJsonObject info = remote->messagesOfType("sys_info").first();
+    QList<DiskInfo> sent;
+    for (const QJsonValue& d : info.value("disks").toArray())
+        sent << DiskInfo {d["name"].toString(), d["total"].toInteger(), d["free"].toInteger()};
+    QStringList names;
+    for (const DiskInfo& d : host->sysDisks())
+        names << d.name;
+    EXPECT_EQ(names, QStringList({"/", "My Data", "USB STICK"}));
+    EXPECT_EQ(host->sysDisks(), sent);
+    EXPECT_EQ(host->sysWiFi(), info.value("wifi").toInteger());
+    EXPECT_EQ(host->sysWiFi(), -56);
+    EXPECT_EQ(host->sysBattery(), info.value("battery").toInteger());
 }
 
 TEST_F(WiredHost, MonitorPressIsLoggedAndAcknowledged)

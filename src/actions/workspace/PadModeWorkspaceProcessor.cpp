@@ -70,14 +70,6 @@ end tell)");
         return result.output;
     return std::nullopt;
 }
-
-QString layoutNameOf(const QString& path)
-{
-    QString name = path.section(u'/', -1);
-    name.remove(QStringLiteral("workspace_layout_"));
-    name.remove(QStringLiteral(".json"));
-    return name;
-}
 } // namespace
 
 const PadModeWorkspaceProcessor& PadModeWorkspaceProcessor::shared()
@@ -274,7 +266,7 @@ int PadModeWorkspaceProcessor::captureLayout(const QString& buttonId, const QStr
     if (!ref.path)
         return fail(QStringLiteral("❌ ワークスペース保存エラー: 使用できないレイアウト名 (") + ref.name + u')',
             QStringLiteral("保存エラー"));
-    const QString name = layoutNameOf(*ref.path);
+    const QString name = ref.name;
     QString error;
     if (!writeLayoutFile(*ref.path, items, &error))
         return fail(QStringLiteral("❌ ワークスペース保存エラー: ") + error, QStringLiteral("保存エラー"));

@@ -94,12 +94,7 @@ void PadModeWorkspaceProcessor::restoreLayout(const QString& buttonId, const QSt
     HostPtr host, bool isSecondPass) const
 {
     const WorkspaceLayoutRef ref = resolveLayout(url);
-    QString name = ref.name;
-    if (ref.path) {
-        name = ref.path->section(u'/', -1);
-        name.remove(QStringLiteral("workspace_layout_"));
-        name.remove(QStringLiteral(".json"));
-    }
+    const QString name = ref.name;
     std::optional<QList<WindowLayoutItem>> items;
     if (ref.path)
         items = readLayoutFile(*ref.path);

@@ -9,7 +9,9 @@ namespace kestrune {
 
 namespace {
 const QString scheme = QStringLiteral("sys://workspace");
-constexpr qsizetype maxNameLength = 128;
+const QString filePrefix = QStringLiteral("workspace_layout_");
+const QString fileSuffix = QStringLiteral(".json");
+constexpr qsizetype maxFileNameBytes = 255; // NAME_MAX of Linux file systems
 
 // Empty or absent values fall through to the next rule; a present value is
 // final, usable or not.
@@ -55,24 +57,19 @@ WorkspaceAction workspaceActionOf(const QString& url)
 
 bool isUsableLayoutName(const QString& name)
 {
-    if (name.isEmpty() || name.size() > maxNameLength)
+    if (name.isEmpty() || name == u"." || name == u".." || !QStringView(name).isValidUtf16())
         return false;
-    for (QChar c : name) {
-        if (c == u'_' || c == u'-')
-            continue;
-        if (c.isHighSurrogate() || c.isLowSurrogate())
+    for (QChar c : name)
+        if (c == u'/' || c.category() == QChar::Other_Control)
             return false;
-        if (!c.isLetter() && c.category() != QChar::Number_DecimalDigit)
-            return false;
-    }
-    return true;
+    return (filePrefix + name + fileSuffix).toUtf8().size() <= maxFileNameBytes;
 }
 
 WorkspaceLayoutRef resolveLayout(const QString& url)
 {
     const QString u = url.trimmed();
     auto file = [](const QString& name) {
-        return WorkspaceLayoutRef {name, storageRootPath() + QStringLiteral("/workspace_layout_") + name + QStringLiteral(".json")};
+        return WorkspaceLayoutRef {name, storageRootPath() + u'/' + filePrefix + name + fileSuffix};
     };
     if (auto items = urlQueryItems(u)) {
         for (const char* key : {"preset", "id"}) {

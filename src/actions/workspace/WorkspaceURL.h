@@ -13,14 +13,15 @@ enum class WorkspaceAction { Save, Restore, Unknown };
 // Case-sensitive; the text is trimmed first.
 WorkspaceAction workspaceActionOf(const QString& url);
 
-// A layout name may only be letters, digits, '_' and '-' (at most 128
-// characters), so that it can only ever name a file directly inside the data
-// folder.
+// Whether a layout name can be part of a file name directly inside the data
+// folder: not empty, "." or "..", no '/', NUL or other control character, no
+// broken UTF-16, and "workspace_layout_<name>.json" within the 255 bytes a
+// file name may have. Anything else goes: spaces, dots, any script.
 bool isUsableLayoutName(const QString& name);
 
 // The layout file an address names. name is what logs and the history show
 // (btn_12, Morning, rehearsal, workspace_layout); path is absent when the
-// address names a layout that cannot exist (a name with other characters).
+// address names a layout that cannot be a file name.
 struct WorkspaceLayoutRef {
     QString name;
     std::optional<QString> path;

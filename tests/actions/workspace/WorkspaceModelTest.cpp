@@ -157,13 +157,24 @@ TEST(WorkspaceURL, LayoutNamesOnlySelectFilesInsideTheDataFolder)
         {"sys://workspace/save", "workspace_layout", true, "workspace_layout.json"},
         {"sys://workspace/restore?preset=my-layout_2", "my-layout_2", true, "workspace_layout_my-layout_2.json"},
         {"sys://workspace/restore?preset=%E6%9C%9D", "朝", true, "workspace_layout_朝.json"},
+        // Names a user gives: spaces, dots, other scripts and signs.
+        {"sys://workspace/save?preset=Morning%20Desk", "Morning Desk", true, "workspace_layout_Morning Desk.json"},
+        {"sys://workspace/restore?preset=v1.2", "v1.2", true, "workspace_layout_v1.2.json"},
+        {"sys://workspace/restore?preset=%E6%9C%9D%E3%81%AE%20%E4%BD%9C%E6%A5%AD", "朝の 作業", true,
+         "workspace_layout_朝の 作業.json"},
+        {"sys://workspace/restore?preset=...", "...", true, "workspace_layout_....json"},
+        {"sys://workspace/restore?preset=a%5Cb", "a\\b", true, "workspace_layout_a\\b.json"},
+        {"sys://workspace/restore?preset=%20", " ", true, "workspace_layout_ .json"},
+        // Names that are no file name directly in the data folder.
         {"sys://workspace/restore?preset=a%2Fb", "a/b", false, nullptr},
         {"sys://workspace/restore?preset=..%2F..%2Fetc%2Fpasswd", "../../etc/passwd", false, nullptr},
         {"sys://workspace/restore?preset=..", "..", false, nullptr},
-        {"sys://workspace/restore?preset=a.b", "a.b", false, nullptr},
-        {"sys://workspace/restore?preset=a%20b", "a b", false, nullptr},
+        {"sys://workspace/restore?preset=.", ".", false, nullptr},
         {"sys://workspace/restore?preset=a%00b", nullptr, false, nullptr},
-        {"sys://workspace/restore?preset=a%5Cb", "a\\b", false, nullptr},
+        {"sys://workspace/restore?preset=a%0Ab", "a\nb", false, nullptr},
+        {"sys://workspace/restore?preset=a%09b", "a\tb", false, nullptr},
+        {"sys://workspace/restore?preset=a%7Fb", "a\x7f" "b", false, nullptr},
+        {"sys://workspace/restore?preset=a%C2%85b", "a\u0085b", false, nullptr},
         {"sys://workspace/restore?preset=bad%2F&id=btn_1", "bad/", false, nullptr}, // no fall-through
         {"sys://workspace/restore?id=%2Fetc", "/etc", false, nullptr},
     };
@@ -177,15 +188,20 @@ TEST(WorkspaceURL, LayoutNamesOnlySelectFilesInsideTheDataFolder)
             EXPECT_EQ(*ref.path, root + "/" + QString::fromUtf8(c.file)) << c.url;
         }
     }
-    EXPECT_FALSE(isUsableLayoutName(QString(129, 'a')));
-    EXPECT_TRUE(isUsableLayoutName(QString(128, 'a')));
+    // "workspace_layout_" + name + ".json" within the 255 bytes of a file name.
+    EXPECT_TRUE(isUsableLayoutName(QString(233, 'a')));
+    EXPECT_FALSE(isUsableLayoutName(QString(234, 'a')));
+    EXPECT_TRUE(isUsableLayoutName(QString(77, QChar(0x671D)))); // 3 bytes each in UTF-8
+    EXPECT_FALSE(isUsableLayoutName(QString(78, QChar(0x671D))));
+    EXPECT_FALSE(isUsableLayoutName(QString(QChar(0xD800))));
+    EXPECT_TRUE(isUsableLayoutName(QString::fromUtf8("\xF0\x9F\x8C\x85 sunrise")));
 }
 
 TEST(WorkspaceURL, RestoreAddressEncodesTheRemotesName)
 {
     test::TempHome home;
-    const std::pair<QString, bool> names[] = {{"Morning", true}, {"朝の作業", true}, {"a&id=btn_1", false},
-        {"x#y", false}, {"50%", false}, {"../up", false}, {"a+b", false}};
+    const std::pair<QString, bool> names[] = {{"Morning", true}, {"朝の作業", true}, {"a&id=btn_1", true},
+        {"x#y", true}, {"50%", true}, {"a+b", true}, {"Morning Desk", true}, {"../up", false}, {"a\nb", false}};
     for (const auto& [name, usable] : names) {
         const QString url = workspaceRestoreURL(name);
         EXPECT_EQ(workspaceActionOf(url), WorkspaceAction::Restore) << url.toStdString();

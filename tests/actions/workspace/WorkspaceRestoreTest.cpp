@@ -7,8 +7,11 @@
 #include "support/LogCapture.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QUrl>
 #include <csignal>
 
 using namespace kestrune;
@@ -131,21 +134,43 @@ TEST_F(WorkspaceX, RemoteRestoreRequestUsesTheEncodedName)
     const auto w = show({"Solo", QRect(200, 200, 320, 240), "Solo", "solo", 201});
     auto host = std::make_shared<RecordingHost>();
     const auto& processor = PadModeWorkspaceProcessor::shared();
-    ASSERT_EQ(processor.captureLayout("", "sys://workspace/save?preset=朝", "", host), 1);
-    ASSERT_TRUE(waitFor([&] { return !host->rows.empty(); }, 3000)); // the capture's own row
-    windows->moveResize(w, QRect(20, 20, 200, 150));
-    host->rows.clear();
-    processor.execute(std::nullopt, workspaceRestoreURL("朝"), host, "iPhone");
-    ASSERT_TRUE(waitFor([&] { return host->released == 1; }, 5000));
-    EXPECT_EQ(host->rows.at(0).buttonId, "");
-    EXPECT_EQ(host->rows.at(0).status, "[iPhone] 復元(1窓)");
+    int locks = 0;
+    // Any name that can be a file name, spaces and dots included, saves and restores.
+    QStringList files;
+    for (const QString& name : {QString("朝"), QString("Morning Desk"), QString("v1.2")}) {
+        SCOPED_TRACE(name.toStdString());
+        host->rows.clear();
+        ASSERT_EQ(processor.captureLayout("", "sys://workspace/save?preset=" + QUrl::toPercentEncoding(name), "", host), 1);
+        ASSERT_TRUE(waitFor([&] { return !host->rows.empty(); }, 3000)); // the capture's own row
+        EXPECT_EQ(host->rows[0].status, "保存(" + name + ":1窓)");
+        files << "workspace_layout_" + name + ".json";
+        EXPECT_TRUE(QFileInfo(storageRootPath() + "/" + files.last()).isFile());
+        windows->moveResize(w, QRect(20, 20, 200, 150));
+        host->rows.clear();
+        processor.execute(std::nullopt, workspaceRestoreURL(name), host, "iPhone");
+        ++locks;
+        ASSERT_TRUE(waitFor([&] { return host->released == locks; }, 5000));
+        EXPECT_EQ(host->rows.at(0).buttonId, "");
+        EXPECT_EQ(host->rows.at(0).status, "[iPhone] 復元(1窓)");
+    }
 
-    // A name that would reach outside the data folder is a layout that does not exist.
-    host->rows.clear();
-    processor.execute(std::nullopt, workspaceRestoreURL("../朝"), host, "iPhone");
-    ASSERT_TRUE(waitFor([&] { return !host->rows.empty(); }, 3000));
-    EXPECT_EQ(host->rows[0].status, "データ無");
-    EXPECT_EQ(host->acquired, 1); // the failed read takes no lock
+    // A name that is no file name in the data folder is a layout that does not exist.
+    for (const QString& name : {QString("../朝"), QString("a/b"), QString(".."), QString("a\nb")}) {
+        SCOPED_TRACE(name.toStdString());
+        host->rows.clear();
+        processor.execute(std::nullopt, workspaceRestoreURL(name), host, "iPhone");
+        ASSERT_TRUE(waitFor([&] { return !host->rows.empty(); }, 3000));
+        EXPECT_EQ(host->rows[0].status, "データ無");
+        EXPECT_EQ(host->acquired, locks); // the failed read takes no lock
+        host->rows.clear();
+        processor.captureLayout("", "sys://workspace/save?preset=" + QUrl::toPercentEncoding(name), "", host);
+        ASSERT_TRUE(waitFor([&] { return !host->rows.empty(); }, 3000));
+        EXPECT_EQ(host->rows[0].status, "保存エラー");
+    }
+    files.sort();
+    EXPECT_EQ(QDir(storageRootPath()).entryList(QDir::Files, QDir::Name), files);
+    EXPECT_EQ(QDir(storageRootPath() + "/..").entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList {"Kestrune"});
 }
 
 TEST_F(WorkspaceX, UnmatchedTitleMovesNoWindow)

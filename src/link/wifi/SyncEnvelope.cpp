@@ -31,19 +31,16 @@ void SyncEnvelope::reducePad(ordered_json& pad)
 {
     if (!pad.is_object())
         return;
-    static const char* const keys[] = {"targetUrl", "actionUrl", "actionURL", "url"};
     const ordered_json* source = nullptr;
-    for (const char* key : keys) {
+    for (const char* key : {"actionURL", "actionUrl", "url", "targetUrl"}) {
         const auto it = pad.find(key);
-        if (it != pad.end() && !it->is_null()) {
+        if (it != pad.end() && it->is_string()) {
             source = &*it;
             break;
         }
     }
     if (source) {
-        const QString reduced = source->is_string()
-            ? reducedAddress(QString::fromStdString(source->get_ref<const std::string&>()))
-            : QString();
+        const QString reduced = reducedAddress(QString::fromStdString(source->get_ref<const std::string&>()));
         pad["actionURL"] = reduced.toStdString();
         pad.erase("targetUrl");
         pad.erase("actionUrl");

@@ -15,11 +15,10 @@ struct SyncEnvelope {
     // addresses "url", paths "file", anything else "app", blank "".
     static QString reducedAddress(const QString& address);
 
-    // Reduces one PAD object in place. The action comes from the key the
-    // PAD reader takes ("targetUrl", "actionUrl", "actionURL", "url": the
-    // first present and not null) and goes out under "actionURL" alone. A
-    // PAD whose chosen key holds no string (unreadable to the host) goes
-    // out with an empty action. A "targetApp" path goes out as its name.
+    // Reduces one PAD object in place. The action comes from the first of
+    // "actionURL", "actionUrl", "url", "targetUrl" that holds a string and
+    // goes out under "actionURL" alone; with none, the PAD goes out as it
+    // is. A "targetApp" path goes out as its name.
     static void reducePad(json::ordered_json& pad);
 
     // Reduces the PAD array in place: the array the cache reads ("pads"

@@ -63,18 +63,29 @@ TEST(SyncEnvelope, EveryReductionRow)
         EXPECT_EQ(SyncEnvelope::reducedAddress(row.in), row.out) << row.in;
 }
 
-TEST(SyncEnvelope, ActionKeysFollowThePadReader)
+TEST(SyncEnvelope, ActionKeyPriority)
 {
-    // The key the PAD reader takes decides, and only "actionURL" goes out.
-    EXPECT_EQ(reduced({{"page", 1}, {"targetUrl", "/home/me/a.txt"}}),
-              (ordered_json {{"page", 1}, {"actionURL", "file"}}));
-    EXPECT_EQ(reduced({{"actionURL", nullptr}, {"url", "https://x.example"}}), (ordered_json {{"actionURL", "url"}}));
-    EXPECT_EQ(reduced({{"actionURL", "sys://macro?id=1"}, {"actionUrl", "/secret/path"}}),
-              (ordered_json {{"actionURL", "file"}}));
-    EXPECT_EQ(reduced({{"actionURL", "https://x"}, {"targetUrl", ""}}), (ordered_json {{"actionURL", ""}}));
-    EXPECT_EQ(reduced({{"actionURL", "Safari"}, {"url", "/Users/me"}}), (ordered_json {{"actionURL", "app"}}));
-    // A PAD the host cannot read (a number where the URL is) runs nothing and shows nothing.
-    EXPECT_EQ(reduced({{"targetUrl", 5}, {"actionURL", "/home/me/x"}}), (ordered_json {{"actionURL", ""}}));
+    // The first of "actionURL", "actionUrl", "url", "targetUrl" that holds a
+    // string decides; a key holding anything else is passed over. Only
+    // "actionURL" goes out.
+    const struct {
+        ordered_json in;
+        ordered_json out;
+    } rows[] = {
+        {{{"page", 1}, {"targetUrl", "/home/me/a.txt"}}, {{"page", 1}, {"actionURL", "file"}}},
+        {{{"actionURL", nullptr}, {"url", "https://x.example"}}, {{"actionURL", "url"}}},
+        {{{"actionURL", 5}, {"url", "https://x"}}, {{"actionURL", "url"}}},
+        {{{"actionURL", {{"a", 1}}}, {"actionUrl", true}, {"targetUrl", "Safari"}}, {{"actionURL", "app"}}},
+        {{{"actionUrl", "/secret/path"}, {"actionURL", "sys://macro?id=1"}}, {{"actionURL", "sys://macro"}}},
+        {{{"actionURL", "https://x"}, {"targetUrl", ""}}, {{"actionURL", "url"}}},
+        {{{"actionURL", "Safari"}, {"url", "/Users/me"}}, {{"actionURL", "app"}}},
+        {{{"targetUrl", 5}, {"actionURL", "/home/me/x"}}, {{"actionURL", "file"}}},
+        {{{"url", "   "}, {"targetUrl", "https://x"}}, {{"actionURL", ""}}},
+        // No key holds a string: the PAD goes out exactly as it is.
+        {{{"actionURL", 5}, {"url", nullptr}, {"label", "L"}}, {{"actionURL", 5}, {"url", nullptr}, {"label", "L"}}},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(reduced(row.in), row.out) << row.in.dump();
     // None of the four keys: untouched; every other key keeps its value and type.
     const ordered_json plain {{"page", 2}, {"index", 3}, {"label", "L"}, {"debounceMs", 250.0}, {"x", {1, "a"}}};
     EXPECT_EQ(reduced(plain), plain);

@@ -1,16 +1,29 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build and the tests need. Safe to run again.
+# Installs the Debian 12 packages that are missing. Safe to run again.
+#   setup.sh          what the build and the running host need (scripts/run.sh)
+#   setup.sh --tests  that, and what only the tests need (scripts/test.sh)
+# Put a new package in the one list that needs it; nothing is installed by hand.
 set -euo pipefail
 
-BUILD_PKGS=(g++ cmake pkg-config ccache qt6-base-dev qt6-base-dev-tools libqt6svg6-dev
+# Compiling and linking the host, its tests and benchmarks (CMake's default
+# generator runs make).
+BUILD_PKGS=(g++ make cmake pkg-config ccache qt6-base-dev qt6-base-dev-tools libqt6svg6-dev
   qt6-image-formats-plugins nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   libplist-dev libx11-dev libxtst-dev libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev
-  libxcb-xinput-dev libxcb-randr0-dev libxcb-xtest0-dev libxcb-keysyms1-dev liblz4-dev libpulse-dev libgl-dev)
+  libxcb-xinput-dev libxcb-randr0-dev libxcb-xtest0-dev libxcb-keysyms1-dev liblz4-dev libpulse-dev
+  libgl-dev)
+# The running host: the daemon every USB remote comes through; xdg-open, and
+# file for it to tell a document's type, for opening pages, files and folders;
+# the faces the views draw with (ExtraLight for thin weights), emoji, and the
+# Material icon font for the system symbols.
+RUN_PKGS=(usbmuxd xdg-utils file fonts-dejavu-core fonts-dejavu-extra fonts-noto-color-emoji
+  fonts-material-design-icons-iconfont)
+# Only the tests: private X and PulseAudio servers and the tools they are
+# driven and checked with.
 TEST_PKGS=(xvfb xauth openbox wmctrl xinput x11-xserver-utils x11-utils pulseaudio pulseaudio-utils sox
-  dbus curl python3 libusbmuxd-tools usbmuxd imagemagick fonts-dejavu-core fonts-noto-color-emoji
-  iproute2 wrk xdg-utils firefox-esr locales)
+  dbus curl python3 libusbmuxd-tools imagemagick iproute2 wrk firefox-esr locales)
 
-want=("${BUILD_PKGS[@]}")
+want=("${BUILD_PKGS[@]}" "${RUN_PKGS[@]}")
 if [[ "${1:-}" == "--tests" ]]; then want+=("${TEST_PKGS[@]}"); fi
 
 missing=()

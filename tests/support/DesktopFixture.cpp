@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace kestrune::test {
 
@@ -22,9 +23,11 @@ DesktopFixture::DesktopFixture()
     : oldDirs_(qgetenv("XDG_DATA_DIRS"))
     , oldConfigDirs_(qgetenv("XDG_CONFIG_DIRS"))
     , oldDesktop_(qgetenv("XDG_CURRENT_DESKTOP"))
+    , oldBrowser_(qgetenv("BROWSER"))
     , hadDirs_(qEnvironmentVariableIsSet("XDG_DATA_DIRS"))
     , hadConfigDirs_(qEnvironmentVariableIsSet("XDG_CONFIG_DIRS"))
     , hadDesktop_(qEnvironmentVariableIsSet("XDG_CURRENT_DESKTOP"))
+    , hadBrowser_(qEnvironmentVariableIsSet("BROWSER"))
 {
     QDir().mkpath(systemApps());
     QDir().mkpath(userApps());
@@ -33,6 +36,9 @@ DesktopFixture::DesktopFixture()
     qputenv("XDG_DATA_DIRS", (dir_.path() + "/share").toUtf8());
     qputenv("XDG_CONFIG_DIRS", (dir_.path() + "/etc").toUtf8());
     qunsetenv("XDG_CURRENT_DESKTOP");
+    if (QFileInfo::exists("/usr/share/mime"))
+        QFile::link("/usr/share/mime", dir_.path() + "/share/mime");
+    qputenv("BROWSER", (recorder() + " browser").toUtf8());
     // Each start writes its arguments, one a line, to a file that appears whole.
     writeFile(recorder(),
         "#!/bin/sh\n"
@@ -47,6 +53,7 @@ DesktopFixture::~DesktopFixture()
     restoreVar("XDG_DATA_DIRS", hadDirs_, oldDirs_);
     restoreVar("XDG_CONFIG_DIRS", hadConfigDirs_, oldConfigDirs_);
     restoreVar("XDG_CURRENT_DESKTOP", hadDesktop_, oldDesktop_);
+    restoreVar("BROWSER", hadBrowser_, oldBrowser_);
 }
 
 QString DesktopFixture::userApps() const { return qEnvironmentVariable("XDG_DATA_HOME") + "/applications"; }

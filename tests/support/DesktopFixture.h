@@ -10,7 +10,10 @@ namespace kestrune::test {
 // TempHome): entries under $XDG_DATA_HOME/applications, a temporary
 // XDG_DATA_DIRS and XDG_CONFIG_DIRS, no desktop environment named, and a
 // recorder program that writes the arguments of each start to a file of
-// its own. Restores the environment on destruction.
+// its own. The machine's MIME database stays visible (xdg-mime may ask it
+// to tell a document's type), its applications and browsers do not: a
+// document xdg-open cannot place goes to $BROWSER, which records
+// "browser" and the address. Restores the environment on destruction.
 class DesktopFixture {
 public:
     DesktopFixture();
@@ -35,8 +38,8 @@ public:
 
 private:
     QTemporaryDir dir_;
-    QByteArray oldDirs_, oldConfigDirs_, oldDesktop_;
-    bool hadDirs_, hadConfigDirs_, hadDesktop_;
+    QByteArray oldDirs_, oldConfigDirs_, oldDesktop_, oldBrowser_;
+    bool hadDirs_, hadConfigDirs_, hadDesktop_, hadBrowser_;
     QStringList defaults_;
 };
 

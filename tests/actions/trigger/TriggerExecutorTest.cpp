@@ -292,13 +292,14 @@ TEST_F(TriggerTest, FoldersAndFilesOpenWithTheirHandlers)
     EXPECT_EQ(host->rows[1].target, file);
     EXPECT_TRUE(log.contains("📄 Opened file: " + file + " [from iPad]"));
 
+    // Each reached the handler of its type ("browser" when xdg-open could not tell the type).
     auto got = xdg.waitForRecords(2);
     ASSERT_EQ(got.size(), 2);
     QStringList opened;
     for (const auto& r : got)
-        opened << QUrl::fromUserInput(r.value(1)).toLocalFile();
+        opened << r.value(0) + " " + QUrl::fromUserInput(r.value(1)).toLocalFile();
     opened.sort();
-    EXPECT_EQ(opened, (QStringList{folder, file}));
+    EXPECT_EQ(opened, (QStringList{"open " + folder, "open " + file}));
 }
 
 TEST_F(TriggerTest, MissingFileIsAFailureAndNothingIsAsked)

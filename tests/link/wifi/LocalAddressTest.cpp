@@ -21,10 +21,13 @@ bool run(const QStringList& args, QString* output = nullptr)
 {
     QProcess p;
     p.start("ip", args);
-    if (!p.waitForFinished(10000))
+    if (!p.waitForFinished(10000)) {
+        if (output)
+            *output = p.errorString();
         return false;
+    }
     if (output)
-        *output = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        *output = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()).trimmed();
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
@@ -80,10 +83,23 @@ private:
     bool ok_ = false;
 };
 
-bool namespacesPermitted()
+// Why this machine does not let the test make a namespace and work inside
+// it (no privilege; a chroot, where ip cannot remount / for the namespace),
+// or nothing when it does.
+QString namespacesRefused()
 {
-    Namespace probe("can");
-    return probe.ok();
+    const QString name = QString("kst-%1-can").arg(::getpid());
+    QString why;
+    if (!run({"netns", "add", name}, &why))
+        return "ip netns add: " + why;
+    if (!run({"-n", name, "link", "set", "lo", "up"}, &why))
+        why = "ip -n: " + why;
+    else if (!run({"netns", "exec", name, "true"}, &why))
+        why = "ip netns exec: " + why;
+    else
+        why.clear();
+    run({"netns", "delete", name});
+    return why;
 }
 
 } // namespace
@@ -99,8 +115,10 @@ TEST(LocalAddressProbe, Print)
 
 TEST(LocalIPv4Address, FollowsTheDefaultRoute)
 {
-    if (!qEnvironmentVariableIsEmpty(probeOutput) || !namespacesPermitted())
-        GTEST_SKIP() << "ip netns is not permitted here";
+    if (!qEnvironmentVariableIsEmpty(probeOutput))
+        GTEST_SKIP() << "the probe does not run the cases";
+    if (const QString why = namespacesRefused(); !why.isEmpty())
+        GTEST_SKIP() << "network namespaces are not permitted here: " << why.toStdString();
 
     {
         Namespace ns("lo");

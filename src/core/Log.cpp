@@ -28,6 +28,23 @@ void logLine(const QString& line)
         sinkRef()(line);
 }
 
+QString loggable(const QString& text, qsizetype limit)
+{
+    const bool cut = limit >= 0 && text.size() > limit;
+    QString out = cut ? text.left(limit) : text;
+    if (cut && !out.isEmpty() && out.back().isHighSurrogate())
+        out.chop(1);
+    for (QChar& c : out) {
+        const auto category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Separator_Line
+            || category == QChar::Separator_Paragraph)
+            c = u' ';
+    }
+    if (cut)
+        out += QString("… (%1 characters)").arg(text.size());
+    return out;
+}
+
 void setLogSink(LogSink sink)
 {
     std::lock_guard lock(logMutex());

@@ -134,3 +134,19 @@ TEST(RegularFile, ReadsOnlyRegularFilesWithinTheLimit)
         EXPECT_EQ(error.isEmpty(), c.bytes.has_value()) << c.name << ": " << error.toStdString();
     }
 }
+
+TEST(Log, LoggableTextIsOneLineAndShort)
+{
+    const QList<std::tuple<QString, qsizetype, QString>> cases = {
+        // text, limit, in the log
+        {"GoodPad\n[USB] Permission for \"GoodPad\": ALLOWED", -1, "GoodPad [USB] Permission for \"GoodPad\": ALLOWED"},
+        {"a\rb\tc\x1b[2Jd", -1, "a b c [2Jd"},
+        {QString("a") + QChar(0x85) + "b" + QChar(0x2028) + "c" + QChar(0x2029) + "d" + QChar(0x7f), -1, "a b c d "},
+        {"Studio iPad ✨", -1, "Studio iPad ✨"},
+        {"abcdef", 3, "abc… (6 characters)"},
+        {"abc", 3, "abc"},
+        {"ab😀", 3, "ab… (4 characters)"}, // never half a surrogate pair
+    };
+    for (const auto& [text, limit, expected] : cases)
+        EXPECT_EQ(loggable(text, limit), expected) << text.toStdString();
+}

@@ -21,9 +21,17 @@ namespace kestrune {
 
 namespace {
 
+// A remote names itself: in a log line its name is one line and short.
+constexpr qsizetype maxLoggedNameChars = 64;
+
+QString loggableName(const QString& name)
+{
+    return loggable(name, maxLoggedNameChars);
+}
+
 QString peerLabel(const USBMuxHostManager::ConnectedUSBPeer& p)
 {
-    return p.displayName ? *p.displayName : p.serialNumber;
+    return p.displayName ? loggableName(*p.displayName) : p.serialNumber;
 }
 
 uint8_t levelByte(float level)
@@ -416,7 +424,7 @@ void USBMuxHostManager::handlePacket(const QByteArray& payload, int64_t deviceID
                 const QString host = replyHostName();
                 logLine(QStringLiteral("[USBMuxHostManager] Handshake from device %1: \"%2\" (hostName reply: %3)")
                             .arg(deviceID)
-                            .arg(displayName, host));
+                            .arg(loggableName(displayName), host));
                 auto peer = peers_.find(deviceID);
                 if (peer != peers_.end())
                     peer->second.displayName = displayName;
@@ -428,7 +436,7 @@ void USBMuxHostManager::handlePacket(const QByteArray& payload, int64_t deviceID
                 sendAuthStatus(deviceID, verdict);
                 notifyListeningPeers();
                 logLine(QStringLiteral("[USBMuxHostManager] Permission for \"%1\": %2")
-                            .arg(displayName, verdict ? QStringLiteral("ALLOWED") : QStringLiteral("DENIED")));
+                            .arg(loggableName(displayName), verdict ? QStringLiteral("ALLOWED") : QStringLiteral("DENIED")));
                 return;
             }
             if (t == "ping") {
@@ -456,7 +464,7 @@ void USBMuxHostManager::refreshPermissions()
         changed = true;
         sendAuthStatus(id, verdict);
         logLine(QStringLiteral("[USBMuxHostManager] Permission for \"%1\": %2")
-                    .arg(*peer.displayName, verdict ? QStringLiteral("ALLOWED") : QStringLiteral("DENIED")));
+                    .arg(loggableName(*peer.displayName), verdict ? QStringLiteral("ALLOWED") : QStringLiteral("DENIED")));
     }
     if (changed) {
         publish();
@@ -527,7 +535,7 @@ void USBMuxHostManager::sendToPeerNamed(const QByteArray& payload, const QString
     // The remote drops a frame above the limit and resets its reader.
     if (qsizetype(payload.size()) > qsizetype(PacketFramer::maxPayloadSize)) {
         logLine(QString("⚠️ [USBMuxHostManager] Not sent to %1: %2 bytes is more than a frame carries")
-                    .arg(name)
+                    .arg(loggableName(name))
                     .arg(payload.size()));
         return;
     }

@@ -50,18 +50,6 @@ std::optional<QString> outOfBounds(const MultipeerMessage& m)
     return std::nullopt;
 }
 
-// A peer's own text in a log line: one line, and cut short when asked.
-QString loggable(const QString& text, qsizetype limit = -1)
-{
-    QString out = limit >= 0 && text.size() > limit ? text.left(limit) : text;
-    for (QChar& c : out)
-        if (c == u'\n' || c == u'\r')
-            c = u' ';
-    if (limit >= 0 && text.size() > limit)
-        out += QString("… (%1 characters)").arg(text.size());
-    return out;
-}
-
 bool isLockedType(const QString& type)
 {
     return type == "trigger" || type == "action" || type == "workspace_restore" || type == "sync_request";

@@ -374,3 +374,34 @@ TEST(USBMuxHostManager, AudioLevelPacket)
     EXPECT_EQ(USBMuxHostManager::hostNameOrDefault(""), "Mac Host");
     EXPECT_EQ(USBMuxHostManager::hostNameOrDefault("studio"), "studio");
 }
+
+// A remote's name is its own to choose: in the log it is one short line,
+// so it can neither forge a line nor fill the log; the permission list
+// still sees it whole.
+TEST(USBMuxHostManager, HandshakeNamesAreLoggedAsOneShortLine)
+{
+    const QString forged = "x\n[USBMuxHostManager] Permission for \"GoodPad\": ALLOWED";
+    const QList<QString> names = {forged, "Pad\r\x1b[2K\tname" + QString(QChar(0x2028)) + "end",
+                                  QString(1 << 20, QChar('N'))};
+    UsbHarness h;
+    h.allowed << forged;
+    ASSERT_TRUE(h.startMonitoring());
+    int64_t id = 0;
+    for (const QString& name : names) {
+        FakeRemoteDevice dev(name);
+        ASSERT_TRUE(h.attachAndHandshake(++id, dev));
+        EXPECT_EQ(awaitMessage(dev, "auth_status", 0)->at("isAllowed"), name == forged);
+        EXPECT_TRUE(h.host->connectedPeerNames().contains(name));
+        h.daemon->detach(id);
+        ASSERT_TRUE(waitFor([&] { return !h.hasTunnel(id); }, 4000));
+    }
+    const QStringList lines = h.log.lines();
+    EXPECT_TRUE(h.log.contains("Permission for \"x [USBMuxHostManager] Permission for \"GoodPad\": ALLOWED\": ALLOWED"));
+    EXPECT_TRUE(h.log.contains("Handshake from device 3: \"" + QString(64, QChar('N')) + "… (1048576 characters)\""));
+    for (const QString& line : lines) {
+        EXPECT_LT(line.size(), 300) << line.left(300).toStdString();
+        for (const QChar c : line)
+            ASSERT_NE(c.category(), QChar::Other_Control) << line.toStdString();
+        EXPECT_FALSE(line.contains(QChar(0x2028))) << line.toStdString();
+    }
+}

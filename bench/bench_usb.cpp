@@ -1,5 +1,6 @@
 // USB link hot paths: framing and CRC of large payloads, and the round trip
-// of a ping through a usbmuxd on loopback, a tunnel and the host's main loop.
+// of a ping through a usbmuxd on loopback and a tunnel, alone and while
+// another remote floods the host.
 #include "core/Log.h"
 #include "link/usb/PacketFramer.h"
 #include "link/usb/USBMuxHostManager.h"
@@ -13,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -61,8 +64,18 @@ void BM_FramerDecode(benchmark::State& state)
 }
 BENCHMARK(BM_FramerDecode)->Arg(64 << 10)->Arg(256);
 
-// The remote sends "ping"; the host unframes it on its main loop and answers
-// "pong" through the write queue. Median of the round trips in "median_us".
+// Runs the main loop until done holds, for at most 5 s.
+bool spin(const std::function<bool()>& done)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return done();
+}
+
+// The remote sends "ping"; the tunnel's reader unframes it and answers "pong"
+// through the write queue. Median of the round trips in "median_us".
 void BM_PingRoundTrip(benchmark::State& state)
 {
     setLogSink([](const QString&) {});
@@ -76,13 +89,6 @@ void BM_PingRoundTrip(benchmark::State& state)
     host.isPeerAllowed = [](const QString&) { return true; };
     host.startMonitoring();
     daemon.attach(1, "BENCH", &dev);
-    auto spin = [](const std::function<bool()>& done) {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-        return done();
-    };
     if (!spin([&] { return dev.countMessages("auth_status") > 0; })) {
         state.SkipWithError("no tunnel");
         setLogSink(nullptr);
@@ -107,6 +113,77 @@ void BM_PingRoundTrip(benchmark::State& state)
     setLogSink(nullptr);
 }
 BENCHMARK(BM_PingRoundTrip)->UseManualTime()->Iterations(2000);
+
+// The same round trip while a second, permitted remote floods its tunnel
+// with heartbeats as fast as the host takes them (range 1: the flooder is
+// not permitted). "median_us" of the pings; "flood_MBps" what the host took
+// in from the flooder meanwhile; "peak_queued_KB" its intake at most.
+void BM_PingRoundTripDuringFlood(benchmark::State& state)
+{
+    const bool permitted = state.range(0) != 0;
+    setLogSink([](const QString&) {});
+    QTemporaryDir dir;
+    test::FakeUsbmuxd daemon(dir.path() + "/usbmuxd");
+    daemon.start();
+    test::FakeRemoteDevice dev("Bench iPad"), flood("Flood");
+    auto client = std::make_unique<USBMuxdClient>(daemon.socketPath());
+    client->setPauses(std::chrono::milliseconds(20), std::chrono::milliseconds(20));
+    USBMuxHostManager host(std::move(client));
+    host.isPeerAllowed = [permitted](const QString& name) { return name != "Flood" || permitted; };
+    host.onReceiveData = [](const QString&, const QByteArray&) {};
+    host.startMonitoring();
+    daemon.attach(1, "BENCH", &dev);
+    daemon.attach(2, "FLOOD", &flood);
+    if (!spin([&] { return dev.countMessages("auth_status") > 0 && flood.countMessages("auth_status") > 0; })) {
+        state.SkipWithError("no tunnel");
+        setLogSink(nullptr);
+        return;
+    }
+    QByteArray block;
+    while (block.size() < (64 << 10))
+        block += test::FakeRemoteDevice::frame(R"({"type":"heartbeat"})");
+    std::atomic<bool> stop = false, stopped = false;
+    std::atomic<int64_t> sent = 0;
+    std::thread flooder([&] {
+        while (!stop && flood.sendRaw(block))
+            sent += block.size();
+        stopped = true;
+    });
+    // The host's main loop runs on this thread; the pings come from another.
+    std::atomic<bool> pingsDone = false;
+    std::vector<double> samples;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    std::thread pinger([&] {
+        const QByteArray ping = R"({"type":"ping"})";
+        for (auto _ : state) {
+            dev.clearReceived();
+            const auto start = std::chrono::steady_clock::now();
+            dev.sendPayload(ping);
+            dev.waitForPayload([](const QByteArray&) { return true; }, 5000);
+            const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            samples.push_back(s);
+            state.SetIterationTime(s);
+        }
+        pingsDone = true;
+    });
+    while (!pingsDone)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    pinger.join();
+    const double seconds = double(elapsed.nsecsElapsed()) / 1e9;
+    stop = true;
+    while (!stopped) // the host works off what holds the flooder's last send back
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    flooder.join();
+    std::sort(samples.begin(), samples.end());
+    if (!samples.empty())
+        state.counters["median_us"] = samples[samples.size() / 2] * 1e6;
+    state.counters["flood_MBps"] = double(sent) / 1e6 / seconds;
+    state.counters["peak_queued_KB"] = double(host.peakQueuedIntakeBytes()) / 1024.0;
+    host.prepareForSleep();
+    setLogSink(nullptr);
+}
+BENCHMARK(BM_PingRoundTripDuringFlood)->Arg(1)->Arg(0)->UseManualTime()->Iterations(500);
 
 } // namespace
 

@@ -11,8 +11,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -46,33 +49,63 @@ uint8_t levelByte(float level)
     return uint8_t(scaled); // truncates toward zero
 }
 
-void readLoop(std::shared_ptr<TunnelSocket> socket, int64_t deviceID, uint64_t token,
-              std::weak_ptr<int> alive,
-              std::function<void(int64_t, uint64_t, QByteArray)> deliver,
-              std::function<void(int64_t, uint64_t)> ended)
-{
-    pthread_setname_np(pthread_self(), "kestrune.usb.rd");
-    std::vector<char> buffer(size_t(USBMuxHostManager::readChunk));
-    for (;;) {
-        const ssize_t n = ::recv(socket->fd(), buffer.data(), buffer.size(), 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            runOnMain([alive, ended, deviceID, token] {
-                if (alive.lock())
-                    ended(deviceID, token);
-            });
-            return;
-        }
-        QByteArray bytes(buffer.data(), qsizetype(n));
-        runOnMain([alive, deliver, deviceID, token, bytes = std::move(bytes)] {
-            if (alive.lock())
-                deliver(deviceID, token, bytes);
-        });
-    }
-}
-
 } // namespace
+
+// Across all tunnels, for queuedIntakeBytes().
+struct USBMuxHostManager::IntakeTotals {
+    std::atomic<size_t> queued{0};
+    std::atomic<size_t> peak{0};
+};
+
+// What a tunnel's reader and the main thread share: the bytes the reader
+// handed over and the main thread has not finished with, and the verdict
+// for the handshakes read so far.
+struct USBMuxHostManager::TunnelIntake {
+    explicit TunnelIntake(std::shared_ptr<IntakeTotals> t) : totals(std::move(t)) {}
+
+    std::shared_ptr<IntakeTotals> totals;
+    std::mutex mutex;
+    std::condition_variable drained;
+    size_t queued = 0;
+    bool stopped = false;
+    uint64_t handshakesRead = 0;     // by the reader
+    uint64_t handshakesAnswered = 0; // by the main thread
+    bool allowed = false;            // the verdict of the last handshake answered
+
+    void add(size_t bytes)
+    {
+        std::lock_guard lock(mutex);
+        queued += bytes;
+        const size_t total = totals->queued.fetch_add(bytes) + bytes;
+        size_t peak = totals->peak.load();
+        while (total > peak && !totals->peak.compare_exchange_weak(peak, total)) {
+        }
+    }
+    void release(size_t bytes)
+    {
+        {
+            std::lock_guard lock(mutex);
+            queued -= bytes;
+            totals->queued.fetch_sub(bytes);
+        }
+        drained.notify_all();
+    }
+    // False once the tunnel is being closed.
+    bool waitUntilBelow(size_t limit)
+    {
+        std::unique_lock lock(mutex);
+        drained.wait(lock, [&] { return stopped || queued < limit; });
+        return !stopped;
+    }
+    void stop()
+    {
+        {
+            std::lock_guard lock(mutex);
+            stopped = true;
+        }
+        drained.notify_all();
+    }
+};
 
 USBMuxHostManager& USBMuxHostManager::shared()
 {
@@ -97,6 +130,7 @@ USBMuxHostManager::USBMuxHostManager(std::unique_ptr<USBMuxdClient> client, Tunn
                                      QObject* parent)
     : QObject(parent)
     , client_(client ? std::move(client) : std::make_unique<USBMuxdClient>())
+    , intakeTotals_(std::make_shared<IntakeTotals>())
     , snapshot_(std::make_shared<const std::vector<PeerRef>>())
 {
     std::weak_ptr<int> alive = alive_;
@@ -118,6 +152,7 @@ USBMuxHostManager::~USBMuxHostManager()
     client_->stopMonitoring();
     for (auto& [id, t] : tunnels_) {
         writer_->remove(t.token);
+        t.intake->stop();
         t.socket->shutdown();
     }
     for (auto& [id, t] : tunnels_)
@@ -259,36 +294,137 @@ void USBMuxHostManager::setupConnectedPeer(int fd, const USBMuxdClient::USBDevic
     Tunnel& t = tunnels_[id];
     t.token = ++nextToken_;
     t.socket = std::make_shared<TunnelSocket>(fd);
-    t.framer = std::make_unique<PacketFramer>();
-    t.framer->onPacketReceived = [this, id](const QByteArray& payload) { handlePacket(payload, id); };
-    const uint64_t token = t.token;
-    t.framer->onOversizedHeader = [this, id, token](uint32_t) {
-        auto it = tunnels_.find(id);
-        if (it == tunnels_.end() || it->second.token != token || it->second.closing)
-            return;
-        // The rest of that frame is still in the stream: reopen the tunnel
-        // rather than read its payload as headers.
-        logLine(QStringLiteral("[USBMuxHostManager] Frame length out of range from %1, reopening tunnel")
-                    .arg(peerLabel(peers_[id])));
-        it->second.closing = true;
-        it->second.socket->shutdown();
-    };
+    t.intake = std::make_shared<TunnelIntake>(intakeTotals_);
     peers_[id] = ConnectedUSBPeer{id, device.serialNumber, std::nullopt, false, fd};
-    writer_->add(token, t.socket);
-    std::weak_ptr<int> alive = alive_;
-    t.reader = std::thread(readLoop, t.socket, id, token, alive,
-                           [this](int64_t d, uint64_t tk, const QByteArray& b) { handleBytes(d, tk, b); },
-                           [this](int64_t d, uint64_t tk) { handleSocketDisconnected(d, tk); });
+    writer_->add(t.token, t.socket);
+    t.reader = std::thread(&USBMuxHostManager::readLoop, this, t.socket, t.intake, id, t.token,
+                           std::weak_ptr<int>(alive_), writer_.get());
     publish();
     logLine(QStringLiteral("[USBMuxHostManager] TCP connected to %1 on port %2").arg(device.serialNumber).arg(devicePort));
 }
 
-void USBMuxHostManager::handleBytes(int64_t deviceID, uint64_t token, const QByteArray& bytes)
+// The tunnel's reader thread. The manager joins it before it goes, so
+// this and the writer stay valid; what it posts to the main thread checks
+// alive first.
+void USBMuxHostManager::readLoop(std::shared_ptr<TunnelSocket> socket, std::shared_ptr<TunnelIntake> intake,
+                                 int64_t deviceID, uint64_t token, std::weak_ptr<int> alive, TunnelWriter* writer)
+{
+    pthread_setname_np(pthread_self(), "kestrune.usb.rd");
+    const QByteArray pong = PacketFramer::buildFrame(QByteArrayLiteral("{\"type\":\"pong\"}"));
+    std::vector<IntakeItem> batch;
+    size_t batchBytes = 0;
+    bool broken = false;
+
+    PacketFramer framer;
+    framer.onPacketReceived = [&](const QByteArray& payload) {
+        IntakeItem item = classify(payload);
+        bool settled, allowed;
+        {
+            std::lock_guard lock(intake->mutex);
+            if (item.kind == IntakeItem::Kind::Handshake)
+                ++intake->handshakesRead;
+            settled = intake->handshakesAnswered >= intake->handshakesRead;
+            allowed = intake->allowed;
+        }
+        // While a handshake waits for its verdict everything goes to the
+        // main thread in order, as a remote that sends at once after its
+        // handshake expects.
+        if (settled && item.kind == IntakeItem::Kind::Ping) {
+            writer->enqueue(token, pong);
+            return;
+        }
+        if (settled && !allowed)
+            return;
+        batchBytes += size_t(PacketFramer::headerSize) + size_t(payload.size());
+        batch.push_back(std::move(item));
+    };
+    // The rest of that frame is still in the stream: nothing after it is
+    // read as frames, and the tunnel is reopened.
+    framer.onOversizedHeader = [&](uint32_t) {
+        broken = true;
+        socket->shutdown();
+        runOnMain([this, alive, deviceID, token] {
+            if (alive.lock())
+                handleOversizedFrame(deviceID, token);
+        });
+    };
+
+    std::vector<char> buffer(static_cast<size_t>(readChunk));
+    for (;;) {
+        const ssize_t n = ::recv(socket->fd(), buffer.data(), buffer.size(), 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        if (broken || socket->isShutDown())
+            continue; // what is left of a tunnel being closed
+        framer.append(buffer.data(), size_t(n));
+        if (batch.empty())
+            continue;
+        intake->add(batchBytes);
+        runOnMain([this, alive, intake, deviceID, token, items = std::move(batch), bytes = batchBytes] {
+            if (alive.lock())
+                handleIntake(deviceID, token, items);
+            // Released only after what these items queued on the main
+            // thread in turn (the peer host's follow-ups) has run.
+            runOnMain([intake, bytes] { intake->release(bytes); });
+        });
+        batch = {};
+        batchBytes = 0;
+        if (!intake->waitUntilBelow(maxQueuedIntakeBytes))
+            break;
+    }
+    runOnMain([this, alive, deviceID, token] {
+        if (alive.lock())
+            handleSocketDisconnected(deviceID, token);
+    });
+}
+
+USBMuxHostManager::IntakeItem USBMuxHostManager::classify(const QByteArray& payload)
+{
+    IntakeItem item;
+    item.payload = payload;
+    // Without an escape a ping or handshake spells its type out; anything
+    // else is data and not parsed here.
+    if (!payload.contains('\\') && !payload.contains("ping") && !payload.contains("usb_handshake"))
+        return item;
+    const auto message = nlohmann::json::parse(payload.constData(), payload.constData() + payload.size(), nullptr,
+                                               false);
+    if (!message.is_object())
+        return item;
+    const auto type = message.find("type");
+    if (type == message.end() || !type->is_string())
+        return item;
+    const auto& t = type->get_ref<const std::string&>();
+    const auto name = message.find("displayName");
+    if (t == "usb_handshake" && name != message.end() && name->is_string()) {
+        item.kind = IntakeItem::Kind::Handshake;
+        item.displayName = QString::fromStdString(name->get<std::string>());
+    } else if (t == "ping") {
+        item.kind = IntakeItem::Kind::Ping;
+    }
+    return item;
+}
+
+void USBMuxHostManager::handleIntake(int64_t deviceID, uint64_t token, const std::vector<IntakeItem>& items)
+{
+    for (const IntakeItem& item : items) {
+        auto it = tunnels_.find(deviceID);
+        if (it == tunnels_.end() || it->second.token != token || it->second.closing)
+            return; // items of a tunnel already ended
+        handleItem(deviceID, item);
+    }
+}
+
+void USBMuxHostManager::handleOversizedFrame(int64_t deviceID, uint64_t token)
 {
     auto it = tunnels_.find(deviceID);
     if (it == tunnels_.end() || it->second.token != token || it->second.closing)
-        return; // bytes of a tunnel already ended
-    it->second.framer->append(bytes);
+        return;
+    logLine(QStringLiteral("[USBMuxHostManager] Frame length out of range from %1, reopening tunnel")
+                .arg(peerLabel(peers_[deviceID])));
+    it->second.closing = true;
+    it->second.socket->shutdown();
 }
 
 void USBMuxHostManager::closeTunnel(int64_t deviceID)
@@ -298,9 +434,10 @@ void USBMuxHostManager::closeTunnel(int64_t deviceID)
         return;
     Tunnel& t = it->second;
     writer_->remove(t.token);
+    t.intake->stop();
     t.socket->shutdown();
     if (t.reader.joinable())
-        t.reader.join(); // returns at once: the shut-down socket ends its read
+        t.reader.join(); // returns at once: the shut-down socket ends its read or wait
     tunnels_.erase(it);
     peers_.erase(deviceID);
 }
@@ -363,6 +500,7 @@ void USBMuxHostManager::prepareForSleep()
         ids.push_back(id);
     for (auto& [id, t] : tunnels_) { // shut all down first, then wait for the readers
         writer_->remove(t.token);
+        t.intake->stop();
         t.socket->shutdown();
     }
     for (int64_t id : ids)
@@ -412,43 +550,50 @@ void USBMuxHostManager::sendAuthStatus(int64_t deviceID, bool verdict)
 
 void USBMuxHostManager::handlePacket(const QByteArray& payload, int64_t deviceID)
 {
-    const auto message = nlohmann::json::parse(payload.constData(), payload.constData() + payload.size(), nullptr,
-                                               false);
-    if (message.is_object()) {
-        const auto type = message.find("type");
-        if (type != message.end() && type->is_string()) {
-            const auto& t = type->get_ref<const std::string&>();
-            const auto name = message.find("displayName");
-            if (t == "usb_handshake" && name != message.end() && name->is_string()) {
-                const QString displayName = QString::fromStdString(name->get<std::string>());
-                const QString host = replyHostName();
-                logLine(QStringLiteral("[USBMuxHostManager] Handshake from device %1: \"%2\" (hostName reply: %3)")
-                            .arg(deviceID)
-                            .arg(loggableName(displayName), host));
-                auto peer = peers_.find(deviceID);
-                if (peer != peers_.end())
-                    peer->second.displayName = displayName;
-                const bool verdict = isPeerAllowed ? isPeerAllowed(displayName) : false;
-                if (peer != peers_.end()) {
-                    peer->second.isAllowed = verdict;
-                    publish();
-                }
-                sendAuthStatus(deviceID, verdict);
-                notifyListeningPeers();
-                logLine(QStringLiteral("[USBMuxHostManager] Permission for \"%1\": %2")
-                            .arg(loggableName(displayName), verdict ? QStringLiteral("ALLOWED") : QStringLiteral("DENIED")));
-                return;
-            }
-            if (t == "ping") {
-                sendFrameToPeer(deviceID, QByteArrayLiteral("{\"type\":\"pong\"}"));
-                return;
-            }
-        }
+    handleItem(deviceID, classify(payload));
+}
+
+void USBMuxHostManager::handleItem(int64_t deviceID, const IntakeItem& item)
+{
+    switch (item.kind) {
+    case IntakeItem::Kind::Handshake:
+        handleHandshake(deviceID, item.displayName);
+        return;
+    case IntakeItem::Kind::Ping:
+        sendFrameToPeer(deviceID, QByteArrayLiteral("{\"type\":\"pong\"}"));
+        return;
+    case IntakeItem::Kind::Data:
+        break;
     }
     auto peer = peers_.find(deviceID);
     if (peer == peers_.end() || !peer->second.isAllowed || !peer->second.displayName || !onReceiveData)
         return;
-    onReceiveData(*peer->second.displayName, payload);
+    onReceiveData(*peer->second.displayName, item.payload);
+}
+
+void USBMuxHostManager::handleHandshake(int64_t deviceID, const QString& displayName)
+{
+    const QString host = replyHostName();
+    logLine(QStringLiteral("[USBMuxHostManager] Handshake from device %1: \"%2\" (hostName reply: %3)")
+                .arg(deviceID)
+                .arg(loggableName(displayName), host));
+    auto peer = peers_.find(deviceID);
+    if (peer != peers_.end())
+        peer->second.displayName = displayName;
+    const bool verdict = isPeerAllowed ? isPeerAllowed(displayName) : false;
+    if (peer != peers_.end()) {
+        peer->second.isAllowed = verdict;
+        publish();
+    }
+    if (auto t = tunnels_.find(deviceID); t != tunnels_.end()) {
+        std::lock_guard lock(t->second.intake->mutex);
+        ++t->second.intake->handshakesAnswered;
+        t->second.intake->allowed = verdict;
+    }
+    sendAuthStatus(deviceID, verdict);
+    notifyListeningPeers();
+    logLine(QStringLiteral("[USBMuxHostManager] Permission for \"%1\": %2")
+                .arg(loggableName(displayName), verdict ? QStringLiteral("ALLOWED") : QStringLiteral("DENIED")));
 }
 
 void USBMuxHostManager::refreshPermissions()
@@ -462,6 +607,10 @@ void USBMuxHostManager::refreshPermissions()
             continue;
         peer.isAllowed = verdict;
         changed = true;
+        if (auto t = tunnels_.find(id); t != tunnels_.end()) {
+            std::lock_guard lock(t->second.intake->mutex);
+            t->second.intake->allowed = verdict;
+        }
         sendAuthStatus(id, verdict);
         logLine(QStringLiteral("[USBMuxHostManager] Permission for \"%1\": %2")
                     .arg(loggableName(*peer.displayName), verdict ? QStringLiteral("ALLOWED") : QStringLiteral("DENIED")));
@@ -563,6 +712,16 @@ void USBMuxHostManager::broadcastToAllowedPeers(const QByteArray& payload)
             tokens.push_back(p.token);
     if (!tokens.empty())
         enqueue(tokens, PacketFramer::buildFrame(payload), TunnelWriter::FrameKind::SystemInfo);
+}
+
+size_t USBMuxHostManager::queuedIntakeBytes() const
+{
+    return intakeTotals_->queued.load();
+}
+
+size_t USBMuxHostManager::peakQueuedIntakeBytes() const
+{
+    return intakeTotals_->peak.load();
 }
 
 QByteArray USBMuxHostManager::audioLevelPacket(float left, float right)

@@ -20,12 +20,18 @@
 
 namespace kestrune {
 
-class PacketFramer;
-
 // The USB side of the host: a tunnel to port 8120 of every remote that
-// usbmuxd reports attached, one framer per tunnel, the pending-retry list,
-// the handshake and ping answers, and sends to one or all USB remotes.
-// Lives on the main thread; the any-thread operations are marked.
+// usbmuxd reports attached, one reader thread and framer per tunnel, the
+// pending-retry list, the handshake and ping answers, and sends to one or
+// all USB remotes. Lives on the main thread; the any-thread operations are
+// marked.
+//
+// A tunnel's reader answers pings itself and drops what a remote without
+// permission sends (but its handshakes) where it reads it; the rest goes to
+// the main thread in the order read. A tunnel may have at most
+// maxQueuedIntakeBytes waiting there: beyond that its reader stops reading
+// the socket until the main thread has worked through them, so a flooding
+// remote is slowed down by its own cable instead of growing the host.
 class USBMuxHostManager : public QObject {
     Q_OBJECT
 public:
@@ -40,6 +46,7 @@ public:
 
     static constexpr uint16_t devicePort = 8120;
     static constexpr int readChunk = 65536;
+    static constexpr size_t maxQueuedIntakeBytes = 256u << 10; // per tunnel
 
     static USBMuxHostManager& shared();
 
@@ -75,6 +82,10 @@ public:
     // An audio level packet made elsewhere ("V", left, right), queued as audio.
     void broadcastAudioPacket(const QByteArray& packet);
     static QByteArray audioLevelPacket(float left, float right);
+    // Frame bytes read from the tunnels and not yet handled on the main
+    // thread, now and at most since the start (tests and benchmarks).
+    size_t queuedIntakeBytes() const;
+    size_t peakQueuedIntakeBytes() const;
 
     // Main thread.
     const std::map<int64_t, ConnectedUSBPeer>& connectedUSBPeers() const { return peers_; }
@@ -96,10 +107,18 @@ signals:
     void connectedUSBPeersChanged();
 
 private:
+    // One received payload, as the reader saw it.
+    struct IntakeItem {
+        enum class Kind { Handshake, Ping, Data } kind = Kind::Data;
+        QByteArray payload;
+        QString displayName; // of a handshake
+    };
+    struct TunnelIntake;
+    struct IntakeTotals;
     struct Tunnel {
         uint64_t token = 0;
         std::shared_ptr<TunnelSocket> socket;
-        std::unique_ptr<PacketFramer> framer;
+        std::shared_ptr<TunnelIntake> intake;
         std::thread reader;
         bool closing = false;
     };
@@ -113,7 +132,13 @@ private:
     void startConnectAttempt(const USBMuxdClient::USBDevice& device, bool firstAttempt);
     void connectAttemptFinished(const USBMuxdClient::USBDevice& device, int fd, bool firstAttempt, uint64_t epoch);
     void setupConnectedPeer(int fd, const USBMuxdClient::USBDevice& device);
-    void handleBytes(int64_t deviceID, uint64_t token, const QByteArray& bytes);
+    void readLoop(std::shared_ptr<TunnelSocket> socket, std::shared_ptr<TunnelIntake> intake, int64_t deviceID,
+                  uint64_t token, std::weak_ptr<int> alive, TunnelWriter* writer);
+    static IntakeItem classify(const QByteArray& payload);
+    void handleIntake(int64_t deviceID, uint64_t token, const std::vector<IntakeItem>& items);
+    void handleItem(int64_t deviceID, const IntakeItem& item);
+    void handleHandshake(int64_t deviceID, const QString& displayName);
+    void handleOversizedFrame(int64_t deviceID, uint64_t token);
     void handleSocketDisconnected(int64_t deviceID, uint64_t token);
     void handleWriteFailure(uint64_t token);
     void closeTunnel(int64_t deviceID);
@@ -140,6 +165,7 @@ private:
     uint64_t nextToken_ = 0;
     uint64_t epoch_ = 0; // bumped by every tear-down; older connect results are void
 
+    std::shared_ptr<IntakeTotals> intakeTotals_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0); // queued blocks hold it weakly
     mutable std::mutex snapshotMutex_;
     std::shared_ptr<const std::vector<PeerRef>> snapshot_;

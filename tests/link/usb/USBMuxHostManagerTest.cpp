@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 using namespace kestrune;
 using namespace kestrune::test;
 using namespace std::chrono_literals;
@@ -375,6 +377,99 @@ TEST(USBMuxHostManager, AudioLevelPacket)
     EXPECT_EQ(USBMuxHostManager::hostNameOrDefault("studio"), "studio");
 }
 
+// A remote that floods its tunnel is held back by it: what waits for the
+// main thread (and what the intake queues there in turn) stays bounded,
+// nothing of a permitted remote is lost, nothing of another is read at all,
+// and a second remote's pings are answered all the while.
+TEST(USBMuxHostManager, FloodingRemoteIsHeldBackWhileOthersAreAnswered)
+{
+    const QByteArray heartbeat = FakeRemoteDevice::frame(R"({"type":"heartbeat"})");
+    QByteArray block;
+    while (block.size() < (64 << 10))
+        block += heartbeat;
+    const qsizetype framesPerBlock = block.size() / heartbeat.size();
+
+    for (const bool permitted : {true, false}) {
+        SCOPED_TRACE(permitted ? "permitted flood" : "unpermitted flood");
+        UsbHarness h;
+        h.allowed << "Lively";
+        if (permitted)
+            h.allowed << "Flood";
+        // As the peer host does: each payload queues work of its own on the main thread.
+        int64_t delivered = 0, outstanding = 0, maxOutstanding = 0;
+        h.host->onReceiveData = [&](const QString&, const QByteArray&) {
+            ++delivered;
+            maxOutstanding = std::max(maxOutstanding, ++outstanding);
+            QMetaObject::invokeMethod(qApp, [&] { --outstanding; }, Qt::QueuedConnection);
+        };
+        ASSERT_TRUE(h.startMonitoring());
+        FakeRemoteDevice flood("Flood"), lively("Lively");
+        ASSERT_TRUE(h.attachAndHandshake(1, flood));
+        ASSERT_TRUE(h.attachAndHandshake(2, lively));
+
+        std::atomic<bool> stop = false, done = false, failed = false;
+        std::atomic<int64_t> blocksSent = 0;
+        std::thread flooder([&] {
+            const auto until = std::chrono::steady_clock::now() + 60s;
+            while (!stop && std::chrono::steady_clock::now() < until) {
+                if (!flood.sendRaw(block)) {
+                    failed = true;
+                    break;
+                }
+                ++blocksSent;
+            }
+            done = true;
+        });
+        // Well past what the socket and the intake hold before the pings start.
+        const bool flooding = waitFor([&] { return blocksSent >= 64 || done; }, 20000);
+
+        std::vector<int64_t> roundTripsMs;
+        std::atomic<bool> pingsDone = false;
+        std::thread pinger([&] {
+            for (int i = 0; i < 10; ++i) {
+                lively.clearReceived();
+                const auto start = std::chrono::steady_clock::now();
+                lively.sendJson({{"type", "ping"}});
+                const bool answered = lively.waitForMessage("pong", 5000).has_value();
+                roundTripsMs.push_back(answered ? std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                      std::chrono::steady_clock::now() - start)
+                                                      .count()
+                                                : -1);
+                std::this_thread::sleep_for(10ms);
+            }
+            pingsDone = true;
+        });
+        waitFor([&] { return pingsDone.load(); }, 120000);
+        pinger.join();
+        const bool stillFlooding = !done;
+        stop = true;
+        ASSERT_TRUE(waitFor([&] { return done.load(); }, 20000));
+        flooder.join();
+
+        EXPECT_TRUE(flooding);
+        EXPECT_TRUE(stillFlooding) << "the pings were answered while the flood went on";
+        EXPECT_FALSE(failed) << "held back, not cut off";
+        for (const int64_t ms : roundTripsMs)
+            EXPECT_TRUE(ms >= 0 && ms < 1000) << "a ping answered after " << ms << " ms (-1: never)";
+        const size_t bound = USBMuxHostManager::maxQueuedIntakeBytes + USBMuxHostManager::readChunk + 4096;
+        EXPECT_LE(h.host->peakQueuedIntakeBytes(), permitted ? bound : 4096u);
+        EXPECT_LE(size_t(maxOutstanding) * size_t(heartbeat.size()), bound);
+
+        // Once it stops, the host works through what it has and reads on.
+        flood.sendJson({{"type", "last"}});
+        if (permitted) {
+            ASSERT_TRUE(waitFor([&] { return delivered == blocksSent * framesPerBlock + 1; }, 60000))
+                << delivered << " of " << blocksSent * framesPerBlock + 1;
+        } else {
+            flood.sendJson({{"type", "ping"}});
+            ASSERT_TRUE(awaitMessage(flood, "pong", 10000));
+            EXPECT_EQ(delivered, 0);
+        }
+        EXPECT_TRUE(waitFor([&] { return h.host->queuedIntakeBytes() == 0 && outstanding == 0; }, 10000));
+        EXPECT_EQ(flood.tunnelsAccepted(), 1);
+    }
+}
+
 // A remote's name is its own to choose: in the log it is one short line,
 // so it can neither forge a line nor fill the log; the permission list
 // still sees it whole.
@@ -403,5 +498,34 @@ TEST(USBMuxHostManager, HandshakeNamesAreLoggedAsOneShortLine)
         for (const QChar c : line)
             ASSERT_NE(c.category(), QChar::Other_Control) << line.toStdString();
         EXPECT_FALSE(line.contains(QChar(0x2028))) << line.toStdString();
+    }
+}
+
+// A remote may send at once after its handshake, before the verdict is
+// back: what follows it waits for the verdict, in order, and is neither
+// lost when permitted nor delivered when not.
+TEST(USBMuxHostManager, WhatFollowsAHandshakeWaitsForItsVerdict)
+{
+    for (const bool permitted : {true, false}) {
+        SCOPED_TRACE(permitted ? "permitted" : "denied");
+        UsbHarness h;
+        if (permitted)
+            h.allowed << "Eager";
+        ASSERT_TRUE(h.startMonitoring());
+        FakeRemoteDevice dev("Eager");
+        dev.setAutoHandshake(false);
+        h.daemon->attach(1, "S1", &dev);
+        ASSERT_TRUE(waitFor([&] { return h.hasTunnel(1); }, 4000));
+        const QByteArray request = R"({"type":"sync_request"})";
+        dev.sendRaw(FakeRemoteDevice::frame(R"({"type":"usb_handshake","displayName":"Eager"})")
+                    + FakeRemoteDevice::frame(request) + FakeRemoteDevice::frame(R"({"type":"ping"})"));
+        ASSERT_TRUE(waitFor([&] { return dev.countMessages("pong") == 1; }, 4000));
+        const auto received = dev.received();
+        ASSERT_EQ(received.size(), 2);
+        EXPECT_TRUE(received[0].contains("auth_status")) << "answered in the order asked";
+        ASSERT_EQ(h.delivered.size(), permitted ? 1 : 0);
+        if (permitted) {
+            EXPECT_EQ(h.delivered[0].second, request);
+        }
     }
 }

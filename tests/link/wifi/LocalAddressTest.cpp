@@ -5,6 +5,7 @@
 #include "support/TempHome.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -83,11 +84,26 @@ private:
     bool ok_ = false;
 };
 
+// Whether / is a mount point, as it is everywhere but in a chroot.
+bool rootIsAMountPoint()
+{
+    QFile mounts("/proc/self/mountinfo");
+    if (!mounts.open(QIODevice::ReadOnly))
+        return true; // cannot tell: let ip answer
+    for (const QByteArray& line : mounts.readAll().split('\n'))
+        if (line.split(' ').value(4) == "/")
+            return true;
+    return false;
+}
+
 // Why this machine does not let the test make a namespace and work inside
-// it (no privilege; a chroot, where ip cannot remount / for the namespace),
-// or nothing when it does.
+// it, or nothing when it does. Where / is no mount point (a chroot) ip
+// cannot remount it for the namespace, and would leave its /run/netns
+// mount behind: that is not even tried.
 QString namespacesRefused()
 {
+    if (!rootIsAMountPoint())
+        return "/ is no mount point (a chroot?)";
     const QString name = QString("kst-%1-can").arg(::getpid());
     QString why;
     if (!run({"netns", "add", name}, &why))

@@ -154,9 +154,7 @@ void PacketFramer::processBuffer()
         if (n > 0) {
             const uint16_t computed = crc16(payload);
             if (computed != expected) {
-                logLine(QStringLiteral("[PacketFramer] CRC mismatch (expected %1, computed %2). Dropping packet.")
-                            .arg(expected)
-                            .arg(computed));
+                warnCrcMismatch(expected, computed);
                 continue;
             }
         }
@@ -164,6 +162,26 @@ void PacketFramer::processBuffer()
             onPacketReceived(payload);
     }
     compact();
+}
+
+// A remote sending nothing but corrupt frames would otherwise write a log
+// line per frame at the cable's rate: one line a second at most, with the
+// count of those left out since.
+void PacketFramer::warnCrcMismatch(uint16_t expected, uint16_t computed)
+{
+    const auto t = now();
+    if (lastCrcWarning_ && t - *lastCrcWarning_ < std::chrono::seconds(1)) {
+        ++unloggedCrcMismatches_;
+        return;
+    }
+    QString line = QStringLiteral("[PacketFramer] CRC mismatch (expected %1, computed %2). Dropping packet.")
+                       .arg(expected)
+                       .arg(computed);
+    if (unloggedCrcMismatches_ > 0)
+        line += QStringLiteral(" (%1 more since the last warning)").arg(unloggedCrcMismatches_);
+    logLine(line);
+    lastCrcWarning_ = t;
+    unloggedCrcMismatches_ = 0;
 }
 
 } // namespace kestrune

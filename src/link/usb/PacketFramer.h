@@ -1,8 +1,10 @@
 #pragma once
 #include <QByteArray>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace kestrune {
 
@@ -32,11 +34,17 @@ public:
     // the stream's framing can no longer be trusted; the owner may end the tunnel.
     std::function<void(uint32_t declaredLength)> onOversizedHeader;
 
+    // The clock that paces the CRC warnings; tests step it.
+    std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
+
 private:
     void compact();
+    void warnCrcMismatch(uint16_t expected, uint16_t computed);
 
     QByteArray buffer_;
     qsizetype head_ = 0; // consumed prefix of buffer_, dropped lazily
+    std::optional<std::chrono::steady_clock::time_point> lastCrcWarning_;
+    uint64_t unloggedCrcMismatches_ = 0;
 };
 
 } // namespace kestrune

@@ -155,6 +155,28 @@ TEST(PacketFramer, EmptyPayloadNeverChecked_CorruptPayloadDropped)
     EXPECT_TRUE(log.contains("[PacketFramer] CRC mismatch (expected 20810, computed"));
 }
 
+TEST(PacketFramer, CorruptFramesWarnAtMostOnceASecond)
+{
+    kestrune::test::LogCapture log;
+    Collector c;
+    auto t = std::chrono::steady_clock::time_point {};
+    c.framer.now = [&] { return t; };
+    QByteArray bad = PacketFramer::buildFrame("abc");
+    bad[9] = 'X';
+    QByteArray flood;
+    for (int i = 0; i < 1000; ++i)
+        flood += bad;
+    c.framer.append(flood + PacketFramer::buildFrame("next"));
+    EXPECT_EQ(c.got, QList<QByteArray>{"next"});
+    EXPECT_EQ(log.lines().filter("CRC mismatch").size(), 1);
+
+    t += std::chrono::milliseconds(1001);
+    c.framer.append(bad);
+    const QStringList lines = log.lines().filter("CRC mismatch");
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[1].endsWith("Dropping packet. (999 more since the last warning)")) << lines[1].toStdString();
+}
+
 // Valid frames cut at random points, with magic-free garbage between them,
 // arrive whole and in order.
 TEST(PacketFramer, RandomSplitsDeliverEveryFrame)

@@ -447,6 +447,37 @@ void fillAndStroke(QPainter& p, const QPainterPath& shape, const QBrush& fill, c
         p.strokePath(shape, stroke);
 }
 
+void withReducedResolution(QPainter& p, double factor, const DrawFn& fn, const QRectF& bounds)
+{
+    if (!(factor > 1) || !std::isfinite(factor)) {
+        p.save();
+        fn(p);
+        p.restore();
+        return;
+    }
+    if (!bounds.isValid() || !std::isfinite(bounds.width()) || !std::isfinite(bounds.height()))
+        return;
+    // Image pixels per unit of p's coordinates.
+    const double scale = deviceRatio(p) * lengthScale(p.worldTransform()) / factor;
+    const QSize px(std::max(1, int(std::ceil(bounds.width() * scale))), std::max(1, int(std::ceil(bounds.height() * scale))));
+    QImage image(px, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        // The content's effects see the reduced scale as the painter's, so
+        // blur radii and spreads shrink with it.
+        QPainter q(&image);
+        q.setRenderHint(QPainter::Antialiasing);
+        q.setRenderHint(QPainter::TextAntialiasing);
+        q.scale(scale, scale);
+        q.translate(-bounds.topLeft());
+        fn(q);
+    }
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QRectF(bounds.topLeft(), QSizeF(px.width() / scale, px.height() / scale)), image, QRectF(image.rect()));
+    p.restore();
+}
+
 void drawPlusLighter(QPainter& p, const QRectF& bounds, const DrawFn& fn)
 {
     withGroup(p, fn, 1.0, QPainter::CompositionMode_Plus, bounds);

@@ -107,6 +107,12 @@ void drawDropShadow(QPainter& p, const QPainterPath& shape, const QColor& color,
 // Fill, then a stroke along the same edge; a clear or absent pen draws nothing.
 void fillAndStroke(QPainter& p, const QPainterPath& shape, const QBrush& fill, const QPen& stroke);
 
+// fn's content drawn at 1 / factor of p's resolution, then scaled up
+// smoothly into bounds (its extent in p's current coordinates): for soft
+// content such as wide blurs and glows, which lose nothing visible and cost
+// factor^2 less. A factor of 1 or less draws fn directly.
+void withReducedResolution(QPainter& p, double factor, const DrawFn& fn, const QRectF& bounds);
+
 // Draws what fn paints with the "plus lighter" blend: colours add up and clip at white.
 void drawPlusLighter(QPainter& p, const QRectF& bounds, const DrawFn& fn);
 

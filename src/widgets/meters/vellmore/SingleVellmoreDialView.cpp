@@ -1,0 +1,177 @@
+#include "widgets/meters/vellmore/SingleVellmoreDialView.h"
+
+#include "paint/Effects.h"
+#include "paint/Fonts.h"
+#include "paint/Gradients.h"
+#include "paint/Pens.h"
+#include "paint/TextLayout.h"
+#include "widgets/meters/MeterSize.h"
+#include "widgets/meters/PivotCap.h"
+#include "widgets/meters/VUMeterNeedleModifier.h"
+#include "widgets/meters/vellmore/CutoutMaskShape.h"
+#include "widgets/meters/vellmore/DialWindowGlow.h"
+#include "widgets/meters/vellmore/LedIndicatorView.h"
+#include "widgets/meters/vellmore/MachinedAluminumBezel.h"
+#include "widgets/meters/vellmore/TaperedNeedleShape.h"
+#include "widgets/meters/vellmore/VellmoreBacklights.h"
+#include "widgets/meters/vellmore/VellmoreBezelLabelStyle.h"
+#include "widgets/meters/vellmore/VellmoreScaleCanvas.h"
+#include "widgets/meters/vellmore/VellmoreWindowShading.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrune {
+
+using namespace paint;
+
+namespace {
+
+QFont captionFont(double size)
+{
+    QFont f = font(FontDesign::Rounded, size, FontWeight::Bold);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
+    return f;
+}
+
+} // namespace
+
+VellmoreDialGeometry vellmoreDialGeometry(QSizeF size)
+{
+    const double w = size.width(), h = size.height(), s = std::min(w, h);
+    VellmoreDialGeometry g;
+    g.sideMargin = std::max(w * 0.08, 8.0);
+    g.topInset = std::max(h * 0.12, 10.0);
+    g.bottomBand = std::max(h * 0.26, 26.0);
+    const double W = std::max(w - 2 * g.sideMargin, 20.0), H = std::max(h - g.topInset - g.bottomBand, 20.0);
+    g.window = QRectF(g.sideMargin, g.topInset, W, H);
+    g.q = std::min(W, H);
+    g.arcRadius = std::min(W * 0.52, H * 1.35);
+    g.pivot = QPointF(W * 0.5, H * 0.5 + g.arcRadius * 0.86);
+    g.needleLength = (g.pivot.y() - H * 0.06) * 0.75;
+    g.needleBaseWidth = std::max(g.q * 0.016, 0.9);
+    g.capGlowRadius = std::max(g.q * 0.055, 4.0);
+    g.capDiameter = std::max(g.q * 0.09, 8.0);
+    g.showsLamps = g.q >= 50;
+    g.lampRowInset = std::max(W * 0.16, 20.0);
+    g.lampRowCenter = QPointF(W * 0.5, H * 0.19);
+    g.captionSize = std::max(s * 0.08, 7.5);
+    g.captionCenter = QPointF(w * 0.5, h - g.bottomBand * 0.5);
+    return g;
+}
+
+QString SingleVellmoreDialView::caption() const
+{
+    QString text = label.isEmpty() ? channelName : label;
+    if (!valueText.isEmpty())
+        text += QStringLiteral("  ") + valueText;
+    return text;
+}
+
+namespace {
+
+// Backlight, lamps and scale: what lies under the needle, in window coordinates.
+void paintBack(QPainter& p, const SingleVellmoreDialView& d, const VellmoreDialGeometry& g)
+{
+    const QSizeF win = g.window.size();
+    if (d.isBlackTheme)
+        BlackAluminumPanelBacklightView {win, g.pivot, g.arcRadius}.paint(p);
+    else
+        VellmoreVividBlueBacklightView {win, g.pivot, g.arcRadius}.paint(p);
+
+    if (g.showsLamps) {
+        const LedIndicatorView left {rgbF(0, 0.9, 0.3), d.leftPilotText, true};
+        const LedIndicatorView right {rgbF(1.0, 0.2, 0.1), d.rightPilotText, d.isPeakLit()};
+        const QSizeF ls = left.size(), rs = right.size();
+        p.save();
+        p.translate(g.lampRowInset, g.lampRowCenter.y() - ls.height() / 2);
+        left.paint(p);
+        p.restore();
+        p.save();
+        p.translate(win.width() - g.lampRowInset - rs.width(), g.lampRowCenter.y() - rs.height() / 2);
+        right.paint(p);
+        p.restore();
+    }
+
+    VellmoreScaleCanvas {win,          g.pivot,
+                         g.arcRadius,  d.channelName,
+                         d.isSingle,   d.isBlackTheme,
+                         d.scaleConfig.minAngle, d.scaleConfig.maxAngle,
+                         standardVellmoreTicks()}
+        .paint(p);
+}
+
+// Glass, glow, bezel with its caption, rim and shades: what lies over the
+// needle, in the dial's coordinates.
+void paintFront(QPainter& p, const SingleVellmoreDialView& d, const VellmoreDialGeometry& g)
+{
+    const QRectF frame(QPointF(0, 0), d.size);
+    const QRectF& win = g.window;
+    p.save();
+    p.translate(win.topLeft());
+    GlassFaceOverlay {win.width(), win.height(), 0.0}.paint(p);
+    p.restore();
+
+    if (d.isBlackTheme) {
+        // Wide blurs: half the resolution shows the same glow at a quarter of the cost.
+        const DialWindowGlow glow = dialWindowGlow(0, win.size(), win);
+        withReducedResolution(p, 2, [&](QPainter& q) { glow.paint(q); }, glow.extent());
+    }
+
+    withMask(p, CutoutMaskShape {win, 0}.path(frame), [&](QPainter& q) {
+        MachinedAluminumBezelBackground {d.size.width(), d.size.height(), true}.paint(q);
+        const QFont f = captionFont(g.captionSize);
+        VellmoreBezelLabelStyle::draw(q, elided(f, d.caption(), d.size.width()), f, g.captionCenter);
+    }, frame);
+
+    VellmoreWindowShading::panel(win, 0).paint(p);
+}
+
+} // namespace
+
+void SingleVellmoreDialView::paint(QPainter& p, NeedleAnimator& needle, LayerCache& cache) const
+{
+    if (!isDrawableSize(size))
+        return;
+    const VellmoreDialGeometry g = geometry();
+    const QSizeF win = g.window.size();
+    const bool peak = g.showsLamps && isPeakLit();
+
+    p.save();
+    p.translate(g.window.topLeft());
+    const LayerKey backKey =
+        LayerKey::of(QStringLiteral("vellmore.dial.back"), win, isBlackTheme, channelName, isSingle,
+                     scaleConfig.minAngle, scaleConfig.maxAngle, leftPilotText, rightPilotText, peak);
+    drawCachedLayer(p, backKey, QRectF(QPointF(0, 0), win), [&](QPainter& lp) { paintBack(lp, *this, g); }, cache);
+
+    // What turns below the window is hidden by the bezel; cut it there so
+    // small dials do not show it below their frame.
+    p.setClipRect(QRectF(QPointF(0, 0), win), Qt::IntersectClip);
+    const QPainterPath blade = TaperedNeedleShape {g.pivot, g.needleLength, g.needleBaseWidth}.path();
+    const QLinearGradient fill = linearGradient(
+        QRectF(QPointF(0, 0), win), {0.5, 1}, {0.5, 0},
+        evenStops({rgbF(0.12, 0.12, 0.15), rgbF(1.0, 0.38, 0), rgbF(1.0, 0.12, 0)}));
+    drawTurnedNeedle(p, needle, {needleAngle(), g.pivot, NeedleAnimator::kVUDuration}, blade, fill,
+                     Shadow {rgbF(1.0, 0.3, 0, 0.65), 2, {}}, cache);
+
+    PivotCap cap;
+    cap.center = g.pivot;
+    cap.diameter = g.capDiameter;
+    cap.gradientRadius = g.capGlowRadius;
+    cap.stops = evenStops({grey(0.4), grey(0.12), Qt::black});
+    cap.ringColor = grey(0.6, 0.35);
+    cap.ringWidth = 0.6;
+    cap.shadow = Shadow {withOpacity(Qt::black, 0.7), 1.5, {0, 1}};
+    cap.paintCached(p, cache);
+    p.restore();
+
+    const LayerKey frontKey = LayerKey::of(QStringLiteral("vellmore.dial.front"), size, isBlackTheme, caption());
+    drawCachedLayer(p, frontKey, QRectF(QPointF(0, 0), size), [&](QPainter& lp) { paintFront(lp, *this, g); }, cache);
+}
+
+void SingleVellmoreDialView::paint(QPainter& p, FaceContext& ctx, const QString& element) const
+{
+    paint(p, ctx.state.needle(element), ctx.cache);
+}
+
+} // namespace kestrune

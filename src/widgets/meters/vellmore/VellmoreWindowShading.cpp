@@ -1,0 +1,62 @@
+#include "widgets/meters/vellmore/VellmoreWindowShading.h"
+
+#include "paint/Effects.h"
+#include "paint/Pens.h"
+#include "paint/Shapes.h"
+#include "widgets/meters/MeterSize.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrune {
+
+using namespace paint;
+
+namespace {
+
+QColor black(double o) { return withOpacity(Qt::black, o); }
+QColor white(double o) { return withOpacity(Qt::white, o); }
+
+} // namespace
+
+VellmoreWindowShading VellmoreWindowShading::panel(const QRectF& window, double cornerRadius)
+{
+    VellmoreWindowShading s;
+    s.window = window;
+    s.cornerRadius = cornerRadius;
+    s.rimStops = {{0, black(1)}, {0.45, black(0.85)}, {0.75, white(0.15)}, {1, white(0.4)}};
+    s.topShadeStops = {{0, black(0.98)}, {0.08, black(0.75)}, {0.22, black(0.35)}, {0.45, Qt::transparent}};
+    s.leftShadeStops = {{0, black(0.88)}, {0.08, black(0.45)}, {0.22, Qt::transparent}};
+    s.softEdgeStops = {{0, black(1)}, {0.3, black(0.8)}, {0.6, black(0.3)}, {0.85, Qt::transparent}};
+    s.edgeLineStops = {{0, black(0.95)}, {0.45, black(0.5)}, {0.75, white(0.3)}, {1, white(0.65)}};
+    return s;
+}
+
+void VellmoreWindowShading::paint(QPainter& p) const
+{
+    if (!isDrawableSize(window.size()))
+        return;
+    const QRectF& w = window;
+    const double c = std::max(0.0, cornerRadius);
+    const QPainterPath shape = continuousRoundedRect(w, c);
+
+    const QRectF rimFrame = w.adjusted(-rimGrowth / 2, -rimGrowth / 2, rimGrowth / 2, rimGrowth / 2);
+    strokePath(p, continuousRoundedRect(rimFrame, c + rimGrowth),
+               makePen(linearGradient(rimFrame, {0, 0}, {1, 1}, rimStops), rimWidth));
+
+    withMask(p, shape, [&](QPainter& q) {
+        q.fillRect(w, linearGradient(w, {0.5, 0}, {0.5, 1}, topShadeStops));
+        q.fillRect(w, linearGradient(w, {0, 0.5}, {1, 0.5}, leftShadeStops));
+        // A soft blurred band: half the resolution shows it the same for a quarter of the cost.
+        const double reach = softEdgeWidth / 2 + 1.5 * softEdgeBlur + 2;
+        withReducedResolution(q, 2, [&](QPainter& r) {
+            withBlur(r, softEdgeBlur, [&](QPainter& t) {
+                strokePath(t, shape, makePen(linearGradient(w, {0, 0}, {1, 1}, softEdgeStops), softEdgeWidth));
+            }, w.adjusted(-softEdgeWidth, -softEdgeWidth, softEdgeWidth, softEdgeWidth));
+        }, w.adjusted(-reach, -reach, reach, reach));
+    }, w);
+
+    strokePath(p, shape, makePen(linearGradient(w, {0, 0}, {1, 1}, edgeLineStops), edgeLineWidth));
+}
+
+} // namespace kestrune

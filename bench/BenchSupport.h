@@ -4,6 +4,8 @@
 #include "model/FeedbackTiming.h"
 
 #include <QCoreApplication>
+#include <QImage>
+#include <QSizeF>
 #include <QString>
 #include <benchmark/benchmark.h>
 #include <vector>
@@ -50,6 +52,15 @@ inline std::vector<ButtonConfig> fullPadSet()
         pads.push_back(c);
     }
     return pads;
+}
+
+// An uninitialised premultiplied image of size points at a pixel ratio.
+inline QImage canvas(QSizeF size, double dpr)
+{
+    QImage img(QSize(int(size.width() * dpr + 0.999), int(size.height() * dpr + 0.999)),
+               QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(dpr);
+    return img;
 }
 
 // Runs the registered benchmarks inside a Qt application object.

@@ -5,6 +5,7 @@
 // bench_paint --idle-window=10 instead opens a window of 30 still faces on
 // the real ticker for 10 s and prints the process's CPU time and the
 // frames fired (target: no frame, next to no CPU).
+#include "BenchSupport.h"
 #include "paint/LayerCache.h"
 #include "paint/Ticker.h"
 #include "widgets/FaceCell.h"
@@ -23,6 +24,7 @@
 #include <vector>
 
 using namespace kestrune;
+using bench::canvas;
 
 namespace {
 
@@ -38,14 +40,6 @@ FaceInputs sampleInputs(int i)
     in.date = QDateTime(QDate(2024, 5, 1), QTime(9, 41, 0));
     in.timezoneId = i % 2 ? QStringLiteral("Asia/Tokyo") : QStringLiteral("Local");
     return in;
-}
-
-QImage canvas(QSizeF size, double dpr)
-{
-    QImage img(QSize(int(size.width() * dpr + 0.999), int(size.height() * dpr + 0.999)),
-               QImage::Format_ARGB32_Premultiplied);
-    img.setDevicePixelRatio(dpr);
-    return img;
 }
 
 void BM_KitFace(benchmark::State& state)

@@ -1,11 +1,13 @@
 #include "widgets/FaceRegistry.h"
 #include "widgets/kit/KitDemoFaces.h"
+#include "widgets/meters/MeterFaces.h"
 
 namespace kestrune {
 
 void registerAllFaces(FaceRegistry& registry)
 {
     registerKitDemoFaces(registry);
+    registerMeterFaces(registry);
 }
 
 } // namespace kestrune

@@ -1,5 +1,6 @@
 #include "widgets/FaceRegistry.h"
 #include "widgets/kit/KitDemoFaces.h"
+#include "widgets/knobs/VolumeKnobFaces.h"
 #include "widgets/meters/MeterFaces.h"
 
 namespace kestrune {
@@ -8,6 +9,7 @@ void registerAllFaces(FaceRegistry& registry)
 {
     registerKitDemoFaces(registry);
     registerMeterFaces(registry);
+    registerKnobFaces(registry);
 }
 
 } // namespace kestrune

@@ -1,0 +1,118 @@
+#include "widgets/knobs/KnobPieces.h"
+
+#include "core/CFormat.h"
+#include "paint/Palette.h"
+#include "paint/Pens.h"
+#include "paint/Shapes.h"
+#include "paint/TextLayout.h"
+#include "widgets/knobs/KnobDrag.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <cmath>
+
+namespace kestrune {
+
+using namespace paint;
+
+namespace {
+constexpr const char* kContext = "KnobFace";
+} // namespace
+
+KnobFrame KnobFrame::of(const QRectF& rect)
+{
+    return {rect.center(), std::min(rect.width(), rect.height())};
+}
+
+QPointF KnobFrame::at(double r, double degrees) const { return polarPoint(centre, r, degrees - 90); }
+
+QRectF KnobFrame::square(double margin) const
+{
+    const double half = s / 2 + margin;
+    return QRectF(centre.x() - half, centre.y() - half, 2 * half, 2 * half);
+}
+
+void drawKnobLayer(QPainter& p, LayerCache& cache, const KnobFrame& frame, LayerKey key,
+                   const std::function<void(QPainter&, const KnobFrame&)>& paint)
+{
+    const QRectF r = frame.square(kKnobLayerMargin);
+    key.add(frame.s);
+    drawCachedLayer(p, key, r, [&](QPainter& lp) { paint(lp, KnobFrame {QPointF(r.width() / 2, r.height() / 2), frame.s}); },
+                    cache);
+}
+
+double knobTurn(double value, double offsetDegrees)
+{
+    const double turn = std::fmod(value / KnobDrag::sensitivityPerRotation * 360 + offsetDegrees, 360.0);
+    return std::isfinite(turn) ? turn : 0.0;
+}
+
+void knobGrooveShading(QPainter& p, QPointF centre, double s)
+{
+    const Shadow shadow {withOpacity(Qt::black, 0.9), 5, {4, 4}};
+    const QPen outline = makePen(Qt::black, 2);
+    for (const double diameter : {0.88 * s, 0.72 * s}) {
+        const QPainterPath ring = circle(centre, diameter / 2);
+        withShadow(p, shadow, [&](QPainter& q) { strokePath(q, ring, outline); },
+                   ring.boundingRect().adjusted(-1, -1, 1, 1));
+    }
+}
+
+void knobGripRing(QPainter& p, QPointF centre, double s)
+{
+    strokePath(p, circle(centre, 0.275 * s), dashed(makePen(grey(0.15), 0.05 * s), {0.05 * s, 0.05 * s}));
+    drawKnobPointerDot(p, centre + QPointF(0, -0.25 * s), 0.06 * s);
+}
+
+void drawKnobPointerDot(QPainter& p, QPointF centre, double diameter)
+{
+    const QPainterPath dot = circle(centre, diameter / 2);
+    p.fillPath(dot, grey(0, 0.8));
+    strokePath(p, dot, makePen(withOpacity(palette::gray(), 0.5), 1));
+}
+
+QPainterPath knobGripRidge(int k, double s, double r, QPointF centre, double turnDegrees)
+{
+    const double w = 0.03 * s, h = 0.08 * s;
+    const QPointF at = centre + QPointF(0, 0.04 * s - r);
+    const QPainterPath ridge = continuousRoundedRect(QRectF(at.x() - w / 2, at.y() - h / 2, w, h), w / 2);
+    return turnAbout(centre, 18.0 * k + turnDegrees).map(ridge);
+}
+
+QColor knobGripRidgeColor() { return grey(0.1); }
+
+void drawKnobGripRidges(QPainter& p, double s, double r, QPointF centre, double turnDegrees)
+{
+    QPainterPath ridges;
+    for (int k = 0; k < 20; ++k)
+        ridges.addPath(knobGripRidge(k, s, r, centre, turnDegrees));
+    ridges.setFillRule(Qt::WindingFill);
+    p.fillPath(ridges, knobGripRidgeColor());
+}
+
+QString knobText(const char* source) { return QCoreApplication::translate(kContext, source); }
+
+QString knobWholeNumber(double value)
+{
+    const QString number = cFormat("%lld", truncatedInt64(value));
+    // A translation only places the number; it is never a format of its own.
+    QString format = knobText("%lld");
+    if (format.count(QLatin1Char('%')) != 1 || format.count(QLatin1String("%lld")) != 1)
+        return number;
+    return format.replace(QLatin1String("%lld"), number);
+}
+
+QString knobRoundedNumber(double value) { return cFormat("%.0f", value); }
+
+void drawKnobText(QPainter& p, const QString& text, const QFont& font, QPointF centre, const QColor& color,
+                  const std::optional<Shadow>& shadow)
+{
+    if (!shadow) {
+        drawTextAt(p, text, font, centre, color);
+        return;
+    }
+    withShadow(p, *shadow, [&](QPainter& q) { drawTextAt(q, text, font, centre, color); },
+               textBox(font, text, centre));
+}
+
+} // namespace kestrune

@@ -1,0 +1,85 @@
+#pragma once
+#include <QColor>
+#include <QFont>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <optional>
+
+#include "paint/Effects.h"
+#include "paint/LayerCache.h"
+
+#include <functional>
+
+namespace kestrune {
+
+// What every knob face is laid out from: the centre of the offered
+// rectangle and s, the smaller of its sides. Lengths given as fractions of s
+// scale with it; line widths, blur radii and offsets in points do not.
+struct KnobFrame {
+    QPointF centre;
+    double s = 0;
+
+    static KnobFrame of(const QRectF& rect);
+    // False for an empty, negative or NaN size: such a face draws nothing.
+    bool valid() const { return s > 0; }
+    // The point at radius r and angle degrees clockwise from 12 o'clock.
+    QPointF at(double r, double degrees) const;
+    // The square of side s about the centre, widened by margin points.
+    QRectF square(double margin = 0) const;
+};
+
+// Draws a layer of a knob face that does not move from cache, keyed by key
+// and the frame's size: paint draws it once, given the layer's painter and
+// the frame as it lies in the layer (margin points of room on every side
+// for shadows and glows).
+constexpr double kKnobLayerMargin = 16;
+void drawKnobLayer(QPainter& p, paint::LayerCache& cache, const KnobFrame& frame, paint::LayerKey key,
+                   const std::function<void(QPainter&, const KnobFrame&)>& paint);
+
+// A turn of (value / 15) x 360 degrees plus offset, reduced to one turn;
+// 0 for a value that is not finite, so no painter gets a NaN transform.
+double knobTurn(double value, double offsetDegrees = 0);
+
+// The pieces the rotary knobs share (the volume knob and the dimmer's
+// rotary look). Each draws centred on centre and is not turned: the caller
+// turns the painter.
+//
+// The groove shading: black 2-point outlines of diameters 0.88 s and 0.72 s,
+// each with a shadow of black at 0.9, blur 5, offset (4, 4). Seen through the
+// band of width 0.08 s around diameter 0.8 s it darkens that band's edges.
+void knobGrooveShading(QPainter& p, QPointF centre, double s);
+// The grip ring: a dashed ring of diameter 0.55 s (grey 0.15, 0.05 s wide,
+// dashes and gaps of 0.05 s from 3 o'clock) and the pointer dot 0.25 s above
+// the centre.
+void knobGripRing(QPainter& p, QPointF centre, double s);
+
+// The pointer dot of the knobs: a disc of black at 0.8 with a 1-point rim of
+// gray at 0.5 (the dot of the grip ring, the illuminated, classic and DJ
+// knobs).
+void drawKnobPointerDot(QPainter& p, QPointF centre, double diameter);
+
+// One grip ridge k of the DJ knob: a capsule 0.03 s wide and 0.08 s tall,
+// its centre 0.04 s - r below centre (its outer end on the knob's rim for a
+// knob of radius r), turned 18 k + turnDegrees clockwise about centre.
+QPainterPath knobGripRidge(int k, double s, double r, QPointF centre, double turnDegrees = 0);
+QColor knobGripRidgeColor();  // grey 0.1
+// The 20 ridges of the DJ knob in one fill.
+void drawKnobGripRidges(QPainter& p, double s, double r, QPointF centre, double turnDegrees);
+
+// The knob faces' own texts: "Vol", "%" and the like, looked up with the
+// literal as the source text.
+QString knobText(const char* source);
+// v as "%lld" receives it: truncated toward zero, "0" for NaN, held at the
+// 64-bit limits.
+QString knobWholeNumber(double value);
+// v as "%.0f": nearest, ties to even.
+QString knobRoundedNumber(double value);
+
+// One line centred on centre, with an optional blurred shadow.
+void drawKnobText(QPainter& p, const QString& text, const QFont& font, QPointF centre, const QColor& color,
+                  const std::optional<paint::Shadow>& shadow = std::nullopt);
+
+} // namespace kestrune

@@ -3,6 +3,8 @@
 #include <QPaintDevice>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace kestrune::paint {
@@ -41,102 +43,151 @@ double spread(double radius) { return radius > 0 ? std::ceil(radius * 1.5) + 1 :
 
 // The blur passes treat a premultiplied ARGB32 image as rows of bytes, four
 // channels a pixel, all blurred alike. Every channel sums with the same
-// weights and rounding, so no colour ever exceeds its alpha.
+// weights and rounding, so no colour ever exceeds its alpha. The passes run
+// down the columns a row at a time, in blocks of 16 bytes the compiler turns
+// into vector code; a pass along the rows runs down the transposed image.
 
-// One box pass of width 2r+1 along the rows (src -> dst).
-void boxPassH(const QImage& src, QImage& dst, int r)
+// Box sums of up to 257 pixels fit in 16 bits, twice as many to a vector.
+template <class Sum>
+void addRow(Sum* __restrict sum, const uchar* __restrict in, int n)
 {
-    const int w = src.width(), h = src.height();
-    // Fixed point in 32 bits: sum <= 255 * window, mul <= 65536 / window.
-    const uint32_t mul = uint32_t(std::lround(65536.0 / (2 * r + 1)));
-    for (int y = 0; y < h; ++y) {
-        const uchar* in = src.constScanLine(y);
-        uchar* out = dst.scanLine(y);
-        uint32_t s[4] = {0, 0, 0, 0};
-        for (int x = 0; x <= std::min(r, w - 1); ++x)
-            for (int c = 0; c < 4; ++c)
-                s[c] += in[4 * x + c];
-        for (int x = 0; x < w; ++x) {
-            for (int c = 0; c < 4; ++c)
-                out[4 * x + c] = uchar(std::min<uint32_t>(255, (s[c] * mul + 32768) >> 16));
-            const int add = x + r + 1, sub = x - r;
-            if (add < w)
-                for (int c = 0; c < 4; ++c)
-                    s[c] += in[4 * add + c];
-            if (sub >= 0)
-                for (int c = 0; c < 4; ++c)
-                    s[c] -= in[4 * sub + c];
-        }
-    }
+    int i = 0;
+    for (; i + 16 <= n; i += 16)
+        for (int k = 0; k < 16; ++k)
+            sum[i + k] += in[i + k];
+    for (; i < n; ++i)
+        sum[i] += in[i];
 }
 
-// The same pass down the columns, a row at a time so memory is read in order.
+template <class Sum>
+void subtractRow(Sum* __restrict sum, const uchar* __restrict in, int n)
+{
+    int i = 0;
+    for (; i + 16 <= n; i += 16)
+        for (int k = 0; k < 16; ++k)
+            sum[i + k] -= in[i + k];
+    for (; i < n; ++i)
+        sum[i] -= in[i];
+}
+
+void addWeightedRow(uint32_t* __restrict sum, const uchar* __restrict in, int n, uint32_t weight)
+{
+    int i = 0;
+    for (; i + 16 <= n; i += 16)
+        for (int k = 0; k < 16; ++k)
+            sum[i + k] += weight * in[i + k];
+    for (; i < n; ++i)
+        sum[i] += weight * in[i];
+}
+
+// (sum x mul + 1/2) in 1/65536, at most 255.
+void storeRow(uchar* __restrict out, const uint32_t* __restrict sum, int n, uint32_t mul)
+{
+    auto one = [mul](uint32_t s) {
+        const uint32_t v = (s * mul + 32768) >> 16;
+        return uchar(v > 255 ? 255 : v);
+    };
+    int i = 0;
+    for (; i + 16 <= n; i += 16)
+        for (int k = 0; k < 16; ++k)
+            out[i + k] = one(sum[i + k]);
+    for (; i < n; ++i)
+        out[i] = one(sum[i]);
+}
+
+// The same from 16-bit sums and mul: the high half of the product, plus the
+// carry that adding 1/2 to its low half makes. Kept out of line so the
+// compiler sees 16-bit operands and multiplies eight at a time.
+__attribute__((noinline)) void storeRow16(uchar* __restrict out, const uint16_t* __restrict sum, int n, uint16_t mul)
+{
+    auto one = [mul](uint16_t s) {
+        const uint16_t high = uint16_t((uint32_t(s) * mul) >> 16);
+        const uint16_t low = uint16_t(s * mul);
+        const uint16_t v = uint16_t(high + (low >> 15));
+        return uchar(v > 255 ? 255 : v);
+    };
+    int i = 0;
+    for (; i + 16 <= n; i += 16)
+        for (int k = 0; k < 16; ++k)
+            out[i + k] = one(sum[i + k]);
+    for (; i < n; ++i)
+        out[i] = one(sum[i]);
+}
+
+void storeRow(uchar* out, const uint16_t* sum, int n, uint32_t mul) { storeRow16(out, sum, n, uint16_t(mul)); }
+
+// The blur keeps its scratch buffers between calls up to three images of
+// this many pixels (3 MiB), a face's layers and more.
+constexpr size_t kKeptScratchPixels = 256 * 1024;
+
+// dst (h x w) = src (w x h) with rows and columns swapped, four by four
+// pixels in vector registers where whole blocks fit.
+void transpose(const QImage& src, QImage& dst)
+{
+    using Pixels = uint32_t __attribute__((vector_size(16)));
+    const int w = src.width(), h = src.height();
+    const auto* in = reinterpret_cast<const uint32_t*>(src.constBits());
+    auto* out = reinterpret_cast<uint32_t*>(dst.bits());
+    const qsizetype inStride = src.bytesPerLine() / 4, outStride = dst.bytesPerLine() / 4;
+    const int w4 = w & ~3, h4 = h & ~3;
+    for (int y = 0; y < h4; y += 4)
+        for (int x = 0; x < w4; x += 4) {
+            Pixels r[4];
+            for (int k = 0; k < 4; ++k)
+                std::memcpy(&r[k], in + (y + k) * inStride + x, 16);
+            const Pixels a = __builtin_shufflevector(r[0], r[1], 0, 4, 1, 5);
+            const Pixels b = __builtin_shufflevector(r[0], r[1], 2, 6, 3, 7);
+            const Pixels c = __builtin_shufflevector(r[2], r[3], 0, 4, 1, 5);
+            const Pixels d = __builtin_shufflevector(r[2], r[3], 2, 6, 3, 7);
+            const Pixels columns[4] = {__builtin_shufflevector(a, c, 0, 1, 4, 5), __builtin_shufflevector(a, c, 2, 3, 6, 7),
+                                       __builtin_shufflevector(b, d, 0, 1, 4, 5), __builtin_shufflevector(b, d, 2, 3, 6, 7)};
+            for (int k = 0; k < 4; ++k)
+                std::memcpy(out + (x + k) * outStride + y, &columns[k], 16);
+        }
+    // The edges that make no whole block.
+    for (int y = 0; y < h; ++y)
+        for (int x = y < h4 ? w4 : 0; x < w; ++x)
+            out[x * outStride + y] = in[y * inStride + x];
+}
+
+// One box pass of width 2r+1 down the columns (src -> dst).
+template <class Sum>
 void boxPassV(const QImage& src, QImage& dst, int r)
 {
-    const int w = src.width(), h = src.height(), n = 4 * w;
+    const int h = src.height(), n = 4 * src.width();
+    // Fixed point: sum <= 255 * window, mul <= 65536 / window.
     const uint32_t mul = uint32_t(std::lround(65536.0 / (2 * r + 1)));
-    std::vector<uint32_t> s(size_t(n), 0);
-    for (int y = 0; y <= std::min(r, h - 1); ++y) {
-        const uchar* in = src.constScanLine(y);
-        for (int i = 0; i < n; ++i)
-            s[size_t(i)] += in[i];
-    }
+    std::vector<Sum> s(size_t(n), 0);
+    for (int y = 0; y <= std::min(r, h - 1); ++y)
+        addRow(s.data(), src.constScanLine(y), n);
     for (int y = 0; y < h; ++y) {
-        uchar* out = dst.scanLine(y);
-        for (int i = 0; i < n; ++i)
-            out[i] = uchar(std::min<uint32_t>(255, (s[size_t(i)] * mul + 32768) >> 16));
-        if (y + r + 1 < h) {
-            const uchar* in = src.constScanLine(y + r + 1);
-            for (int i = 0; i < n; ++i)
-                s[size_t(i)] += in[i];
-        }
-        if (y - r >= 0) {
-            const uchar* in = src.constScanLine(y - r);
-            for (int i = 0; i < n; ++i)
-                s[size_t(i)] -= in[i];
-        }
+        storeRow(dst.scanLine(y), s.data(), n, mul);
+        if (y + r + 1 < h)
+            addRow(s.data(), src.constScanLine(y + r + 1), n);
+        if (y - r >= 0)
+            subtractRow(s.data(), src.constScanLine(y - r), n);
     }
 }
 
-// One Gaussian pass (weights in 1/65536) along the rows.
-void kernelPassH(const QImage& src, QImage& dst, const std::vector<uint32_t>& weights)
+void boxPassV(const QImage& src, QImage& dst, int r)
 {
-    const int w = src.width(), h = src.height();
-    const int r = int(weights.size() / 2);
-    for (int y = 0; y < h; ++y) {
-        const uchar* in = src.constScanLine(y);
-        uchar* out = dst.scanLine(y);
-        for (int x = 0; x < w; ++x) {
-            uint32_t s[4] = {32768, 32768, 32768, 32768};
-            const int lo = std::max(0, x - r), hi = std::min(w - 1, x + r);
-            for (int j = lo; j <= hi; ++j) {
-                const uint32_t wk = weights[size_t(j - x + r)];
-                for (int c = 0; c < 4; ++c)
-                    s[c] += wk * in[4 * j + c];
-            }
-            for (int c = 0; c < 4; ++c)
-                out[4 * x + c] = uchar(std::min<uint32_t>(255, s[c] >> 16));
-        }
-    }
+    if (2 * r + 1 <= 257)
+        boxPassV<uint16_t>(src, dst, r);
+    else
+        boxPassV<uint32_t>(src, dst, r);
 }
 
-// The same down the columns, summing whole rows.
+// One Gaussian pass (weights in 1/65536) down the columns.
 void kernelPassV(const QImage& src, QImage& dst, const std::vector<uint32_t>& weights)
 {
-    const int w = src.width(), h = src.height(), n = 4 * w;
+    const int h = src.height(), n = 4 * src.width();
     const int r = int(weights.size() / 2);
     std::vector<uint32_t> s(static_cast<size_t>(n));
     for (int y = 0; y < h; ++y) {
-        std::fill(s.begin(), s.end(), 32768u);
-        for (int j = std::max(0, y - r); j <= std::min(h - 1, y + r); ++j) {
-            const uint32_t wk = weights[size_t(j - y + r)];
-            const uchar* in = src.constScanLine(j);
-            for (int i = 0; i < n; ++i)
-                s[size_t(i)] += wk * in[i];
-        }
-        uchar* out = dst.scanLine(y);
-        for (int i = 0; i < n; ++i)
-            out[i] = uchar(std::min<uint32_t>(255, s[size_t(i)] >> 16));
+        std::fill(s.begin(), s.end(), 0u);
+        for (int j = std::max(0, y - r); j <= std::min(h - 1, y + r); ++j)
+            addWeightedRow(s.data(), src.constScanLine(j), n, weights[size_t(j - y + r)]);
+        storeRow(dst.scanLine(y), s.data(), n, 1);
     }
 }
 
@@ -201,7 +252,23 @@ void gaussianBlur(QImage& image, double radius)
         image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const double sigma = radius / 2.0;
     const double dpr = image.devicePixelRatio();
-    QImage tmp(image.size(), image.format());
+    // Scratch images over buffers each thread keeps: faces blur several
+    // layers a paint, and fresh pages for each cost more than the blur.
+    thread_local std::vector<uint32_t> scratch;
+    const size_t pixels = size_t(image.width()) * size_t(image.height());
+    if (scratch.size() < 3 * pixels || scratch.size() > 3 * std::max(pixels, kKeptScratchPixels))
+        scratch = std::vector<uint32_t>(3 * pixels);
+    auto scratchImage = [&](int i, int w, int h) {
+        return QImage(reinterpret_cast<uchar*>(scratch.data() + size_t(i) * pixels), w, h, 4 * w, image.format());
+    };
+    QImage tmp = scratchImage(0, image.width(), image.height());
+    QImage across = scratchImage(1, image.height(), image.width()), acrossOut = scratchImage(2, image.height(), image.width());
+    // Along the rows: down the columns of the transposed image.
+    auto alongRows = [&](auto&& pass) {
+        transpose(image, across);
+        pass(across, acrossOut);
+        transpose(acrossOut, tmp);
+    };
     if (sigma < 2.0) {
         // Box passes cannot be narrower than three pixels: small blurs take the exact kernel.
         const int r = std::max(1, int(std::ceil(sigma * 3.0)));
@@ -214,13 +281,13 @@ void gaussianBlur(QImage& image, double radius)
         for (size_t i = 0; i < g.size(); ++i)
             total += weights[i] = uint32_t(std::lround(g[i] / sum * 65536.0));
         weights[size_t(r)] = uint32_t(int64_t(weights[size_t(r)]) + 65536 - total);
-        kernelPassH(image, tmp, weights);
+        alongRows([&](const QImage& in, QImage& out) { kernelPassV(in, out, weights); });
         kernelPassV(tmp, image, weights);
     } else {
         // Three box passes of width sqrt(4 sigma^2 + 1) approximate a Gaussian of sigma = radius / 2.
         const int r = std::max(1, int(std::lround((std::sqrt(4.0 * sigma * sigma + 1.0) - 1.0) / 2.0)));
         for (int pass = 0; pass < 3; ++pass) {
-            boxPassH(image, tmp, r);
+            alongRows([&](const QImage& in, QImage& out) { boxPassV(in, out, r); });
             boxPassV(tmp, image, r);
         }
     }

@@ -171,6 +171,34 @@ TEST(PaintLayers, AColourEmojiGlowsThroughALayer)
     EXPECT_GT(coloured, 20) << "the target's red rings, not the pen's white";
 }
 
+TEST(PaintEffects, BlurIsMirrorSymmetricOnOddSizes)
+{
+    // Sizes that leave partial blocks at every edge, for both the exact
+    // kernel and the box passes: a centred block stays centred, keeps its
+    // amount while it stays inside and never gets more colour than alpha.
+    for (const double radius : {2.0, 6.0, 40.0}) {
+        SCOPED_TRACE(radius);
+        QImage img = canvas(37, 22);
+        {
+            QPainter p(&img);
+            p.fillRect(QRect(16, 9, 5, 4), QColor(200, 40, 90, 230));
+        }
+        gaussianBlur(img, radius);
+        int total = 0;
+        for (int y = 0; y < 22; ++y)
+            for (int x = 0; x < 37; ++x) {
+                const QRgb c = img.pixel(x, y);
+                ASSERT_EQ(c, img.pixel(36 - x, y)) << x << ", " << y;
+                ASSERT_EQ(c, img.pixel(x, 21 - y)) << x << ", " << y;
+                ASSERT_LE(qRed(c), qAlpha(c));
+                total += qAlpha(c);
+            }
+        if (radius < 10) {
+            EXPECT_NEAR(total, 20 * 230, 20 * 230 * 0.12) << "it spreads within the image";
+        }
+    }
+}
+
 TEST(PaintEffects, SmallBlursFollowTheirGaussian)
 {
     // One opaque pixel blurred at radius 1 (sigma 0.5): the centre keeps about

@@ -49,13 +49,14 @@ double knobTurn(double value, double offsetDegrees)
 
 void knobGrooveShading(QPainter& p, QPointF centre, double s)
 {
-    const Shadow shadow {withOpacity(Qt::black, 0.9), 5, {4, 4}};
+    // One shadow for both outlines: where one's shadow would fall on the
+    // other it falls on black, so the two blur as one.
     const QPen outline = makePen(Qt::black, 2);
-    for (const double diameter : {0.88 * s, 0.72 * s}) {
-        const QPainterPath ring = circle(centre, diameter / 2);
-        withShadow(p, shadow, [&](QPainter& q) { strokePath(q, ring, outline); },
-                   ring.boundingRect().adjusted(-1, -1, 1, 1));
-    }
+    const QPainterPath outer = circle(centre, 0.44 * s), inner = circle(centre, 0.36 * s);
+    withShadow(p, {withOpacity(Qt::black, 0.9), 5, {4, 4}}, [&](QPainter& q) {
+        strokePath(q, outer, outline);
+        strokePath(q, inner, outline);
+    }, outer.boundingRect().adjusted(-1, -1, 1, 1));
 }
 
 void knobGripRing(QPainter& p, QPointF centre, double s)

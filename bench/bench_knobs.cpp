@@ -1,0 +1,124 @@
+// The knob faces: each at 120 x 120 with no layer cache (target: under
+// 2 ms) and warm, one frame of a live drag (the value moves, the static
+// layers come from the cache), and a warm 30-cell page of knobs at the
+// editor's cell size (target: under 4 ms a repaint).
+#include "paint/Fonts.h"
+#include "paint/LayerCache.h"
+#include "paint/Ticker.h"
+#include "widgets/FaceCell.h"
+#include "widgets/FaceRegistry.h"
+#include "widgets/PreviewViews.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <vector>
+
+using namespace kestrune;
+
+namespace {
+
+const QString* const kKnobFaces[] = {&views::RotaryEncoderWidget, &views::IlluminatedEncoderWidget,
+                                     &views::ClassicAudioEncoderWidget, &views::MinimalEncoderWidget,
+                                     &views::DJMixerEncoderWidget};
+constexpr double kEditorCell = 143.5;
+
+FaceInputs knobInputs(double value)
+{
+    FaceInputs in;
+    in.value = value;
+    in.label = QStringLiteral("Volume");
+    return in;
+}
+
+QImage canvas(QSizeF size, double dpr)
+{
+    QImage img(QSize(int(size.width() * dpr + 0.999), int(size.height() * dpr + 0.999)),
+               QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(dpr);
+    return img;
+}
+
+void paintFace(QImage& img, const QString& name, const FaceInputs& in, FaceState& state, paint::LayerCache& cache)
+{
+    img.fill(Qt::black);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    FaceContext ctx(state, cache);
+    FaceRegistry::shared().make(name, in)->paint(p, QRectF(0, 0, 120, 120), ctx);
+}
+
+void BM_KnobFace(benchmark::State& state)
+{
+    const QString& name = *kKnobFaces[state.range(0)];
+    const bool cached = state.range(1) != 0;
+    paint::LayerCache warm;
+    paint::LayerCache none(0);  // keeps nothing: every layer is drawn every time
+    paint::SteppedClock clock;
+    FaceState faceState(clock);
+    QImage img = canvas({120, 120}, 1.0);
+    for (auto _ : state)
+        paintFace(img, name, knobInputs(70), faceState, cached ? warm : none);
+    state.SetLabel((name + (cached ? " cached" : " uncached")).toStdString());
+}
+BENCHMARK(BM_KnobFace)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})->Unit(benchmark::kMicrosecond);
+
+// What each pointer event of a drag costs to show: a new value every frame.
+void BM_KnobDragFrame(benchmark::State& state)
+{
+    const QString& name = *kKnobFaces[state.range(0)];
+    paint::LayerCache warm;
+    paint::SteppedClock clock;
+    FaceState faceState(clock);
+    QImage img = canvas({120, 120}, 2.0);
+    double v = 0;
+    for (auto _ : state) {
+        v = v >= 100 ? 0 : v + 0.625;
+        paintFace(img, name, knobInputs(v), faceState, warm);
+    }
+    state.SetLabel((name + " ratio 2").toStdString());
+}
+BENCHMARK(BM_KnobDragFrame)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+
+void BM_KnobPage30(benchmark::State& state)
+{
+    const double dpr = double(state.range(0));
+    paint::SteppedClock clock;
+    paint::Ticker ticker(clock);
+    std::vector<std::unique_ptr<FaceCell>> cells;
+    for (int i = 0; i < 30; ++i) {
+        cells.push_back(std::make_unique<FaceCell>([] {}, ticker));
+        cells.back()->setFace(*kKnobFaces[i % 5], knobInputs(70));
+    }
+    const double gap = 8;
+    QImage page = canvas({6 * kEditorCell + 5 * gap, 5 * kEditorCell + 4 * gap}, dpr);
+    auto repaint = [&] {
+        page.fill(QColor(8, 8, 12));
+        QPainter p(&page);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        for (int i = 0; i < 30; ++i) {
+            const QRectF r((i % 6) * (kEditorCell + gap), (i / 6) * (kEditorCell + gap), kEditorCell, kEditorCell);
+            cells[size_t(i)]->paint(p, r);
+        }
+    };
+    repaint();  // warms the layer cache and the cells' pictures
+    for (auto _ : state)
+        repaint();
+    state.SetLabel(dpr > 1 ? "30 knobs, ratio 2" : "30 knobs, ratio 1");
+}
+BENCHMARK(BM_KnobPage30)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    paint::ensureFontsLoaded();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

@@ -45,7 +45,8 @@ double spread(double radius) { return radius > 0 ? std::ceil(radius * 1.5) + 1 :
 // channels a pixel, all blurred alike. Every channel sums with the same
 // weights and rounding, so no colour ever exceeds its alpha. The passes run
 // down the columns a row at a time, in blocks of 16 bytes the compiler turns
-// into vector code; a pass along the rows runs down the transposed image.
+// into vector code (written out in each loop: behind a lambda it does not);
+// a pass along the rows runs down the transposed image.
 
 // Box sums of up to 257 pixels fit in 16 bits, twice as many to a vector.
 template <class Sum>

@@ -32,6 +32,13 @@ QRectF KnobFrame::square(double margin) const
     return QRectF(centre.x() - half, centre.y() - half, 2 * half, 2 * half);
 }
 
+void KnobFace::paint(QPainter& p, const QRectF& rect, FaceContext& ctx) const
+{
+    const KnobFrame frame = KnobFrame::of(rect);
+    if (frame.valid())
+        draw(p, frame, in_.value, ctx);
+}
+
 void drawKnobLayer(QPainter& p, LayerCache& cache, const KnobFrame& frame, LayerKey key,
                    const std::function<void(QPainter&, const KnobFrame&)>& paint)
 {

@@ -10,6 +10,7 @@
 
 #include "paint/Effects.h"
 #include "paint/LayerCache.h"
+#include "widgets/WidgetFace.h"
 
 #include <functional>
 
@@ -29,6 +30,18 @@ struct KnobFrame {
     QPointF at(double r, double degrees) const;
     // The square of side s about the centre, widened by margin points.
     QRectF square(double margin = 0) const;
+};
+
+// A knob face drawn from its inputs: paint() lays it out from the offered
+// rectangle and draws nothing when that has no size; draw() gets the frame
+// and the value, inputs().value.
+class KnobFace : public InputsFace {
+public:
+    using InputsFace::InputsFace;
+    void paint(QPainter& p, const QRectF& rect, FaceContext& ctx) const final;
+
+protected:
+    virtual void draw(QPainter& p, const KnobFrame& frame, double value, FaceContext& ctx) const = 0;
 };
 
 // Draws a layer of a knob face that does not move from cache, keyed by key

@@ -30,12 +30,9 @@ void drawTurned(QPainter& p, QPointF centre, double turnDegrees, const std::func
 
 } // namespace
 
-void RotaryEncoderWidgetView::paint(QPainter& p, const QRectF& rect, FaceContext& ctx) const
+void RotaryEncoderWidgetView::draw(QPainter& p, const KnobFrame& f, double v, FaceContext& ctx) const
 {
-    const KnobFrame f = KnobFrame::of(rect);
-    if (!f.valid())
-        return;
-    const double s = f.s, v = in_.value;
+    const double s = f.s;
     const QPointF c = f.centre;
 
     drawKnobLayer(p, ctx.cache, f, LayerKey(QStringLiteral("knobs.rotary.track")), [](QPainter& lp, const KnobFrame& l) {
@@ -71,12 +68,9 @@ void RotaryEncoderWidgetView::paint(QPainter& p, const QRectF& rect, FaceContext
                  c + QPointF(0, 0.18 * s), palette::gray());
 }
 
-void IlluminatedEncoderWidgetView::paint(QPainter& p, const QRectF& rect, FaceContext& ctx) const
+void IlluminatedEncoderWidgetView::draw(QPainter& p, const KnobFrame& f, double v, FaceContext& ctx) const
 {
-    const KnobFrame f = KnobFrame::of(rect);
-    if (!f.valid())
-        return;
-    const double s = f.s, v = in_.value;
+    const double s = f.s;
     const QPointF c = f.centre;
     auto trackPen = [](const QColor& colour, double ls) {
         return dashed(makePen(colour, 0.12 * ls), {0.04 * ls, 0.03 * ls});
@@ -115,12 +109,9 @@ void IlluminatedEncoderWidgetView::paint(QPainter& p, const QRectF& rect, FaceCo
 
 double WriteThroughKnobFace::pointerTurn(double value) { return knobTurn(value, minAngle); }
 
-void ClassicAudioEncoderWidgetView::paint(QPainter& p, const QRectF& rect, FaceContext& ctx) const
+void ClassicAudioEncoderWidgetView::draw(QPainter& p, const KnobFrame& f, double v, FaceContext& ctx) const
 {
-    const KnobFrame f = KnobFrame::of(rect);
-    if (!f.valid())
-        return;
-    const double s = f.s, v = in_.value;
+    const double s = f.s;
     const QPointF c = f.centre;
 
     drawKnobLayer(p, ctx.cache, f, LayerKey(QStringLiteral("knobs.classic.ring")), [](QPainter& lp, const KnobFrame& l) {
@@ -152,12 +143,9 @@ void ClassicAudioEncoderWidgetView::paint(QPainter& p, const QRectF& rect, FaceC
                  c + QPointF(0, 0.04 * s), palette::red());
 }
 
-void MinimalEncoderWidgetView::paint(QPainter& p, const QRectF& rect, FaceContext& ctx) const
+void MinimalEncoderWidgetView::draw(QPainter& p, const KnobFrame& f, double v, FaceContext& ctx) const
 {
-    const KnobFrame f = KnobFrame::of(rect);
-    if (!f.valid())
-        return;
-    const double s = f.s, v = in_.value;
+    const double s = f.s;
     const QPointF c = f.centre;
 
     drawKnobLayer(p, ctx.cache, f, LayerKey(QStringLiteral("knobs.minimal.track")), [](QPainter& lp, const KnobFrame& l) {
@@ -194,12 +182,9 @@ int DJMixerEncoderWidgetView::litSegments(double value)
     return lit;
 }
 
-void DJMixerEncoderWidgetView::paint(QPainter& p, const QRectF& rect, FaceContext& ctx) const
+void DJMixerEncoderWidgetView::draw(QPainter& p, const KnobFrame& f, double v, FaceContext& ctx) const
 {
-    const KnobFrame f = KnobFrame::of(rect);
-    if (!f.valid())
-        return;
-    const double s = f.s, v = in_.value, r = 0.35 * s;
+    const double s = f.s, r = 0.35 * s;
     const QPointF c = f.centre;
 
     // The ring changes only when a segment lights or goes out.

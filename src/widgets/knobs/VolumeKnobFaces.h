@@ -3,6 +3,7 @@
 #include "widgets/WidgetFace.h"
 #include "widgets/knobs/KnobDrag.h"
 #include "widgets/knobs/KnobHost.h"
+#include "widgets/knobs/KnobPieces.h"
 
 #include <functional>
 #include <memory>
@@ -13,34 +14,38 @@ namespace kestrune {
 // view names (widgets/PreviewViews.h) in the family "knobs". Each draws
 // inputs.value (v) as the knob's value, centred in the offered rectangle
 // and sized from its smaller side; none clamps v, and v / 15 turns make a
-// full turn of the pointer, so it follows the finger one to one. The
-// texts do not scale with a floor: a small cell shows small letters.
+// full turn of the pointer, so it follows the finger one to one. Texts
+// have no smallest size: a small cell shows small letters.
 
 // "rotary": a yellow-to-red glowing arc from 12 o'clock over 3.6 v degrees
 // in a shaded groove, a dark knob with the grip ring turned 24 v degrees,
 // and v truncated between "Vol" and "%". Tracking drag.
-class RotaryEncoderWidgetView : public InputsFace {
+class RotaryEncoderWidgetView : public KnobFace {
 public:
-    using InputsFace::InputsFace;
-    void paint(QPainter& p, const QRectF& rect, FaceContext& ctx) const override;
+    using KnobFace::KnobFace;
+
+protected:
+    void draw(QPainter& p, const KnobFrame& f, double v, FaceContext& ctx) const override;
 };
 
 // "rotary2": an aqua-lit knob in a dashed 270-degree track from 7:30
 // o'clock lit over 2.7 v degrees, the dot at 24 v + 225 degrees, v
 // truncated over "Vol". Tracking drag.
-class IlluminatedEncoderWidgetView : public InputsFace {
+class IlluminatedEncoderWidgetView : public KnobFace {
 public:
-    using InputsFace::InputsFace;
-    void paint(QPainter& p, const QRectF& rect, FaceContext& ctx) const override;
+    using KnobFace::KnobFace;
+
+protected:
+    void draw(QPainter& p, const KnobFrame& f, double v, FaceContext& ctx) const override;
 };
 
 // The faces of the write-through knobs: their pointer stands at minAngle
 // for v = 0 and turns 24 degrees per unit.
-class WriteThroughKnobFace : public InputsFace {
+class WriteThroughKnobFace : public KnobFace {
 public:
     static constexpr double minAngle = -135;
     static constexpr double maxAngle = 135;  // kept as the knobs have it; nothing reads it
-    using InputsFace::InputsFace;
+    using KnobFace::KnobFace;
     // minAngle + v / 15 x 360, reduced to one turn.
     static double pointerTurn(double value);
 };
@@ -51,7 +56,9 @@ public:
 class ClassicAudioEncoderWidgetView : public WriteThroughKnobFace {
 public:
     using WriteThroughKnobFace::WriteThroughKnobFace;
-    void paint(QPainter& p, const QRectF& rect, FaceContext& ctx) const override;
+
+protected:
+    void draw(QPainter& p, const KnobFrame& f, double v, FaceContext& ctx) const override;
 };
 
 // "rotary_minimal": a flat light knob in a thin 270-degree track, a glowing
@@ -59,7 +66,9 @@ public:
 class MinimalEncoderWidgetView : public WriteThroughKnobFace {
 public:
     using WriteThroughKnobFace::WriteThroughKnobFace;
-    void paint(QPainter& p, const QRectF& rect, FaceContext& ctx) const override;
+
+protected:
+    void draw(QPainter& p, const KnobFrame& f, double v, FaceContext& ctx) const override;
 };
 
 // "rotary_dj": a dark rubber knob with 20 turning grip ridges in a ring of
@@ -68,10 +77,12 @@ class DJMixerEncoderWidgetView : public WriteThroughKnobFace {
 public:
     static constexpr int kSegmentCount = 30;
     using WriteThroughKnobFace::WriteThroughKnobFace;
-    void paint(QPainter& p, const QRectF& rect, FaceContext& ctx) const override;
     // Segment i is lit when i / 30 <= v / 100 (equality lights it).
     static bool segmentLit(int i, double value);
     static int litSegments(double value);
+
+protected:
+    void draw(QPainter& p, const KnobFrame& f, double v, FaceContext& ctx) const override;
 };
 
 void registerKnobFaces(FaceRegistry& registry);

@@ -2,7 +2,7 @@
 // starts, steps and ends a drag, and what it shows meanwhile.
 #include "support/Wait.h"
 #include "widgets/PreviewViews.h"
-#include "widgets/knobs/VolumeKnobFaces.h"
+#include "LiveKnob.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -12,6 +12,7 @@
 #include <numbers>
 
 using namespace kestrune;
+using kestrune::test::LiveKnob;
 
 namespace {
 
@@ -45,23 +46,12 @@ bool arcLitAt(const QImage& img, double degrees)
     return c.red() > 140 && c.blue() < 60;
 }
 
-struct Knob {
-    explicit Knob(const QString& view, double start)
-        : value(start)
-        , host(makeVolumeKnob(view, KnobBinding::of(value), "Volume", [this](double v) { changes.push_back(v); }))
-    {
-        host->resize(300, 100);
-    }
-    double value;
-    std::vector<double> changes;
-    std::unique_ptr<KnobHost> host;
-};
 
 } // namespace
 
 TEST(KnobHost, APressAnywhereStartsTheDragAndTheReleaseEndsIt)
 {
-    Knob knob(views::RotaryEncoderWidget, 40);
+    LiveKnob knob(views::RotaryEncoderWidget, 40);
     send(*knob.host, QEvent::MouseButtonPress, {2, 2});  // a corner, far off the knob
     EXPECT_TRUE(knob.host->drag().isDragging()) << "the press is the first change";
     send(*knob.host, QEvent::MouseMove, around(200));
@@ -104,7 +94,7 @@ TEST(KnobHost, ALostReleaseEndsTheDragWhereItWas)
     };
     for (const Loss& loss : losses) {
         SCOPED_TRACE(loss.what);
-        Knob knob(views::RotaryEncoderWidget, 40);
+        LiveKnob knob(views::RotaryEncoderWidget, 40);
         knob.host->show();
         send(*knob.host, QEvent::MouseButtonPress, around(0));
         send(*knob.host, QEvent::MouseMove, around(90));
@@ -153,7 +143,7 @@ TEST(KnobHost, ShowsTheDragsValueAndTheBindingAfterIt)
 
 TEST(KnobHost, AMinimumDistanceAndADoubleTapForTheKnobsThatWantThem)
 {
-    Knob knob(views::RotaryEncoderWidget, 40);
+    LiveKnob knob(views::RotaryEncoderWidget, 40);
     knob.host->setMinimumDragDistance(3);
     int taps = 0;
     knob.host->setDoubleTapHandler([&] { ++taps; });
@@ -189,7 +179,7 @@ TEST(KnobHost, AMinimumDistanceAndADoubleTapForTheKnobsThatWantThem)
 
 TEST(KnobHost, APreviewTakesNoPointerAndNoFocus)
 {
-    Knob knob(views::DJMixerEncoderWidget, 70);
+    LiveKnob knob(views::DJMixerEncoderWidget, 70);
     EXPECT_EQ(knob.host->focusPolicy(), Qt::NoFocus);
     EXPECT_FALSE(knob.host->testAttribute(Qt::WA_TransparentForMouseEvents));
     knob.host->setPreview(true);

@@ -1,13 +1,14 @@
 // The volume knobs turned by real pointer events on a private X server.
 #include "support/UnderXFixture.h"
 #include "widgets/PreviewViews.h"
-#include "widgets/knobs/VolumeKnobFaces.h"
+#include "LiveKnob.h"
 
 #include <QMouseEvent>
 #include <cmath>
 #include <numbers>
 
 using namespace kestrune;
+using kestrune::test::LiveKnob;
 using kestrune::test::waitFor;
 
 namespace {
@@ -21,17 +22,6 @@ protected:
     void mousePressEvent(QMouseEvent*) override { ++presses; }
 };
 
-struct LiveKnob {
-    LiveKnob(const QString& view, double start)
-        : value(start)
-        , host(makeVolumeKnob(view, KnobBinding::of(value), "Volume", [this](double v) { changes.push_back(v); }))
-    {
-        host->resize(300, 100);
-    }
-    double value;
-    std::vector<double> changes;
-    std::unique_ptr<KnobHost> host;
-};
 
 } // namespace
 

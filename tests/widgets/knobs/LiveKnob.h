@@ -1,0 +1,23 @@
+#pragma once
+// A live volume knob over a value the test keeps, 300 x 100, and what its
+// onChange heard.
+#include "widgets/knobs/VolumeKnobFaces.h"
+
+#include <memory>
+#include <vector>
+
+namespace kestrune::test {
+
+struct LiveKnob {
+    LiveKnob(const QString& view, double start)
+        : value(start)
+        , host(makeVolumeKnob(view, KnobBinding::of(value), "Volume", [this](double v) { changes.push_back(v); }))
+    {
+        host->resize(300, 100);
+    }
+    double value;
+    std::vector<double> changes;
+    std::unique_ptr<KnobHost> host;
+};
+
+} // namespace kestrune::test

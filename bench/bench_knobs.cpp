@@ -2,6 +2,7 @@
 // 2 ms) and warm, one frame of a live drag (the value moves, the static
 // layers come from the cache), and a warm 30-cell page of knobs at the
 // editor's cell size (target: under 4 ms a repaint).
+#include "FacePage.h"
 #include "paint/Fonts.h"
 #include "paint/LayerCache.h"
 #include "paint/Ticker.h"
@@ -22,7 +23,7 @@ namespace {
 const QString* const kKnobFaces[] = {&views::RotaryEncoderWidget, &views::IlluminatedEncoderWidget,
                                      &views::ClassicAudioEncoderWidget, &views::MinimalEncoderWidget,
                                      &views::DJMixerEncoderWidget};
-constexpr double kEditorCell = 143.5;
+using bench::canvas;
 
 FaceInputs knobInputs(double value)
 {
@@ -30,14 +31,6 @@ FaceInputs knobInputs(double value)
     in.value = value;
     in.label = QStringLiteral("Volume");
     return in;
-}
-
-QImage canvas(QSizeF size, double dpr)
-{
-    QImage img(QSize(int(size.width() * dpr + 0.999), int(size.height() * dpr + 0.999)),
-               QImage::Format_ARGB32_Premultiplied);
-    img.setDevicePixelRatio(dpr);
-    return img;
 }
 
 void paintFace(QImage& img, const QString& name, const FaceInputs& in, FaceState& state, paint::LayerCache& cache)
@@ -87,26 +80,10 @@ void BM_KnobPage30(benchmark::State& state)
     const double dpr = double(state.range(0));
     paint::SteppedClock clock;
     paint::Ticker ticker(clock);
-    std::vector<std::unique_ptr<FaceCell>> cells;
-    for (int i = 0; i < 30; ++i) {
-        cells.push_back(std::make_unique<FaceCell>([] {}, ticker));
-        cells.back()->setFace(*kKnobFaces[i % 5], knobInputs(70));
-    }
-    const double gap = 8;
-    QImage page = canvas({6 * kEditorCell + 5 * gap, 5 * kEditorCell + 4 * gap}, dpr);
-    auto repaint = [&] {
-        page.fill(QColor(8, 8, 12));
-        QPainter p(&page);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        for (int i = 0; i < 30; ++i) {
-            const QRectF r((i % 6) * (kEditorCell + gap), (i / 6) * (kEditorCell + gap), kEditorCell, kEditorCell);
-            cells[size_t(i)]->paint(p, r);
-        }
-    };
-    repaint();  // warms the layer cache and the cells' pictures
+    bench::FacePage page(ticker, dpr, [](int i) { return std::pair {*kKnobFaces[i % 5], knobInputs(70)}; });
+    page.repaint();  // warms the layer cache and the cells' pictures
     for (auto _ : state)
-        repaint();
+        page.repaint();
     state.SetLabel(dpr > 1 ? "30 knobs, ratio 2" : "30 knobs, ratio 1");
 }
 BENCHMARK(BM_KnobPage30)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);

@@ -5,7 +5,7 @@
 // bench_paint --idle-window=10 instead opens a window of 30 still faces on
 // the real ticker for 10 s and prints the process's CPU time and the
 // frames fired (target: no frame, next to no CPU).
-#include "BenchSupport.h"
+#include "FacePage.h"
 #include "paint/LayerCache.h"
 #include "paint/Ticker.h"
 #include "widgets/FaceCell.h"
@@ -29,7 +29,6 @@ using bench::canvas;
 namespace {
 
 const char* const kKitFaces[] = {"kit.ringGauge", "kit.needleDial", "kit.neonTile", "kit.blinkClock"};
-constexpr double kEditorCell = 143.5;
 
 FaceInputs sampleInputs(int i)
 {
@@ -69,26 +68,10 @@ void BM_Page30(benchmark::State& state)
     const double dpr = double(state.range(0));
     paint::SteppedClock clock;
     paint::Ticker ticker(clock);
-    std::vector<std::unique_ptr<FaceCell>> cells;
-    for (int i = 0; i < 30; ++i) {
-        cells.push_back(std::make_unique<FaceCell>([] {}, ticker));
-        cells.back()->setFace(kKitFaces[i % 4], sampleInputs(i));
-    }
-    const double gap = 8;
-    QImage page = canvas({6 * kEditorCell + 5 * gap, 5 * kEditorCell + 4 * gap}, dpr);
-    auto repaint = [&] {
-        page.fill(QColor(8, 8, 12));
-        QPainter p(&page);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        for (int i = 0; i < 30; ++i) {
-            const QRectF r((i % 6) * (kEditorCell + gap), (i / 6) * (kEditorCell + gap), kEditorCell, kEditorCell);
-            cells[size_t(i)]->paint(p, r);
-        }
-    };
-    repaint();  // warms the layer cache
+    bench::FacePage page(ticker, dpr, [](int i) { return std::pair {QString(kKitFaces[i % 4]), sampleInputs(i)}; });
+    page.repaint();  // warms the layer cache
     for (auto _ : state)
-        repaint();
+        page.repaint();
     state.SetLabel(dpr > 1 ? "30 cells, ratio 2" : "30 cells, ratio 1");
 }
 BENCHMARK(BM_Page30)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);

@@ -10,6 +10,7 @@
 #include "widgets/knobs/KnobPieces.h"
 
 #include <cmath>
+#include <functional>
 
 namespace kestrune {
 
@@ -19,7 +20,7 @@ namespace {
 
 QColor aqua(double opacity = 1.0) { return rgbF(0.2, 1.0, 0.9, opacity); }
 
-// A stroke drawn with the painter turned turnDegrees about centre.
+// What draw paints, turned clockwise by turnDegrees about centre.
 void drawTurned(QPainter& p, QPointF centre, double turnDegrees, const std::function<void(QPainter&)>& draw)
 {
     p.save();

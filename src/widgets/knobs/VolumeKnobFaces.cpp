@@ -49,7 +49,9 @@ void RotaryEncoderWidgetView::draw(QPainter& p, const KnobFrame& f, double v, Fa
     drawKnobLayer(p, ctx.cache, f, LayerKey(QStringLiteral("knobs.rotary.body")), [](QPainter& lp, const KnobFrame& l) {
         const double ls = l.s;
         const QPainterPath band = strokeOutline(circle(l.centre, 0.4 * ls), makePen(Qt::black, 0.08 * ls));
-        withMask(lp, band, [&](QPainter& q) { knobGrooveShading(q, l.centre, ls); }, l.square(kKnobLayerMargin));
+        // Room around the band for the outlines' shadows cast into it.
+        withMask(lp, band, [&](QPainter& q) { knobGrooveShading(q, l.centre, ls); },
+                 band.boundingRect().adjusted(-8, -8, 8, 8));
 
         const QPainterPath body = circle(l.centre, 0.325 * ls);
         const QRectF frame = body.boundingRect();

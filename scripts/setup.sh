@@ -21,7 +21,7 @@ RUN_PKGS=(usbmuxd xdg-utils file fonts-dejavu-core fonts-dejavu-extra fonts-noto
 # Only the tests: private X and PulseAudio servers and the tools they are
 # driven and checked with.
 TEST_PKGS=(xvfb xauth openbox wmctrl xinput x11-xserver-utils x11-utils pulseaudio pulseaudio-utils sox
-  dbus curl python3 libusbmuxd-tools imagemagick iproute2 wrk firefox-esr locales)
+  dbus curl python3 libusbmuxd-tools imagemagick iproute2 wrk firefox-esr locales desktop-file-utils)
 
 want=("${BUILD_PKGS[@]}" "${RUN_PKGS[@]}")
 if [[ "${1:-}" == "--tests" ]]; then want+=("${TEST_PKGS[@]}"); fi

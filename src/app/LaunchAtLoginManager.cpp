@@ -1,32 +1,12 @@
 #include "app/LaunchAtLoginManager.h"
 
 #include "core/Log.h"
+#include "core/MainThread.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QSaveFile>
-#include <QSettings>
-#include <QStandardPaths>
+#include <QPointer>
 
 namespace kestrune {
-
-namespace {
-// Quoting of an Exec key argument: inside double quotes, backslash, quote,
-// backtick and dollar are escaped; a literal percent sign is doubled.
-QString quotedExecArgument(const QString& path)
-{
-    QString out;
-    for (QChar c : path) {
-        if (c == '"' || c == '`' || c == '$' || c == '\\')
-            out += '\\';
-        if (c == '%')
-            out += '%';
-        out += c;
-    }
-    return '"' + out + '"';
-}
-} // namespace
 
 LaunchAtLoginManager& LaunchAtLoginManager::shared()
 {
@@ -37,58 +17,51 @@ LaunchAtLoginManager& LaunchAtLoginManager::shared()
 LaunchAtLoginManager::LaunchAtLoginManager(QObject* parent)
     : QObject(parent)
 {
-    refresh();
+    refreshStatus();
 }
 
-QString LaunchAtLoginManager::autostartFolder()
+bool LaunchAtLoginManager::isEnabledFor(LoginItemStatus status)
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/autostart";
+    return status == LoginItemStatus::enabled || status == LoginItemStatus::requiresApproval;
 }
 
-QString LaunchAtLoginManager::entryPath() { return autostartFolder() + "/kestrune.desktop"; }
-
-void LaunchAtLoginManager::refresh()
+void LaunchAtLoginManager::publish(LoginItemStatus status)
 {
-    bool enabled = false;
-    if (QFile::exists(entryPath())) {
-        QSettings entry(entryPath(), QSettings::IniFormat);
-        entry.beginGroup("Desktop Entry");
-        enabled = entry.value("Hidden").toString() != "true" && entry.value("X-GNOME-Autostart-enabled").toString() != "false";
-    }
-    if (enabled != isEnabled_) {
-        isEnabled_ = enabled;
-        emit isEnabledChanged();
-    }
+    runOnMain([self = QPointer<LaunchAtLoginManager>(this), status] {
+        if (!self)
+            return;
+        if (self->status_ != status) {
+            self->status_ = status;
+            emit self->statusChanged();
+        }
+        const bool enabled = isEnabledFor(status);
+        if (self->isEnabled_ != enabled) {
+            self->isEnabled_ = enabled;
+            emit self->isEnabledChanged();
+        }
+    });
 }
+
+void LaunchAtLoginManager::refreshStatus() { publish(LoginItemService::shared().status()); }
 
 bool LaunchAtLoginManager::enable()
 {
     QString error;
-    if (!QDir().mkpath(autostartFolder())) {
-        error = "cannot create " + autostartFolder();
-    } else {
-        QSaveFile file(entryPath());
-        const QString exe = QCoreApplication::applicationFilePath();
-        const QByteArray text = QString("[Desktop Entry]\nType=Application\nName=KESTRUNE\n"
-                                        "Comment=KESTRUNE host for the iPad remote\nExec=%1\n"
-                                        "Terminal=false\nX-GNOME-Autostart-enabled=true\n")
-                                    .arg(quotedExecArgument(exe))
-                                    .toUtf8();
-        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-            error = file.errorString();
-    }
-    if (!error.isEmpty())
+    if (!LoginItemService::shared().registerMainApp(&error))
         logLine("[LaunchAtLogin] Autostart entry registration failed: " + error);
-    refresh();
-    return isEnabled_;
+    const LoginItemStatus now = LoginItemService::shared().status();
+    publish(now);
+    return isEnabledFor(now);
 }
 
 bool LaunchAtLoginManager::disable()
 {
-    if (QFile::exists(entryPath()) && !QFile::remove(entryPath()))
-        logLine("[LaunchAtLogin] Autostart entry removal failed: " + entryPath());
-    refresh();
-    return !isEnabled_;
+    QString error;
+    if (!LoginItemService::shared().unregisterMainApp(&error))
+        logLine("[LaunchAtLogin] Autostart entry removal failed: " + error);
+    const LoginItemStatus now = LoginItemService::shared().status();
+    publish(now);
+    return !isEnabledFor(now);
 }
 
 } // namespace kestrune

@@ -13,6 +13,9 @@ public:
     virtual bool setVolume(double scalar) = 0;
     virtual std::optional<bool> isMuted() = 0;
     virtual bool setMuted(bool muted) = 0;
+    // Whether the default output offers a monitor source, from which what
+    // the computer plays can be recorded.
+    virtual bool defaultOutputHasMonitor() { return false; }
 
     static AudioOutput& shared();
     static void setShared(std::unique_ptr<AudioOutput> backend);

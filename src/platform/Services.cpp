@@ -3,7 +3,9 @@
 #include "platform/BrowserTabSource.h"
 #include "platform/InputSynth.h"
 #include "platform/KeyCapture.h"
+#include "platform/LoginItem.h"
 #include "platform/Service.h"
+#include "platform/SystemSettingsPanes.h"
 #include "platform/UrlOpener.h"
 #include "platform/WindowSystem.h"
 
@@ -25,5 +27,7 @@ KESTRUNE_SERVICE(AudioOutput, makeLinuxAudioOutput)
 KESTRUNE_SERVICE(UrlOpener, makeDesktopUrlOpener)
 KESTRUNE_SERVICE(BrowserTabSource, makeLinuxBrowserTabSource)
 KESTRUNE_SERVICE(KeyCapture, makeLinuxKeyCapture)
+KESTRUNE_SERVICE(LoginItemService, makeXdgAutostartLoginItem)
+KESTRUNE_SERVICE(SystemSettingsPanes, makeLinuxSystemSettingsPanes)
 
 } // namespace kestrune

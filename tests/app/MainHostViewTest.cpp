@@ -134,8 +134,8 @@ TEST_F(MainViewFixture, LoginItemBanner)
     // Added from the banner: the autostart entry exists and the banner goes for good.
     click(v, b.addButton.center());
     EXPECT_TRUE(QFile::exists(LaunchAtLoginManager::entryPath()));
-    EXPECT_TRUE(launch->isEnabled());
-    EXPECT_FALSE(v.bannerVisible());
+    EXPECT_FALSE(v.bannerVisible()) << "enable answered true at once";
+    EXPECT_TRUE(waitFor([&] { return launch->isEnabled(); }, 3000));
     EXPECT_TRUE(Settings::shared().value(MainHostRules::dismissedBannerKey).toBool());
     img = render(v);
     EXPECT_TRUE(near(pixel(img, {b.frame.left() + 4, b.frame.top() + 3}), M::screenBackground(), 2));
@@ -145,10 +145,11 @@ TEST_F(MainViewFixture, LoginItemBanner)
 
 TEST_F(MainViewFixture, BannerCloseAndEnabledLoginItem)
 {
-    launch->enable();
+    ASSERT_TRUE(launch->enable());
+    ASSERT_TRUE(waitFor([&] { return launch->isEnabled(); }, 3000));
     EXPECT_FALSE(make().bannerVisible()) << "already a login item: no banner";
-    launch->disable();
-    EXPECT_TRUE(view->bannerVisible());
+    ASSERT_TRUE(launch->disable());
+    EXPECT_TRUE(waitFor([&] { return view->bannerVisible(); }, 3000));
     click(*view, view->bannerLayout().closeButton.center());
     EXPECT_FALSE(view->bannerVisible());
     EXPECT_FALSE(launch->isEnabled());

@@ -30,6 +30,7 @@ struct SinkState {
     bool found = false;
     pa_cvolume volume {};
     bool muted = false;
+    bool hasMonitor = false;
 };
 
 struct Success {
@@ -107,6 +108,13 @@ public:
             disconnectLocked();
         }
         return false;
+    }
+
+    bool defaultOutputHasMonitor() override
+    {
+        std::lock_guard lock(mutex_);
+        const auto sink = readSinkLocked();
+        return sink && sink->hasMonitor;
     }
 
 private:
@@ -201,6 +209,7 @@ private:
                     s->found = true;
                     s->volume = info->volume;
                     s->muted = info->mute != 0;
+                    s->hasMonitor = info->monitor_source_name && *info->monitor_source_name;
                 }
             },
             &state);

@@ -9,6 +9,7 @@
 #include "app/PopoverWindow.h"
 #include "app/QtFilePanelPresenter.h"
 #include "app/StatusBarImage.h"
+#include "app/settings/SystemSettingsView.h"
 #include "core/Log.h"
 #include "core/Settings.h"
 #include "link/usb/USBMuxHostManager.h"
@@ -42,6 +43,7 @@ AppDelegate::AppDelegate(AppDelegateOptions options, QObject* parent)
     , options_(std::move(options))
 {
     initAppAssets();
+    MainHostView::setContentFactory(HostTab::settings, SystemSettingsView::tabFactory());
     popover_ = std::make_unique<PopoverWindow>();
     // Before the host reads "config.json" into its cache.
     ConfigManager::recoverInterruptedImports();

@@ -74,19 +74,20 @@ int HostMenuModel::connectedCount() const
     return int(snapshot_.wifiPeerNames.size()) + snapshot_.usbAllowedPeerCount;
 }
 
-QStringList HostMenuModel::deviceNames() const
+QStringList sortedDeviceNames(const QStringList& connected, const QSet<QString>& known)
 {
-    QStringList names = snapshot_.wifiPeerNames;
-    for (const QString& n : snapshot_.knownPeers)
+    QStringList names = connected;
+    for (const QString& n : known)
         names << n;
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        // Plain code-point order, case-sensitive: "Z..." before "a...".
         return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
                                             [](QChar x, QChar y) { return x.unicode() < y.unicode(); });
     });
     names.erase(std::unique(names.begin(), names.end()), names.end());
     return names;
 }
+
+QStringList HostMenuModel::deviceNames() const { return sortedDeviceNames(snapshot_.wifiPeerNames, snapshot_.knownPeers); }
 
 DeviceRowState HostMenuModel::rowState(bool usb, bool wifi, bool permitted)
 {

@@ -13,6 +13,11 @@ namespace kestrune {
 class MultipeerHostManager;
 class USBMuxHostManager;
 
+// The device lists of the popover and the settings: the connected names and
+// the known ones, without duplicates, sorted by code point (case-sensitive:
+// "Z..." before "a...").
+QStringList sortedDeviceNames(const QStringList& connected, const QSet<QString>& known);
+
 // What the menu-bar popover shows, taken from the two hosts at one redraw.
 struct HostMenuSnapshot {
     QStringList wifiPeerNames;      // display names of the connected Wi-Fi peers, in session order

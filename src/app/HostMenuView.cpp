@@ -1,6 +1,7 @@
 #include "app/HostMenuView.h"
 
 #include "link/usb/USBMuxHostManager.h"
+#include "app/ModalPopups.h"
 #include "link/wifi/MultipeerHostManager.h"
 #include "paint/Effects.h"
 #include "paint/Fonts.h"
@@ -8,7 +9,7 @@
 #include "paint/Shapes.h"
 #include "paint/Symbols.h"
 #include "paint/TextLayout.h"
-#include "platform/UrlOpener.h"
+#include "platform/SystemSettingsPanes.h"
 #include "widgets/controls/ScrollArea.h"
 
 #include <QHelpEvent>
@@ -195,11 +196,10 @@ QStringList HostMenuView::localNetworkHelpAddresses()
 
 void HostMenuView::openLocalNetworkHelp()
 {
+    // The second address is the older name of the same pane.
     const QStringList addresses = localNetworkHelpAddresses();
-    const QUrl first(addresses[0]);
-    if (first.isValid() && UrlOpener::shared().open(first))
-        return;
-    UrlOpener::shared().open(QUrl(addresses[1]));
+    const QString address = settingsPaneFor(addresses[0]) == SettingsPane::other ? addresses[1] : addresses[0];
+    showPaneNotice(this, SystemSettingsPanes::shared().open(address));
 }
 
 void HostMenuView::paintEvent(QPaintEvent*)

@@ -3,6 +3,7 @@
 #include "app/AppAssets.h"
 #include "app/EditorLeaveGuard.h"
 #include "app/LaunchAtLoginManager.h"
+#include "app/ModalPopups.h"
 #include "core/Settings.h"
 #include "link/wifi/MultipeerHostManager.h"
 #include "model/ConfigManager.h"
@@ -12,11 +13,10 @@
 #include "paint/Shapes.h"
 #include "paint/Symbols.h"
 #include "paint/TextLayout.h"
+#include "platform/SystemSettingsPanes.h"
 #include "platform/UrlOpener.h"
 #include "widgets/controls/Spinner.h"
 
-#include <QDir>
-#include <QFile>
 #include <QHelpEvent>
 #include <QMap>
 #include <QMouseEvent>
@@ -420,12 +420,7 @@ void MainHostView::activate(const HitResult& hit)
         }
         relayout();
         break;
-    case Hit::BannerOpen: {
-        // The desktop's nearest thing to a Login Items pane: the autostart folder.
-        QDir().mkpath(LaunchAtLoginManager::autostartFolder());
-        UrlOpener::shared().open(QUrl::fromLocalFile(LaunchAtLoginManager::autostartFolder()));
-        break;
-    }
+    case Hit::BannerOpen: showPaneNotice(this, openSystemSettingsLoginItems()); break;
     case Hit::BannerClose:
         Settings::shared().setValue(MainHostRules::dismissedBannerKey, true);
         Settings::shared().sync();

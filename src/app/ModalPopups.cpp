@@ -5,10 +5,12 @@
 #include "paint/Pens.h"
 #include "paint/Shapes.h"
 #include "paint/TextLayout.h"
+#include "platform/SystemSettingsPanes.h"
 
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <cmath>
 
 namespace kestrune {
@@ -16,6 +18,15 @@ namespace kestrune {
 using namespace paint;
 
 namespace {
+// A card of at most that width, centred, 16 points clear of narrow edges.
+PopupCardLayout centredCard(const QRectF& area, double width, const QString& message, int buttons)
+{
+    const double w = std::min(width, std::max(0.0, area.width() - 32));
+    return PopupCardLayout::compute(area, w, message, buttons, [area](QSizeF card) {
+        return QPointF(area.center().x() - card.width() / 2, area.center().y() - card.height() / 2);
+    });
+}
+
 QFont titleFont() { return font(FontDesign::Default, 15, FontWeight::Bold); }
 QFont messageFont() { return font(FontDesign::Default, 12); }
 QFont buttonFont() { return font(FontDesign::Default, 13, FontWeight::Medium); }
@@ -190,6 +201,56 @@ PopupCardLayout ClearConfirmPopup::computeLayout() const
     return PopupCardLayout::compute(area, std::max(0.0, area.width() - 32), message_, 2, [area, footer](QSizeF card) {
         return QPointF(area.left() + 16, area.bottom() - (footer + 2) - card.height());
     });
+}
+
+ConfirmPopup::ConfirmPopup(QWidget* parent, std::function<void(bool)> setPresented, const QString& title,
+                           const QString& message, const QString& confirmText, bool destructive,
+                           std::function<void()> onConfirm)
+    : ModalPopup(parent, title, message,
+                 {
+                     {"Cancel", Qt::white, withOpacity(Qt::white, 0.15), [setPresented] { setPresented(false); }},
+                     {confirmText, destructive ? PopupPalette::accentRed() : QColor(Qt::white),
+                      destructive ? withOpacity(PopupPalette::accentRed(), 0.15) : PopupPalette::accentRed(),
+                      [setPresented, onConfirm] {
+                          setPresented(false);
+                          if (onConfirm)
+                              onConfirm();
+                      }},
+                 },
+                 [setPresented] { setPresented(false); })
+{
+}
+
+PopupCardLayout ConfirmPopup::computeLayout() const { return centredCard(rect(), cardWidth, message_, 2); }
+
+NoticePopup::NoticePopup(QWidget* parent, std::function<void(bool)> setPresented, const QString& title,
+                         const QString& message)
+    : ModalPopup(parent, title, message,
+                 {{"OK", Qt::white, PopupPalette::accentRed(), [setPresented] { setPresented(false); }}},
+                 [setPresented] { setPresented(false); })
+{
+}
+
+PopupCardLayout NoticePopup::computeLayout() const { return centredCard(rect(), cardWidth, message_, 1); }
+
+NoticePopup* showPaneNotice(QWidget* over, const PaneOpening& opening)
+{
+    if (!over || !opening.hasNotice())
+        return nullptr;
+    auto self = std::make_shared<QPointer<NoticePopup>>();
+    auto* popup = new NoticePopup(
+        over,
+        [self](bool presented) {
+            if (!presented && *self) {
+                (*self)->hide();
+                (*self)->deleteLater();
+            }
+        },
+        opening.noticeTitle, opening.notice);
+    *self = popup;
+    popup->show();
+    popup->raise();
+    return popup;
 }
 
 } // namespace kestrune

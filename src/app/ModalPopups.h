@@ -10,6 +10,8 @@
 
 namespace kestrune {
 
+struct PaneOpening;
+
 // Where the parts of a pop-up card sit inside the area it covers.
 struct PopupCardLayout {
     QRectF card;
@@ -99,5 +101,37 @@ protected:
 private:
     double footerHeight_;
 };
+
+// An alert that asks before an operation: "Cancel", then the confirm button
+// (red text on a red tint when destructive, white on red otherwise). Either
+// button, and a click beside the card, first writes false through
+// setPresented; only the confirm button then runs onConfirm.
+class ConfirmPopup : public ModalPopup {
+    Q_OBJECT
+public:
+    static constexpr double cardWidth = 380;
+
+    ConfirmPopup(QWidget* parent, std::function<void(bool)> setPresented, const QString& title, const QString& message,
+                 const QString& confirmText, bool destructive, std::function<void()> onConfirm);
+
+protected:
+    PopupCardLayout computeLayout() const override;
+};
+
+// A notice with a single "OK" that writes false through setPresented.
+class NoticePopup : public ModalPopup {
+    Q_OBJECT
+public:
+    static constexpr double cardWidth = 420;
+
+    NoticePopup(QWidget* parent, std::function<void(bool)> setPresented, const QString& title, const QString& message);
+
+protected:
+    PopupCardLayout computeLayout() const override;
+};
+
+// The notice of a settings pane that did not open, over that widget until
+// its "OK"; nothing (and null) when the pane opened.
+NoticePopup* showPaneNotice(QWidget* over, const PaneOpening& opening);
 
 } // namespace kestrune

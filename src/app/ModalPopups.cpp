@@ -76,6 +76,14 @@ ModalPopup::ModalPopup(QWidget* parent, QString title, QString message, QList<Bu
 
 PopupCardLayout ModalPopup::cardLayout() const { return computeLayout(); }
 
+QStringList ModalPopup::buttonTexts() const
+{
+    QStringList out;
+    for (const Button& b : buttons_)
+        out << b.text;
+    return out;
+}
+
 bool ModalPopup::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == parent() && event->type() == QEvent::Resize)

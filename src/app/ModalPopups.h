@@ -52,6 +52,9 @@ public:
     };
 
     PopupCardLayout cardLayout() const;
+    QString title() const { return title_; }
+    QString message() const { return message_; }
+    QStringList buttonTexts() const;
 
 protected:
     ModalPopup(QWidget* parent, QString title, QString message, QList<Button> buttons, std::function<void()> onDim);

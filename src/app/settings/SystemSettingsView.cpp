@@ -363,8 +363,10 @@ void SystemSettingsView::rebuildDevices()
     for (const ActiveDeviceRow& r : model.rows)
         names << r.name;
     if (names == shownDevices_ && !deviceRows_.isEmpty()) {
-        for (int i = 0; i < model.rows.size(); ++i)
-            static_cast<DeviceRowWidget*>(deviceRows_[i])->setState(model.rows[i]);
+        int i = 0;
+        for (QWidget* w : deviceRows_)
+            if (auto* r = dynamic_cast<DeviceRowWidget*>(w))
+                r->setState(model.rows[i++]);
         return;
     }
     // A switch may be the sender of this change: the old rows go once it has returned.

@@ -8,6 +8,8 @@
 #include "model/ConfigManager.h"
 #include "platform/SystemSettingsPanes.h"
 
+#include <QGuiApplication>
+
 #include <atomic>
 #include <mutex>
 
@@ -98,6 +100,8 @@ struct SettingsFixture : ::testing::Test {
         view = std::make_unique<SystemSettingsView>(*host, *config, launch.get(), probes.probes());
         view->resize(size);
         view->show();
+        // A window that opens may make the application active: one more refresh.
+        waitFor([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; }, 500);
         settle();
         return *view;
     }

@@ -51,12 +51,15 @@ struct RecordingPanesScope {
 struct FakeProbes {
     std::atomic<bool> accessibility {false}, automation {false}, screenRecording {false};
     std::atomic<bool> capturing {false};
-    std::atomic<int> loginRefreshes {0}, captureStarts {0};
+    std::atomic<int> loginRefreshes {0}, captureStarts {0}, accessibilityReads {0};
 
     PermissionProbes probes()
     {
         PermissionProbes p;
-        p.accessibility = [this] { return accessibility.load(); };
+        p.accessibility = [this] {
+            ++accessibilityReads;
+            return accessibility.load();
+        };
         p.automation = [this] { return automation.load(); };
         p.screenRecording = [this] { return screenRecording.load(); };
         p.refreshLoginStatus = [this] { ++loginRefreshes; };

@@ -32,55 +32,39 @@ std::optional<SettingsPane> settingsPaneFor(const QString& address)
 
 PaneOpening paneNotice(SettingsPane pane)
 {
-    PaneOpening n;
-    switch (pane) {
-    case SettingsPane::accessibility:
-        n.noticeTitle = QStringLiteral("Accessibility");
-        n.notice = QStringLiteral(
-            "This desktop asks for no Accessibility permission. KESTRUNE types keys, clicks and moves the pointer "
-            "through the X server's XTest extension, which the X session offers to every program of this user; "
-            "the status shows whether it answers. Under Wayland only XWayland windows receive them.");
-        break;
-    case SettingsPane::automation:
-        n.noticeTitle = QStringLiteral("Automation");
-        n.notice = QStringLiteral(
-            "This desktop asks for no Automation permission. KESTRUNE scripts browsers and windows through the "
-            "script interpreter named by kestrune_script_interpreter_path in Kestrune.conf; the status shows "
-            "whether it answers. Without one, pages, files and folders open through the desktop's default "
-            "handlers.");
-        break;
-    case SettingsPane::screenRecording:
-        n.noticeTitle = QStringLiteral("Screen Recording");
-        n.notice = QStringLiteral(
-            "This desktop asks for no Screen Recording permission. The VU meters record what the computer plays "
-            "from the monitor of the default output on the PulseAudio (or PipeWire) sound server; the status shows "
-            "whether the server offers one.");
-        break;
-    case SettingsPane::localNetwork:
-        n.noticeTitle = QStringLiteral("Local Network");
-        n.notice = QStringLiteral(
-            "This desktop asks for no Local Network permission. If a remote cannot reach KESTRUNE, allow TCP ports "
-            "8000-8010 in the firewall. Over USB, usbmuxd must be running and the device must trust this computer.");
-        break;
-    case SettingsPane::loginItems:
-        n.noticeTitle = QStringLiteral("Login Items");
-        n.notice = QStringLiteral("KESTRUNE starts at login through its autostart entry, kestrune.desktop in the "
-                                  "autostart folder of your configuration, but no file manager could open that "
-                                  "folder.");
-        break;
-    case SettingsPane::keyboardShortcuts:
-        n.noticeTitle = QStringLiteral("Keyboard Shortcuts");
-        n.notice = QStringLiteral(
-            "No keyboard settings program of a desktop was found. Set the shortcuts in your desktop's own "
-            "settings; Mission Control, App Exposé and Launchpad run through a command set for them in "
-            "Kestrune.conf.");
-        break;
-    case SettingsPane::other:
-        n.noticeTitle = QStringLiteral("System Settings");
-        n.notice = QStringLiteral("This computer has no such settings pane.");
-        break;
-    }
-    return n;
+    struct Notice {
+        SettingsPane pane;
+        const char* title;
+        const char* text;
+    };
+    static const Notice notices[] = {
+        {SettingsPane::accessibility, "Accessibility",
+         "This desktop asks for no Accessibility permission. KESTRUNE types keys, clicks and moves the pointer "
+         "through the X server's XTest extension, which the X session offers to every program of this user; the "
+         "status shows whether it answers. Under Wayland only XWayland windows receive them."},
+        {SettingsPane::automation, "Automation",
+         "This desktop asks for no Automation permission. KESTRUNE scripts browsers and windows through the script "
+         "interpreter named by kestrune_script_interpreter_path in Kestrune.conf; the status shows whether it "
+         "answers. Without one, pages, files and folders open through the desktop's default handlers."},
+        {SettingsPane::screenRecording, "Screen Recording",
+         "This desktop asks for no Screen Recording permission. The VU meters record what the computer plays from "
+         "the monitor of the default output on the PulseAudio (or PipeWire) sound server; the status shows whether "
+         "the server offers one."},
+        {SettingsPane::localNetwork, "Local Network",
+         "This desktop asks for no Local Network permission. If a remote cannot reach KESTRUNE, allow TCP ports "
+         "8000-8010 in the firewall. Over USB, usbmuxd must be running and the device must trust this computer."},
+        {SettingsPane::loginItems, "Login Items",
+         "KESTRUNE starts at login through its autostart entry, kestrune.desktop in the autostart folder of your "
+         "configuration, but no file manager could open that folder."},
+        {SettingsPane::keyboardShortcuts, "Keyboard Shortcuts",
+         "No keyboard settings program of a desktop was found. Set the shortcuts in your desktop's own settings; "
+         "Mission Control, App Exposé and Launchpad run through a command set for them in Kestrune.conf."},
+        {SettingsPane::other, "System Settings", "This computer has no such settings pane."},
+    };
+    for (const Notice& n : notices)
+        if (n.pane == pane)
+            return {false, QString::fromUtf8(n.title), QString::fromUtf8(n.text)};
+    return {false, QStringLiteral("System Settings"), QStringLiteral("This computer has no such settings pane.")};
 }
 
 QList<SettingsProgram> keyboardSettingsPrograms(const QString& currentDesktops)

@@ -9,6 +9,7 @@
 #include "platform/InputSynth.h"
 #include "support/Wait.h"
 #include "support/XKeyWindow.h"
+#include "support/XChild.h"
 #include "support/XServer.h"
 
 #include <QApplication>
@@ -99,25 +100,9 @@ void childBody()
 
 TEST(RecorderOverEditor, KeysStayWithTheRecorderUntilTheEditorLetsGo)
 {
-    if (!qEnvironmentVariableIsEmpty("KT_RECORDER_CHILD")) {
-        childBody();
-        return;
-    }
-    XServer server(XServer::Options {{"1280x800x24"}, true});
-    KESTRUNE_REQUIRE_X(server);
-    QProcess child;
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert("KT_RECORDER_CHILD", "1");
-    env.insert("DISPLAY", server.display());
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.remove("WAYLAND_DISPLAY");
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=RecorderOverEditor.*"});
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QByteArray out = child.readAll();
-    EXPECT_EQ(child.exitCode(), 0) << out.constData();
-    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.constData();
+    if (!inXChild())
+        return runTestInXChild("RecorderOverEditor.*", XServer::Options {{"1280x800x24"}, true}, 120000);
+    childBody();
 }
 
 } // namespace

@@ -11,7 +11,7 @@
 #include "app/settings/SettingsSections.h"
 #include "model/FilePanel.h"
 #include "support/XKeyWindow.h"
-#include "support/XServer.h"
+#include "support/XChild.h"
 #include "widgets/controls/FlatButton.h"
 #include "widgets/controls/ScrollArea.h"
 
@@ -122,35 +122,12 @@ struct SettingsWindow {
     }
 };
 
-void runChild(const char* filter)
-{
-    XServer server(XServer::Options {{"1700x1000x24"}, true});
-    KESTRUNE_REQUIRE_X(server);
-    QProcess child;
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert("KT_SETTINGS_CHILD", "1");
-    env.insert("DISPLAY", server.display());
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.remove("WAYLAND_DISPLAY");
-    env.remove("XDG_CURRENT_DESKTOP");
-    env.remove("QT_QPA_PLATFORMTHEME");
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QString("--gtest_filter=") + filter});
-    ASSERT_TRUE(child.waitForFinished(180000));
-    const QByteArray out = child.readAll();
-    EXPECT_EQ(child.exitCode(), 0) << out.constData();
-    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.constData();
-}
-
-bool inChild() { return !qEnvironmentVariableIsEmpty("KT_SETTINGS_CHILD"); }
-
 } // namespace
 
 TEST_F(SettingsFixture, UnderXWheelActivationAndTheManualsLinks)
 {
-    if (!inChild())
-        return runChild("SettingsFixture.UnderXWheelActivationAndTheManualsLinks");
+    if (!inXChild())
+        return runTestInXChild("SettingsFixture.UnderXWheelActivationAndTheManualsLinks", {{"1700x1000x24"}, true});
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     Hands hands;
     ASSERT_TRUE(hands.dpy);
@@ -216,8 +193,8 @@ TEST_F(SettingsFixture, UnderXWheelActivationAndTheManualsLinks)
 
 TEST_F(SettingsFixture, UnderXTheFilePanelsImportAndProposeNames)
 {
-    if (!inChild())
-        return runChild("SettingsFixture.UnderXTheFilePanelsImportAndProposeNames");
+    if (!inXChild())
+        return runTestInXChild("SettingsFixture.UnderXTheFilePanelsImportAndProposeNames", {{"1700x1000x24"}, true});
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     Hands hands;
     ASSERT_TRUE(hands.dpy);

@@ -1,6 +1,7 @@
 #include "app/settings/SystemSettingsView.h"
 
 #include "actions/script/SafeAppleScriptRunner.h"
+#include "app/AppDelegate.h"
 #include "app/AutomationPermission.h"
 #include "app/LaunchAtLoginManager.h"
 #include "app/ModalPopups.h"
@@ -250,7 +251,8 @@ QWidget* SystemSettingsView::startupSection()
     connect(open, &QAbstractButton::clicked, this, [this] { showPaneNotice(this, openSystemSettingsLoginItems()); });
     panel->addRow(open);
     panel->addRow(new DividerLine(panel));
-    auto* notice = new TextBlock(backgroundNotice(QSystemTrayIcon::isSystemTrayAvailable()),
+    const AppDelegate* app = AppDelegate::shared();
+    auto* notice = new TextBlock(backgroundNotice(app ? app->hasTray() : QSystemTrayIcon::isSystemTrayAvailable()),
                                  MarkdownStyle::of(11, FontWeight::Regular, palette::gray(), 3), panel);
     notice->setLeadingSymbol("info.circle", 11, 6, 2);
     panel->addRow(notice);

@@ -112,11 +112,18 @@ TEST_F(ToolsFixture, ActiveDevicesFollowThePeerHost)
 
     FakeRemote beta(*transport.transport, "beta");
     ASSERT_TRUE(beta.connect());
-    // Two remotes of one name that join together (one replacing the other
-    // later would leave one entry).
+    // Two remotes of one name that join together: both are let in before
+    // either completes (one joining later would replace the other).
     FakeRemote twinA(*transport.transport, "iPad"), twinB(*transport.transport, "iPad");
-    ASSERT_TRUE(twinA.remote.inviteFirst("kestrune-ctrl"));
-    ASSERT_TRUE(twinB.remote.inviteFirst("kestrune-ctrl"));
+    for (FakeRemote* r : {&twinA, &twinB}) {
+        r->remote.setHoldHandshake(true);
+        ASSERT_TRUE(r->remote.inviteFirst("kestrune-ctrl"));
+    }
+    // Accepted (the host's bookkeeping of each is already queued), not yet connected.
+    ASSERT_TRUE(waitFor([&] { return twinA.remote.state() == PeerState::Connecting && twinB.remote.state() == PeerState::Connecting; }, 3000));
+    QCoreApplication::processEvents();
+    for (FakeRemote* r : {&twinA, &twinB})
+        r->remote.completeHandshake();
     ASSERT_TRUE(waitFor([&] { return twinA.remote.state() == PeerState::Connected && twinB.remote.state() == PeerState::Connected; }, 3000));
     host->setPeerAllowed("alpha", true);
     host->setPeerAllowed("Alpha", false);

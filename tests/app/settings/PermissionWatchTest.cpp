@@ -81,7 +81,6 @@ TEST(PermissionWatch, StepsRunInOrderAndTheWindowNeverWaitsForTheScript)
         capturing = true;
     };
     PermissionWatch watch(p);
-    QStringList published;
     QObject::connect(&watch, &PermissionWatch::grantsChanged, [&] {
         journal.add("grants");
         EXPECT_FALSE(Settings::shared().contains(SettingsKeys::lastAccessibility)) << "stored last";

@@ -1,12 +1,18 @@
 #pragma once
 // What several benchmark programs share.
+#include "link/wifi/MultipeerHostManager.h"
 #include "model/ButtonConfig.h"
 #include "model/FeedbackTiming.h"
+#include "core/Log.h"
+#include "platform/InProcessPeerSession.h"
+#include "platform/SleepWake.h"
 
 #include <QCoreApplication>
 #include <QImage>
 #include <QSizeF>
 #include <QString>
+#include <QTcpServer>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <vector>
 
@@ -61,6 +67,36 @@ inline QImage canvas(QSizeF size, double dpr)
                QImage::Format_ARGB32_Premultiplied);
     img.setDevicePixelRatio(dpr);
     return img;
+}
+
+// A fresh data folder and user defaults, the offscreen platform, a quiet
+// console and the in-process peer transport, for the life of the object;
+// make it before the application object.
+struct BenchHome {
+    QTemporaryDir home;
+    BenchHome()
+    {
+        qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        setLogSink([](const QString&) {}); // the console lines are not what is measured
+        PeerTransport::setShared(std::make_unique<InProcessPeerTransport>());
+    }
+    ~BenchHome() { PeerTransport::setShared(nullptr); }
+};
+
+// A peer host named "Bench" with its file server on a free port and no
+// sleep notices.
+inline std::unique_ptr<MultipeerHostManager> makeBenchHost()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    MultipeerHostOptions o;
+    o.computerName = "Bench";
+    o.httpPorts = {probe.serverPort()};
+    o.makeSleepWake = [] { return std::make_unique<SleepWake>(); };
+    probe.close();
+    return std::make_unique<MultipeerHostManager>(o);
 }
 
 // Runs the registered benchmarks inside a Qt application object.

@@ -1,16 +1,12 @@
 // The intake of a press (decode, checks, main-thread hop, router, cache
 // lookup, acknowledgement) and the reload of a full 300-PAD cache.
+#include "BenchSupport.h"
 #include "core/DataFolder.h"
-#include "core/Log.h"
 #include "link/wifi/MultipeerHostManager.h"
 #include "model/ButtonConfig.h"
-#include "platform/InProcessPeerSession.h"
-#include "platform/SleepWake.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QTcpServer>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 using namespace kestrune;
@@ -37,14 +33,7 @@ QByteArray fullConfig()
 
 std::unique_ptr<MultipeerHostManager> makeHost()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    MultipeerHostOptions o;
-    o.computerName = "Bench";
-    o.httpPorts = {probe.serverPort()};
-    o.makeSleepWake = [] { return std::make_unique<SleepWake>(); };
-    probe.close();
-    auto host = std::make_unique<MultipeerHostManager>(o);
+    auto host = bench::makeBenchHost();
     RouterExecutors executors;
     executors.control = [](const ButtonConfig*, const QString& url) { benchmark::DoNotOptimize(url); };
     host->setRouterExecutors(executors);
@@ -78,13 +67,8 @@ BENCHMARK(BM_CacheReload300)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::BenchHome home;
     QCoreApplication app(argc, argv);
-    setLogSink([](const QString&) {}); // the console lines are not what is measured
-    PeerTransport::setShared(std::make_unique<InProcessPeerTransport>());
     QFile file(storageRootPath() + "/config.json");
     if (!file.open(QIODevice::WriteOnly) || file.write(fullConfig()) < 0)
         return 1;
@@ -92,6 +76,5 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    PeerTransport::setShared(nullptr);
     return 0;
 }

@@ -2,17 +2,13 @@
 // out at the window's size and drawn once (target: under 50 ms, so the tab
 // answers the click at once), and a whole redraw of the tab as it stands
 // (target: under one frame, 16 ms).
+#include "BenchSupport.h"
 #include "app/settings/SystemSettingsView.h"
-#include "core/Log.h"
 #include "link/wifi/MultipeerHostManager.h"
 #include "model/ConfigManager.h"
-#include "platform/InProcessPeerSession.h"
-#include "platform/SleepWake.h"
 
 #include <QApplication>
 #include <QImage>
-#include <QTcpServer>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 using namespace kestrune;
@@ -21,14 +17,7 @@ namespace {
 
 std::unique_ptr<MultipeerHostManager> makeHost()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    MultipeerHostOptions o;
-    o.computerName = "Bench";
-    o.httpPorts = {probe.serverPort()};
-    o.makeSleepWake = [] { return std::make_unique<SleepWake>(); };
-    probe.close();
-    auto host = std::make_unique<MultipeerHostManager>(o);
+    auto host = bench::makeBenchHost();
     // A few remotes met before, as a studio keeps them.
     for (const char* name : {"Studio iPad", "iPad mini", "Stage iPhone", "Spare"})
         host->setPeerAllowed(name, true);
@@ -79,16 +68,10 @@ BENCHMARK(BM_RedrawSettingsTab)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::BenchHome home;
     QApplication app(argc, argv);
-    setLogSink([](const QString&) {});
-    PeerTransport::setShared(std::make_unique<InProcessPeerTransport>());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    PeerTransport::setShared(nullptr);
     return 0;
 }

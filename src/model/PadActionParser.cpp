@@ -19,21 +19,6 @@ bool startsWithAny(const QString& s, std::initializer_list<const char*> prefixes
     return false;
 }
 
-// The text after the first "key" that is followed by at least one character other
-// than '&', up to the next '&' (the match of "key([^&]+)"), including the key.
-std::optional<QString> firstKeyMatch(const QString& query, const QString& key)
-{
-    for (qsizetype at = query.indexOf(key); at >= 0; at = query.indexOf(key, at + 1)) {
-        const qsizetype start = at + key.size();
-        qsizetype end = start;
-        while (end < query.size() && query[end] != u'&')
-            ++end;
-        if (end > start)
-            return query.mid(at, end - at);
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 QString PadActionParser::actionMode(const QString& url)

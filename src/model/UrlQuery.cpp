@@ -40,4 +40,19 @@ std::optional<QString> firstQueryValue(const QList<UrlQueryItem>& items, const Q
     return std::nullopt;
 }
 
+std::optional<QString> firstKeyMatch(const QString& text, const QString& key)
+{
+    if (key.isEmpty())
+        return std::nullopt;
+    for (qsizetype at = text.indexOf(key); at >= 0; at = text.indexOf(key, at + 1)) {
+        const qsizetype start = at + key.size();
+        qsizetype end = start;
+        while (end < text.size() && text[end] != u'&')
+            ++end;
+        if (end > start)
+            return text.mid(at, end - at);
+    }
+    return std::nullopt;
+}
+
 } // namespace kestrune

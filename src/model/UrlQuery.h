@@ -19,4 +19,9 @@ std::optional<QList<UrlQueryItem>> urlQueryItems(const QString& url);
 // The value of the first item with that name, when it has one.
 std::optional<QString> firstQueryValue(const QList<UrlQueryItem>& items, const QString& name);
 
+// The first match of the pattern key + "([^&]+)" in text, key included: from
+// the first key that is followed by a character other than '&', up to the
+// next '&'. A plain search, so "dateformat=x" matches the key "format=".
+std::optional<QString> firstKeyMatch(const QString& text, const QString& key);
+
 } // namespace kestrune

@@ -6,6 +6,7 @@
 
 #include "core/DataFolder.h"
 #include "core/Log.h"
+#include "core/PreviewDate.h"
 #include "core/MainThread.h"
 #include "core/Settings.h"
 #include "link/wifi/HostBridge.h"
@@ -213,12 +214,7 @@ QString MultipeerHostManager::buildSourceStamp()
 
 QDateTime MultipeerHostManager::previewReferenceDate()
 {
-    static const QDateTime date = [] {
-        const QDateTime moment = QDateTime::currentDateTime();
-        const QDateTime at941(moment.date(), QTime(9, 41, 0), QTimeZone::systemTimeZone());
-        return at941.isValid() ? at941 : moment;
-    }();
-    return date;
+    return kestrune::previewReferenceDate();
 }
 
 // ---- observable setters ----------------------------------------------------------

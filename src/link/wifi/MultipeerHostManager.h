@@ -77,7 +77,7 @@ public:
     static QString buildSourceStamp();
     // The stamp from a stamp file and an executable; the rule behind buildSourceStamp.
     static QString buildSourceStampFrom(const QString& stampFile, const QString& executable);
-    // Today at 09:41:00 local time, fixed at the first read for the life of the process.
+    // The widget previews' moment; core/PreviewDate.h has it for everyone else.
     static QDateTime previewReferenceDate();
 
     // ---- observable state (main thread unless noted) ----

@@ -1,6 +1,7 @@
 // Start-up of the peer host, its identity, the build stamp, the preview
 // date, advertising and pairing, the trigger history and the monitor period.
 #include "HostTestFixture.h"
+#include "core/PreviewDate.h"
 #include "link/wifi/TinyHTTPServer.h"
 
 #include <QFile>
@@ -145,6 +146,7 @@ TEST(PeerHostPreviewDateTest, TodayAtNineFortyOneOnce)
     EXPECT_EQ(d.time(), QTime(9, 41, 0));
     EXPECT_EQ(d.date(), QDate::currentDate());
     EXPECT_EQ(MultipeerHostManager::previewReferenceDate(), d);
+    EXPECT_EQ(previewReferenceDate(), d) << "the widgets' moment is the same one";
 }
 
 TEST_F(PeerHostTest, PairingRequestsGoIntoTheDiscoveryInfo)

@@ -2,6 +2,7 @@
 #include "widgets/kit/KitDemoFaces.h"
 #include "widgets/knobs/VolumeKnobFaces.h"
 #include "widgets/meters/MeterFaces.h"
+#include "widgets/preview/PreviewGallery.h"
 
 namespace kestrune {
 
@@ -10,6 +11,7 @@ void registerAllFaces(FaceRegistry& registry)
     registerKitDemoFaces(registry);
     registerMeterFaces(registry);
     registerKnobFaces(registry);
+    registerPreviewShapes(registry);
 }
 
 } // namespace kestrune

@@ -35,21 +35,21 @@ void FaceCell::setVisible(bool visible)
         repaint_();  // its time may have moved on while hidden
 }
 
-void FaceCell::paint(QPainter& p, const QRectF& rect)
+bool FaceCell::paint(QPainter& p, const QRectF& rect)
 {
     lastWasCopy_ = false;
     if (rect.isEmpty())
-        return;
+        return false;
     const double ratio = paint::painterPixelRatio(p);
     if (still_ && name_ == stillName_ && rect.size() == stillSize_ && ratio == stillRatio_ && inputs_ == stillInputs_) {
         p.drawImage(rect.topLeft(), canvas_);
         lastWasCopy_ = true;
-        return;
+        return true;
     }
     still_ = false;
     const std::unique_ptr<WidgetFace> face = registry_.make(name_, inputs_);
     if (!face)
-        return;
+        return false;
     const QSize px(int(std::ceil(rect.width() * ratio - 1e-9)), int(std::ceil(rect.height() * ratio - 1e-9)));
     if (canvas_.size() != px || canvas_.devicePixelRatio() != ratio) {
         canvas_ = QImage(px, QImage::Format_ARGB32_Premultiplied);
@@ -74,6 +74,7 @@ void FaceCell::paint(QPainter& p, const QRectF& rect)
     } else if (visible_) {
         subscription_.requestFrame(next);
     }
+    return true;
 }
 
 } // namespace kestrune

@@ -32,9 +32,10 @@ public:
     void setVisible(bool visible);
     bool isVisible() const { return visible_; }
 
-    // Paints the face in rect (nothing for an unknown name; the face is
-    // clipped to rect) and asks for its next frame.
-    void paint(QPainter& p, const QRectF& rect);
+    // Paints the face in rect (the face is clipped to rect) and asks for its
+    // next frame. False, with nothing drawn, when the registry has no face
+    // for the name and inputs (the caller draws its own stand-in).
+    bool paint(QPainter& p, const QRectF& rect);
     // Whether the last paint was a copy of the picture at rest.
     bool lastPaintWasCopy() const { return lastWasCopy_; }
     // The frame this cell has asked the ticker for, or kNoFrame.

@@ -428,17 +428,29 @@ bool ImageProcessingUtilities::saveIconPNG(const QImage& source, const QString& 
     return saveIconPNG(QVariant(source), destinationPath, ImageSourceType::appIcon, target, error);
 }
 
-std::optional<QString> ImageProcessingUtilities::latestBaseIconPath(const QString& padId)
+std::optional<QStringList> ImageProcessingUtilities::iconFolderNames()
 {
     const QDir folder(storageRootPath() + QStringLiteral("/uploads/icons"));
     if (!folder.exists())
         return std::nullopt;
-    const QStringList names = folder.entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+    return folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+}
+
+std::optional<QString> ImageProcessingUtilities::latestBaseIconPath(const QString& padId)
+{
+    const std::optional<QStringList> names = iconFolderNames();
+    if (!names)
+        return std::nullopt;
+    return latestBaseIconPath(padId, *names);
+}
+
+std::optional<QString> ImageProcessingUtilities::latestBaseIconPath(const QString& padId,
+                                                                    const QStringList& iconFolderNames)
+{
     const QString prefix = padId + QStringLiteral("_base");
     std::optional<std::u32string> best;
     QString bestName;
-    for (const QString& name : names) {
+    for (const QString& name : iconFolderNames) {
         if (!name.startsWith(prefix, Qt::CaseSensitive)
             || !name.endsWith(QStringLiteral(".png"), Qt::CaseSensitive))
             continue;

@@ -101,6 +101,12 @@ struct ImageProcessingUtilities {
     // code point; returned as "uploads/icons/<name>". None when no name
     // matches or the folder cannot be listed.
     static std::optional<QString> latestBaseIconPath(const QString& padId);
+    // The same choice among names already listed from that folder, for a
+    // caller that lists it once for many PADs.
+    static std::optional<QString> latestBaseIconPath(const QString& padId, const QStringList& iconFolderNames);
+    // The names latestBaseIconPath chooses among: the folder's entries; none
+    // when it cannot be listed.
+    static std::optional<QStringList> iconFolderNames();
 };
 
 } // namespace kestrune

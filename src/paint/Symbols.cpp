@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QHash>
 #include <QMutex>
+#include <QPixmap>
 #include <QMutexLocker>
 #include <QPainterPathStroker>
 #include <QRawFont>
@@ -399,6 +400,23 @@ bool drawSymbol(QPainter& p, const QString& name, QPointF center, double fontSiz
 bool drawSymbol(QPainter& p, const QString& name, const QRectF& rect, const QColor& color, FontWeight weight)
 {
     return drawSymbol(p, name, rect.center(), std::min(rect.width(), rect.height()), color, weight);
+}
+
+QIcon symbolIcon(const QString& name, double size, const QColor& color, FontWeight weight)
+{
+    if (!hasSymbol(name) || !(size > 0))
+        return {};
+    QIcon icon;
+    for (const int dpr : {1, 2}) {
+        QPixmap pixmap(QSize(int(std::ceil(size * dpr)), int(std::ceil(size * dpr))));
+        pixmap.setDevicePixelRatio(dpr);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        drawSymbol(p, name, QRectF(0, 0, size, size), color, weight);
+        p.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
 }
 
 } // namespace kestrune::paint

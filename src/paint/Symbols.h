@@ -2,6 +2,7 @@
 #include "paint/Fonts.h"
 
 #include <QColor>
+#include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointF>
@@ -40,5 +41,9 @@ bool drawSymbol(QPainter& p, const QString& name, QPointF center, double fontSiz
 // Draws it fitted into the square centred in rect.
 bool drawSymbol(QPainter& p, const QString& name, const QRectF& rect, const QColor& color,
                 FontWeight weight = FontWeight::Regular);
+
+// The symbol as an icon for menus and buttons of the platform: size points
+// square, drawn at device pixel ratios 1 and 2. A null icon for an unknown name.
+QIcon symbolIcon(const QString& name, double size, const QColor& color, FontWeight weight = FontWeight::Regular);
 
 } // namespace kestrune::paint

@@ -1,0 +1,368 @@
+#include "editor/DraggableButtonGridCell.h"
+
+#include "core/DataFolder.h"
+#include "editor/ButtonCellContentView.h"
+#include "editor/EmptyPadFace.h"
+#include "paint/Effects.h"
+#include "paint/Fonts.h"
+#include "paint/NeonOutline.h"
+#include "paint/Palette.h"
+#include "paint/Pens.h"
+#include "paint/Shapes.h"
+#include "paint/Symbols.h"
+#include "paint/TextLayout.h"
+#include "widgets/controls/MenuPicker.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDrag>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPixmap>
+#include <QPointer>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+
+namespace kestrune {
+
+using namespace paint;
+
+namespace {
+
+const NeonOutlineStyle kSelectionOutline {10, DraggableButtonGridCell::kSelectionPadding, 3.9, 6};
+const NeonOutlineStyle kHintOutline {4, 0, 2.5, 3};
+constexpr double kHintFontRatio = 0.13;
+constexpr double kHintPadX = 6, kHintPadY = 2;
+
+QPainterPath frameShape(const QRectF& rect)
+{
+    return continuousRoundedRect(rect, cellLooks::kCornerRadius);
+}
+
+} // namespace
+
+DraggableButtonGridCell::DraggableButtonGridCell(std::function<void()> repaint, Ticker& ticker,
+                                                 const FaceRegistry& registry, LayerCache& cache, PadIconLookup& icons)
+    : repaint_(std::move(repaint))
+    , cache_(cache)
+    , icons_(icons)
+    , motion_(ticker.clock())
+    , subscription_(ticker.subscribe([this](double) {
+        if (visible_ && repaint_)
+            repaint_();
+    }))
+    , preview_(repaint_, ticker, registry, cache)
+    , context_(std::make_unique<QObject>())
+{
+}
+
+DraggableButtonGridCell::~DraggableButtonGridCell() = default;
+
+void DraggableButtonGridCell::setConfig(const ButtonConfig& config)
+{
+    if (config == config_)
+        return;
+    config_ = config;
+    preview_.setSpec(cellPreview(config_));
+}
+
+void DraggableButtonGridCell::setState(const GridCellState& state)
+{
+    state_ = state;
+}
+
+void DraggableButtonGridCell::setVisible(bool visible)
+{
+    if (visible == visible_)
+        return;
+    visible_ = visible;
+    preview_.setVisible(visible);
+    if (!visible)
+        subscription_.cancel();
+    else if (repaint_)
+        repaint_();
+}
+
+QRectF DraggableButtonGridCell::paintBounds(const QRectF& rect)
+{
+    const QRectF grown = neonOutlineBounds(rect, kSelectionOutline);
+    const QPointF c = rect.center();
+    const double s = cellLooks::kDropTargetScale;
+    return QRectF(c + (grown.topLeft() - c) * s, grown.size() * s);
+}
+
+void DraggableButtonGridCell::paint(QPainter& p, const QRectF& rect, const ButtonConfig& config,
+                                    const GridCellState& state)
+{
+    setConfig(config);
+    setState(state);
+    paint(p, rect);
+}
+
+void DraggableButtonGridCell::paint(QPainter& p, const QRectF& rect)
+{
+    if (rect.isEmpty())
+        return;
+    lastSize_ = rect.size();
+
+    NeonBlink& selection = motion_.blink(QStringLiteral("selection"));
+    selection.restartOnChange(cellLooks::identity(config_, state_.isSelected));
+    selection.setActive(state_.isSelected);
+    const double scale =
+        motion_.value(QStringLiteral("scale"))
+            .follow(cellLooks::scale(state_), Animation::easeInOut(cellLooks::kScaleAnimationSeconds));
+
+    p.save();
+    const QPointF c = rect.center();
+    p.translate(c);
+    p.scale(scale, scale);
+    p.translate(-c);
+    paintFrame(p, rect);
+    if (state_.isSelected)
+        drawNeonOutline(p, rect, kSelectionOutline, selection.strength(), cache_);
+    p.restore();
+    requestFrames();
+}
+
+void DraggableButtonGridCell::paintFrame(QPainter& p, const QRectF& rect)
+{
+    paintBase(p, rect);
+    if (preview_.spec()) {
+        p.save();
+        p.setClipPath(frameShape(rect), Qt::IntersectClip);
+        preview_.paint(p, rect);
+        p.restore();
+    }
+    const std::optional<QString> hint = cellLooks::modeHint(config_, state_, storageRootPath());
+    NeonBlink& hintBlink = motion_.blink(QStringLiteral("hint"));
+    if (hint && !hadHint_)
+        hintBlink.restart();  // a hint that appears starts lit
+    hintBlink.setActive(bool(hint));
+    hadHint_ = bool(hint);
+    if (hint)
+        paintHint(p, rect, *hint);
+    p.strokePath(frameShape(rect), makePen(cellLooks::borderColor(config_, state_),
+                                           cellLooks::borderWidth(config_, state_)));
+}
+
+void DraggableButtonGridCell::paintBase(QPainter& p, const QRectF& rect)
+{
+    ButtonCellContentView face;
+    face.emoji = config_.emoji;
+    face.label = config_.label;
+    face.textColor = cellLooks::textColor(config_);
+    face.bgColor = cellLooks::fillColor(config_, state_);
+    face.customImage = icons_.image(config_);
+    face.isTrackpad = cellLooks::isTrackpad(config_);
+    face.width = rect.width();
+    face.height = rect.height();
+    const bool blank = cellLooks::isBlankPad(config_, state_.isSelected);
+    const LayerKey key = LayerKey::of(QStringLiteral("editor.cell.face"), face.emoji, face.textColor, face.bgColor,
+                                      face.customImage.cacheKey(), face.isTrackpad, blank,
+                                      blank ? config_.index : int64_t(0));
+    drawCachedLayer(p, key, rect, [&](QPainter& lp) {
+        face.paint(lp);
+        const QRectF local(QPointF(0, 0), rect.size());
+        if (blank)
+            drawEmptyPadFace(lp, local.center(), std::min(local.width(), local.height()), config_.index);
+        // The corners go, anti-aliased: the frame clips its whole stack.
+        QPainterPath outside;
+        outside.addRect(local.adjusted(-1, -1, 1, 1));
+        lp.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        lp.fillPath(cutOut(outside, frameShape(local)), Qt::black);
+    }, cache_);
+}
+
+void DraggableButtonGridCell::paintHint(QPainter& p, const QRectF& rect, const QString& hint)
+{
+    const double s = std::min(rect.width(), rect.height());
+    const QFont f = font(FontDesign::Monospaced, kHintFontRatio * s, FontWeight::Bold);
+    const double w = textWidth(f, hint) + 2 * kHintPadX, h = lineHeight(f) + 2 * kHintPadY;
+    const QRectF box(rect.center().x() - w / 2, rect.center().y() - h / 2, w, h);
+    drawTextAt(p, hint, f, box.center(), withOpacity(palette::red(), 0.85));
+    drawNeonOutline(p, box, kHintOutline, motion_.blink(QStringLiteral("hint")).strength(), cache_);
+}
+
+void DraggableButtonGridCell::requestFrames()
+{
+    if (visible_)
+        subscription_.requestFrame(motion_.nextFrameTime());
+}
+
+QImage DraggableButtonGridCell::snapshot(QSizeF size, double dpr)
+{
+    if (size.isEmpty() || !(dpr > 0))
+        return {};
+    QImage image(QSize(int(std::ceil(size.width() * dpr)), int(std::ceil(size.height() * dpr))),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    paintFrame(p, QRectF(QPointF(0, 0), size));
+    return image;
+}
+
+// ---- pointer -------------------------------------------------------------------
+
+void DraggableButtonGridCell::mousePressed(QPointF pos, Qt::MouseButton button)
+{
+    pressedAt_.reset();
+    if (button == Qt::LeftButton)
+        pressedAt_ = pos;
+}
+
+bool DraggableButtonGridCell::mouseMoved(QWidget* source, QPointF pos, Qt::MouseButtons buttons)
+{
+    if (!pressedAt_ || !(buttons & Qt::LeftButton))
+        return false;
+    if ((pos - *pressedAt_).manhattanLength() < QApplication::startDragDistance())
+        return false;
+    pressedAt_.reset();
+    startDrag(source);
+    return true;
+}
+
+void DraggableButtonGridCell::mouseReleased(QPointF pos, Qt::MouseButton button, const QRectF& rect)
+{
+    const bool tap = pressedAt_ && button == Qt::LeftButton && rect.contains(pos);
+    pressedAt_.reset();
+    if (tap && callbacks_.onTap)
+        callbacks_.onTap();
+}
+
+void DraggableButtonGridCell::startDrag(QWidget* source)
+{
+    if (callbacks_.onDragStarted)
+        callbacks_.onDragStarted();
+    auto* mime = new QMimeData;
+    mime->setText(config_.id());
+    auto* drag = new QDrag(source);
+    drag->setMimeData(mime);
+    if (!lastSize_.isEmpty()) {
+        const double dpr = source ? source->devicePixelRatioF() : 1.0;
+        QPixmap picture = QPixmap::fromImage(snapshot(lastSize_, dpr));
+        picture.setDevicePixelRatio(dpr);
+        drag->setPixmap(picture);
+        drag->setHotSpot(QPoint(int(lastSize_.width() / 2), int(lastSize_.height() / 2)));
+    }
+    // The drag runs its own event loop, in which the grid may drop this cell.
+    const std::function<void()> ended = callbacks_.onDragEnded;
+    drag->exec(Qt::CopyAction, Qt::CopyAction);
+    if (ended)
+        ended();
+}
+
+// ---- drag and drop ---------------------------------------------------------------
+
+namespace {
+
+bool offersCopy(const QDropEvent* event)
+{
+    return event->possibleActions() & Qt::CopyAction;
+}
+
+bool carriesPayload(const QMimeData* mime)
+{
+    return mime && (mime->hasUrls() || mime->hasText());
+}
+
+} // namespace
+
+bool DraggableButtonGridCell::dragEntered(QDropEvent* event)
+{
+    if (!carriesPayload(event->mimeData()) || !offersCopy(event)) {
+        event->ignore();
+        return false;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    if (!hovered_) {
+        hovered_ = true;
+        if (callbacks_.onDropEntered)
+            callbacks_.onDropEntered();
+    }
+    return true;
+}
+
+void DraggableButtonGridCell::dragLeft()
+{
+    if (!hovered_)
+        return;
+    hovered_ = false;
+    if (callbacks_.onDropExited)
+        callbacks_.onDropExited();
+}
+
+bool DraggableButtonGridCell::dropped(QDropEvent* event)
+{
+    const QMimeData* mime = event->mimeData();
+    std::function<void()> deliver;
+    if (mime && offersCopy(event)) {
+        const QList<QUrl> urls = mime->hasUrls() ? mime->urls() : QList<QUrl> {};
+        if (!urls.isEmpty() && urls.first().isValid() && !urls.first().isEmpty()) {
+            const QUrl url = urls.first();
+            deliver = [cb = callbacks_.onFileURLDropped, url] {
+                if (cb)
+                    cb(url);
+            };
+        } else if (mime->hasText()) {
+            const QString text = mime->text();
+            deliver = [cb = callbacks_.onDropReceived, text] {
+                if (cb)
+                    cb(text);
+            };
+        }
+    }
+    const bool accepted = bool(deliver);
+    if (accepted) {
+        // A copy: a file manager deletes the source of a move it sees accepted.
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+    dragLeft();
+    if (accepted)
+        queue(std::move(deliver));
+    return accepted;
+}
+
+void DraggableButtonGridCell::queue(std::function<void()> fn)
+{
+    QMetaObject::invokeMethod(context_.get(), std::move(fn), Qt::QueuedConnection);
+}
+
+// ---- context menu ----------------------------------------------------------------
+
+QMenu* DraggableButtonGridCell::makeContextMenu(QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    controls::applyDarkMenuStyle(menu);
+    QAction* copy = menu->addAction(symbolIcon(QStringLiteral("doc.on.doc"), 16, Qt::white), QStringLiteral("Copy PAD"));
+    copy->setShortcut(QKeySequence::Copy);
+    QObject::connect(copy, &QAction::triggered, menu, [cb = callbacks_.onCopy] {
+        if (cb)
+            cb();
+    });
+    QAction* paste =
+        menu->addAction(symbolIcon(QStringLiteral("doc.on.clipboard"), 16, Qt::white), QStringLiteral("Paste PAD"));
+    paste->setShortcut(QKeySequence::Paste);
+    paste->setEnabled(state_.hasClipboardData);
+    QObject::connect(paste, &QAction::triggered, menu, [cb = callbacks_.onPaste] {
+        if (cb)
+            cb();
+    });
+    return menu;
+}
+
+void DraggableButtonGridCell::showContextMenu(QWidget* parent, QPoint globalPos)
+{
+    QMenu* menu = makeContextMenu(parent);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(globalPos);
+}
+
+} // namespace kestrune

@@ -1,0 +1,182 @@
+// A grid cell drawn into an image (device pixel ratio 2), probed where the
+// cell's geometry puts its frame, outline, hint and preview.
+#include "editor/DraggableButtonGridCell.h"
+#include "paint/Palette.h"
+#include "paint/Pens.h"
+#include "support/TempHome.h"
+#include "support/ViewProbe.h"
+
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+using namespace kestrune;
+using test::near;
+
+namespace {
+
+const QRectF kCell(30, 30, 100, 100);  // centre (80, 80)
+
+class GridCellRenderTest : public ::testing::Test {
+protected:
+    test::TempHome home;
+    paint::SteppedClock clock;
+    paint::Ticker ticker {clock};
+    FaceRegistry registry;  // no faces: previews draw their stand-ins
+    paint::LayerCache cache;
+    ImageCache images;
+    PadIconLookup icons {images};
+    int repaints = 0;
+    DraggableButtonGridCell cell {[this] { ++repaints; }, ticker, registry, cache, icons};
+
+    static ButtonConfig pad(QString url = "https://example.com", int64_t index = 3)
+    {
+        ButtonConfig p;
+        p.page = 1;
+        p.index = index;
+        p.actionURL = std::move(url);
+        p.style = "filled";
+        return p;
+    }
+    QImage draw(const ButtonConfig& config, const GridCellState& state = {})
+    {
+        QImage img(320, 320, QImage::Format_ARGB32_Premultiplied);
+        img.setDevicePixelRatio(2);
+        img.fill(Qt::black);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        cell.paint(p, kCell, config, state);
+        return img;
+    }
+    static QColor at(const QImage& img, double x, double y) { return img.pixelColor(int(x * 2), int(y * 2)); }
+    static bool reddish(QColor c) { return c.red() > 150 && c.green() < 110 && c.blue() < 110; }
+};
+
+} // namespace
+
+TEST_F(GridCellRenderTest, APadWithoutColoursIsGreyWithAThinRedEdge)
+{
+    const QImage img = draw(pad());
+    EXPECT_EQ(at(img, 80, 60), QColor(0x22, 0x22, 0x22));
+    EXPECT_TRUE(near(at(img, 30, 80), QColor(0xFF, 0x3B, 0x30), 6)) << "the 1-point edge";
+    EXPECT_TRUE(near(at(img, 29.25, 80), Qt::black, 6)) << "half a point outside, nothing";
+    EXPECT_TRUE(near(at(img, 31, 80), QColor(0x22, 0x22, 0x22), 6)) << "a point inside, the face";
+    EXPECT_EQ(at(img, 31, 31), QColor(Qt::black)) << "the corner is rounded off";
+    EXPECT_FALSE(ticker.isScheduled()) << "a cell at rest asks for no frames";
+}
+
+TEST_F(GridCellRenderTest, DropTargetAndDragSourceLooks)
+{
+    GridCellState target;
+    target.isDropTarget = true;
+    const QImage hovered = draw(pad(), target);
+    // 1.05 about the centre: the edge moves from 30 to 27.5, 2 points wide.
+    EXPECT_TRUE(near(at(hovered, 27.5, 80), paint::palette::blue(), 8));
+    EXPECT_TRUE(near(at(hovered, 26.75, 80), paint::palette::blue(), 60));
+    EXPECT_TRUE(near(at(hovered, 80, 60), test::blend(Qt::black, paint::palette::blue(), 0.3), 3));
+
+    DraggableButtonGridCell other {[] {}, ticker, registry, cache, icons};
+    GridCellState source;
+    source.isDragSource = true;
+    QImage dragged(320, 320, QImage::Format_ARGB32_Premultiplied);
+    dragged.setDevicePixelRatio(2);
+    dragged.fill(Qt::black);
+    {
+        QPainter p(&dragged);
+        p.setRenderHint(QPainter::Antialiasing);
+        other.paint(p, kCell, pad(), source);
+    }
+    // 0.9 about the centre: the edge moves to 35.
+    EXPECT_TRUE(near(at(dragged, 35, 80), paint::palette::orange(), 8));
+    EXPECT_TRUE(near(at(dragged, 33, 80), Qt::black, 4));
+    EXPECT_TRUE(near(at(dragged, 80, 60), test::blend(Qt::black, paint::palette::orange(), 0.2), 3));
+}
+
+TEST_F(GridCellRenderTest, TheScaleChangeIsAnimatedOverAFewFrames)
+{
+    draw(pad());
+    GridCellState target;
+    target.isDropTarget = true;
+    const QImage start = draw(pad(), target);
+    EXPECT_TRUE(near(at(start, 30, 80), paint::palette::blue(), 8)) << "it starts from 1.0";
+    EXPECT_TRUE(ticker.isScheduled()) << "and asks for frames while it grows";
+    clock.advance(0.075);
+    const QImage mid = draw(pad(), target);
+    EXPECT_TRUE(near(at(mid, 28.75, 80), paint::palette::blue(), 40)) << "half way at half time";
+    clock.advance(0.1);
+    ticker.fireDue();
+    EXPECT_GT(repaints, 0);
+    const QImage end = draw(pad(), target);
+    EXPECT_TRUE(near(at(end, 27.5, 80), paint::palette::blue(), 8));
+    clock.advance(1);
+    ticker.fireDue();
+    draw(pad(), target);
+    EXPECT_FALSE(ticker.isScheduled());
+}
+
+TEST_F(GridCellRenderTest, TheSelectionOutlineLiesOutsideAndBlinks)
+{
+    // The kit's outline 3 points outside the frame at a strength, on black.
+    auto outlineAt = [&](double strength) {
+        QImage img(320, 320, QImage::Format_ARGB32_Premultiplied);
+        img.setDevicePixelRatio(2);
+        img.fill(Qt::black);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        paint::drawNeonOutline(p, kCell, paint::NeonOutlineStyle {10, -3, 3.9, 6}, strength, cache);
+        return at(img, 27, 80);
+    };
+    GridCellState selected;
+    selected.isSelected = true;
+    const QColor litEdge = at(draw(pad(), selected), 27, 80);
+    EXPECT_TRUE(near(litEdge, outlineAt(1.0), 2));
+    EXPECT_TRUE(near(litEdge, QColor(255, 92, 43), 40)) << "pink into orange at full strength";
+    EXPECT_NEAR(ticker.scheduledTime() - clock.now(), 0.7, 1e-6) << "the next blink";
+
+    clock.advance(0.7);
+    EXPECT_TRUE(near(at(draw(pad(), selected), 27, 80), outlineAt(0.35), 2)) << "dimmed after 0.7 s";
+    clock.advance(0.7);
+    EXPECT_EQ(at(draw(pad(), selected), 27, 80), litEdge);
+
+    // Selected anew, it starts lit.
+    clock.advance(0.7);
+    EXPECT_TRUE(near(at(draw(pad(), {}), 27, 80), Qt::black, 4)) << "no outline unselected";
+    EXPECT_EQ(at(draw(pad(), selected), 27, 80), litEdge);
+}
+
+TEST_F(GridCellRenderTest, TheModeHintBlinksOnTheSelectedCellOnly)
+{
+    auto hintRed = [&](const QImage& img) {
+        int n = 0;
+        for (double y = 72; y < 88; y += 0.5)
+            for (double x = 50; x < 110; x += 0.5)
+                n += reddish(at(img, x, y));
+        return n;
+    };
+    GridCellState control;
+    control.isSelected = true;
+    control.activePanelMode = "CTRL";
+    EXPECT_GT(hintRed(draw(pad("sys://control"), control)), 40) << "\"CONTROL\" in red";
+    EXPECT_EQ(hintRed(draw(pad("sys://shortcut?key=c&mods=cmd"), control)), 0) << "the action fits";
+    GridCellState unselected = control;
+    unselected.isSelected = false;
+    EXPECT_EQ(hintRed(draw(pad("sys://control"), unselected)), 0);
+}
+
+TEST_F(GridCellRenderTest, BlankPadsAndPreviews)
+{
+    const QImage blank = draw(pad(""));
+    // The well's dark top and lit cap sit in the middle of the grey face.
+    EXPECT_LT(at(blank, 80, 60).red(), 0x22) << "the well darkens the face";
+    EXPECT_GT(at(blank, 80, 70).red(), 0x22) << "the cap is lighter";
+    ButtonConfig labelled = pad("");
+    labelled.label = "Lights";
+    EXPECT_EQ(at(draw(labelled), 80, 60), QColor(0x22, 0x22, 0x22)) << "a custom label is no blank PAD";
+
+    draw(pad("sys://monitor/cpu?format=ring"));
+    EXPECT_TRUE(cell.preview().lastPaintWasStandIn());
+    draw(pad("sys://knob/dimmer?target=2"));
+    EXPECT_EQ(cell.preview().spec()->view, views::DisplayDimmerWidget);
+    draw(pad("https://example.com"));
+    EXPECT_FALSE(cell.preview().spec());
+}

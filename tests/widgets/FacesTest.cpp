@@ -5,6 +5,7 @@
 #include "widgets/kit/KitDemoFaces.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
@@ -210,7 +211,9 @@ TEST(FaceCell, AsksTheTickerOnlyWhileItsFaceMoves)
 TEST(FaceGallery, WritesEveryFaceAndOneSheetPerFamily)
 {
     const QString dir = QStringLiteral(KESTRUNE_BINARY_DIR) + "/gallery";
-    QDir(dir).removeRecursively();
+    // Only this folder's own pictures: other programs' galleries live in subfolders.
+    for (const QString& stale : QDir(dir).entryList({"*.png"}, QDir::Files))
+        QFile::remove(dir + "/" + stale);
     const QStringList files = renderFaceGallery(FaceRegistry::shared(), dir);
     for (const FaceEntry* e : FaceRegistry::shared().entries())
         EXPECT_TRUE(files.contains(dir + "/" + e->name + ".png")) << e->name.toStdString();

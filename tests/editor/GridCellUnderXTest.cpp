@@ -1,0 +1,391 @@
+// Grid cells under a real X server: a drag from one cell onto another, drops
+// from another application (a GTK drag source, as file managers and browsers
+// are) and the context menu, all through real pointer events. Each test runs
+// this program again on a private Xvfb with the xcb platform.
+#include "editor/DraggableButtonGridCell.h"
+#include "platform/InputSynth.h"
+#include "support/TempHome.h"
+#include "support/Wait.h"
+#include "support/XServer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QProcess>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <gtest/gtest.h>
+#include <functional>
+#include <memory>
+#include <vector>
+
+using namespace kestrune;
+using test::waitFor;
+
+namespace {
+
+const char* kChildVariable = "KT_GRID_CELL_UNDER_X";
+
+bool inChild()
+{
+    return qEnvironmentVariableIsSet(kChildVariable);
+}
+
+// Runs the current test again in a child of this program on its own X server.
+void runInOwnXServer()
+{
+    test::XServer server;
+    if (!server.ok())
+        GTEST_SKIP() << "Xvfb could not be started";
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kChildVariable, "1");
+    env.insert("DISPLAY", server.display());
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("NO_AT_BRIDGE", "1");
+    env.remove("WAYLAND_DISPLAY");
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QString("--gtest_filter=%1.%2").arg(info->test_suite_name(), info->name())});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QByteArray out = child.readAll();
+    EXPECT_EQ(child.exitCode(), 0) << out.constData();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.constData();
+}
+
+#define KESTRUNE_UNDER_X()  \
+    do {                    \
+        if (!inChild()) {   \
+            runInOwnXServer(); \
+            return;         \
+        }                   \
+    } while (0)
+
+// Two cells side by side, with their events forwarded as the grid does.
+class CellHost : public QWidget {
+public:
+    std::vector<std::unique_ptr<DraggableButtonGridCell>> cells;
+    std::vector<QRectF> rects {QRectF(10, 10, 100, 100), QRectF(130, 10, 100, 100)};
+
+    CellHost()
+    {
+        setAcceptDrops(true);
+        setWindowFlag(Qt::FramelessWindowHint);
+        resize(240, 120);
+        for (int i = 0; i < 2; ++i) {
+            cells.push_back(std::make_unique<DraggableButtonGridCell>([this] { update(); }));
+            ButtonConfig pad;
+            pad.page = 1;
+            pad.index = 10 + i;
+            pad.emoji = QString::number(i);
+            cells.back()->setConfig(pad);
+        }
+    }
+    QPoint globalCentre(int i) { return mapToGlobal(rects[size_t(i)].center().toPoint()); }
+
+protected:
+    int cellAt(QPointF pos) const
+    {
+        for (size_t i = 0; i < rects.size(); ++i)
+            if (rects[i].contains(pos))
+                return int(i);
+        return -1;
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillRect(rect(), QColor(8, 8, 12));
+        for (size_t i = 0; i < cells.size(); ++i)
+            cells[i]->paint(p, rects[i]);
+    }
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        pressed_ = cellAt(e->position());
+        if (pressed_ >= 0)
+            cells[size_t(pressed_)]->mousePressed(e->position(), e->button());
+    }
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        if (pressed_ >= 0 && cells[size_t(pressed_)]->mouseMoved(this, e->position(), e->buttons()))
+            pressed_ = -1;
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        if (pressed_ >= 0)
+            cells[size_t(pressed_)]->mouseReleased(e->position(), e->button(), rects[size_t(pressed_)]);
+        pressed_ = -1;
+    }
+    void contextMenuEvent(QContextMenuEvent* e) override
+    {
+        const int i = cellAt(e->pos());
+        if (i >= 0)
+            cells[size_t(i)]->showContextMenu(this, e->globalPos());
+    }
+    void dragEnterEvent(QDragEnterEvent* e) override
+    {
+        e->acceptProposedAction();
+        hover(e);
+    }
+    void dragMoveEvent(QDragMoveEvent* e) override { hover(e); }
+    void dragLeaveEvent(QDragLeaveEvent*) override { leave(); }
+    void dropEvent(QDropEvent* e) override
+    {
+        const int i = cellAt(e->position());
+        if (i != hovered_)
+            leave();
+        hovered_ = -1;
+        if (i >= 0)
+            cells[size_t(i)]->dropped(e);
+        else
+            e->ignore();
+    }
+
+private:
+    void hover(QDropEvent* e)
+    {
+        const int i = cellAt(e->position());
+        if (i != hovered_)
+            leave();
+        hovered_ = i;
+        if (i < 0 || !cells[size_t(i)]->dragEntered(e))
+            e->ignore();
+    }
+    void leave()
+    {
+        if (hovered_ >= 0)
+            cells[size_t(hovered_)]->dragLeft();
+        hovered_ = -1;
+    }
+    int pressed_ = -1;
+    int hovered_ = -1;
+};
+
+struct Log {
+    QStringList events;
+    QStringList texts;
+    QList<QUrl> urls;
+    int count(const QString& e) const { return int(events.count(e)); }
+};
+
+GridCellCallbacks recordInto(Log& log, const QString& name)
+{
+    GridCellCallbacks cb;
+    cb.onTap = [&log, name] { log.events << name + ".tap"; };
+    cb.onDragStarted = [&log, name] { log.events << name + ".dragStarted"; };
+    cb.onDragEnded = [&log, name] { log.events << name + ".dragEnded"; };
+    cb.onDropEntered = [&log, name] { log.events << name + ".entered"; };
+    cb.onDropExited = [&log, name] { log.events << name + ".exited"; };
+    cb.onDropReceived = [&log, name](const QString& t) {
+        log.events << name + ".text";
+        log.texts << t;
+    };
+    cb.onFileURLDropped = [&log, name](const QUrl& u) {
+        log.events << name + ".url";
+        log.urls << u;
+    };
+    cb.onCopy = [&log, name] { log.events << name + ".copy"; };
+    cb.onPaste = [&log, name] { log.events << name + ".paste"; };
+    return cb;
+}
+
+// Pointer steps run from a timer, each once its condition holds, so they go
+// on inside a drag's own event loop.
+class PointerScript {
+public:
+    struct Step {
+        std::function<bool()> when;
+        std::function<void()> act;
+    };
+    explicit PointerScript(std::vector<Step> steps)
+        : steps_(std::move(steps))
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            while (next_ < steps_.size() && (!steps_[next_].when || steps_[next_].when())) {
+                steps_[next_].act();
+                ++next_;
+            }
+            if (next_ == steps_.size())
+                timer_.stop();
+        });
+        timer_.start(10);
+    }
+    bool done() const { return next_ == steps_.size(); }
+    size_t position() const { return next_; }
+
+private:
+    std::vector<Step> steps_;
+    size_t next_ = 0;
+    QTimer timer_;
+};
+
+InputSynth& pointer()
+{
+    return InputSynth::shared();
+}
+
+bool pointerAt(QPoint p)
+{
+    return (QCursor::pos() - p).manhattanLength() <= 1;
+}
+
+class GridCellUnderX : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!inChild())
+            return;
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+        InputSynth::setShared(makeLinuxInputSynth());
+        ASSERT_TRUE(pointer().available());
+        host = std::make_unique<CellHost>();
+        host->cells[0]->setCallbacks(recordInto(log, "a"));
+        host->cells[1]->setCallbacks(recordInto(log, "b"));
+        host->move(300, 200);
+        host->show();
+        ASSERT_TRUE(waitFor([&] { return host->windowHandle() && host->windowHandle()->isExposed(); }, 5000));
+    }
+    void TearDown() override
+    {
+        if (!inChild())
+            return;
+        pointer().releaseEverything();
+        host.reset();
+        InputSynth::setShared(nullptr);
+    }
+
+    test::TempHome home;
+    Log log;
+    std::unique_ptr<CellHost> host;
+};
+
+} // namespace
+
+TEST_F(GridCellUnderX, DraggingOneCellOntoAnotherDeliversItsIdentifierOnce)
+{
+    KESTRUNE_UNDER_X();
+    const QPoint a = host->globalCentre(0), b = host->globalCentre(1);
+    const QPoint nudged = a + QPoint(QApplication::startDragDistance() + 6, 0);
+    PointerScript script({
+        {nullptr, [&] { pointer().movePointer(a, false); }},
+        {[&] { return pointerAt(a); }, [&] { pointer().postButton(MouseButton::Left, true, a, 1); }},
+        {[&] { return QGuiApplication::mouseButtons() & Qt::LeftButton; }, [&] { pointer().movePointer(nudged, true); }},
+        {[&] { return log.count("a.dragStarted") == 1; }, [&] { pointer().movePointer((nudged + b) / 2, true); }},
+        {[&] { return pointerAt((nudged + b) / 2); }, [&] { pointer().movePointer(b, true); }},
+        {[&] { return log.count("b.entered") == 1; }, [&] { pointer().movePointer(b + QPoint(3, 3), true); }},
+        {[&] { return pointerAt(b + QPoint(3, 3)); }, [&] { pointer().postButton(MouseButton::Left, false, b, 1); }},
+    });
+    ASSERT_TRUE(waitFor([&] { return log.count("b.text") >= 1 && log.count("a.dragEnded") == 1; }, 20000))
+        << "step " << script.position() << ": " << log.events.join(", ").toStdString();
+    test::spin(100);
+    EXPECT_EQ(log.texts, QStringList {"btn_10"});
+    EXPECT_EQ(log.count("b.entered"), log.count("b.exited"));
+    EXPECT_EQ(log.count("a.entered"), log.count("a.exited"));
+    EXPECT_EQ(log.count("a.tap"), 0) << "a drag is no tap";
+    EXPECT_LT(log.events.indexOf("a.dragStarted"), log.events.indexOf("b.entered"));
+}
+
+TEST_F(GridCellUnderX, FilesAndAddressesFromAnotherApplicationArriveOnceEachAsCopies)
+{
+    KESTRUNE_UNDER_X();
+    const QString file = home.root() + "/notes.txt";
+    const QString desktop = home.root() + "/editor.desktop";
+    ASSERT_TRUE(test::writeFile(file, "hello"));
+    ASSERT_TRUE(test::writeFile(desktop, "[Desktop Entry]\nType=Application\nName=Editor\nExec=true\n"));
+    const QList<QUrl> addresses {QUrl::fromLocalFile(file), QUrl::fromLocalFile(desktop),
+                                 QUrl("https://example.com/page?q=1")};
+    const QPoint source(40, 40);  // the GTK window's centre: it opens at (0, 0), 120 x 120
+    for (const QUrl& address : addresses) {
+        QProcess gtk;
+        gtk.setProcessChannelMode(QProcess::MergedChannels);
+        // Debian's own interpreter, where python3-gi lives.
+        gtk.start("/usr/bin/python3", {QStringLiteral(KESTRUNE_TEST_DIR "/gtk_drag_source.py"), "0", "0",
+                              address.toString(QUrl::FullyEncoded)});
+        QByteArray said;
+        auto heard = [&](const char* line) {
+            said += gtk.readAll();
+            return said.contains(line);
+        };
+        ASSERT_TRUE(waitFor([&] { return heard("ready"); }, 15000)) << said.constData();
+        const int urlsBefore = log.count("b.url");
+        const QPoint target = host->globalCentre(1);
+        pointer().movePointer(source, false);
+        ASSERT_TRUE(waitFor([&] { return pointerAt(source); }, 3000));
+        pointer().postButton(MouseButton::Left, true, source, 1);
+        for (int step = 1; step <= 4 && !heard("begin"); ++step) {
+            pointer().movePointer(source + QPoint(8 * step, 8 * step), true);
+            waitFor([&] { return heard("begin"); }, 500);
+        }
+        ASSERT_TRUE(heard("begin")) << said.constData();
+        pointer().movePointer((source + target) / 2, true);
+        pointer().movePointer(target, true);
+        ASSERT_TRUE(waitFor([&] { return log.count("b.entered") > log.count("b.exited"); }, 5000))
+            << log.events.join(", ").toStdString();
+        pointer().movePointer(target + QPoint(2, 2), true);
+        ASSERT_TRUE(waitFor([&] { return pointerAt(target + QPoint(2, 2)); }, 3000));
+        pointer().postButton(MouseButton::Left, false, target, 1);
+        ASSERT_TRUE(waitFor([&] { return log.count("b.url") > urlsBefore && heard("action"); }, 10000))
+            << said.constData() << " / " << log.events.join(", ").toStdString();
+        test::spin(100);
+        said += gtk.readAll();
+        EXPECT_TRUE(said.contains("action COPY")) << said.constData();
+        EXPECT_FALSE(said.contains("delete")) << "a moved file would be deleted by its source";
+        EXPECT_EQ(log.count("b.url"), urlsBefore + 1) << address.toString().toStdString();
+        EXPECT_EQ(log.urls.last(), address);
+        gtk.kill();
+        gtk.waitForFinished(5000);
+    }
+    EXPECT_EQ(log.count("b.text"), 0) << "addresses are never handed on as text";
+    EXPECT_EQ(log.count("b.entered"), log.count("b.exited"));
+}
+
+TEST_F(GridCellUnderX, TheRightClickMenuPastesOnlyWhenAPadWasCopied)
+{
+    KESTRUNE_UNDER_X();
+    auto menuAt = [&](QPoint at) -> QMenu* {
+        pointer().movePointer(at, false);
+        waitFor([&] { return pointerAt(at); }, 3000);
+        pointer().postButton(MouseButton::Right, true, at, 1);
+        pointer().postButton(MouseButton::Right, false, at, 1);
+        waitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 5000);
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    };
+    auto actionNamed = [](QMenu* menu, const QString& text) -> QAction* {
+        for (QAction* a : menu->actions())
+            if (a->text() == text)
+                return a;
+        return nullptr;
+    };
+
+    QMenu* menu = menuAt(host->globalCentre(0));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(actionNamed(menu, "Paste PAD"), nullptr);
+    EXPECT_FALSE(actionNamed(menu, "Paste PAD")->isEnabled());
+    // A click on "Copy PAD" copies.
+    const QRect copyRect = menu->actionGeometry(actionNamed(menu, "Copy PAD"));
+    const QPoint copyAt = menu->mapToGlobal(copyRect.center());
+    pointer().movePointer(copyAt, false);
+    ASSERT_TRUE(waitFor([&] { return pointerAt(copyAt); }, 3000));
+    pointer().postButton(MouseButton::Left, true, copyAt, 1);
+    pointer().postButton(MouseButton::Left, false, copyAt, 1);
+    ASSERT_TRUE(waitFor([&] { return log.count("a.copy") == 1; }, 5000)) << log.events.join(", ").toStdString();
+    ASSERT_TRUE(waitFor([] { return QApplication::activePopupWidget() == nullptr; }, 5000));
+    EXPECT_EQ(log.count("a.tap"), 0);
+
+    GridCellState copied;
+    copied.hasClipboardData = true;
+    host->cells[1]->setState(copied);
+    menu = menuAt(host->globalCentre(1));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(actionNamed(menu, "Paste PAD")->isEnabled());
+    menu->close();
+}

@@ -22,6 +22,8 @@ RUN_PKGS=(usbmuxd xdg-utils file fonts-dejavu-core fonts-dejavu-extra fonts-noto
 # driven and checked with.
 TEST_PKGS=(xvfb xauth openbox wmctrl xinput x11-xserver-utils x11-utils pulseaudio pulseaudio-utils sox
   dbus curl python3 libusbmuxd-tools imagemagick iproute2 wrk firefox-esr locales desktop-file-utils)
+TEST_PKGS+=(python3-gi)
+TEST_PKGS+=(gir1.2-gtk-3.0)
 
 want=("${BUILD_PKGS[@]}" "${RUN_PKGS[@]}")
 if [[ "${1:-}" == "--tests" ]]; then want+=("${TEST_PKGS[@]}"); fi

@@ -201,7 +201,20 @@ void drawCachedLayer(QPainter& p, const LayerKey& key, const QRectF& rect, const
         return;
     // At its own size: the layer was painted in points, and its pixels
     // round the size up, so stretching it into rect would blur it.
-    p.drawImage(rect.topLeft(), cache.layer(key, rect.size(), painterPixelRatio(p), paint));
+    drawImageAsIs(p, rect.topLeft(), cache.layer(key, rect.size(), painterPixelRatio(p), paint));
+}
+
+void drawImageAsIs(QPainter& p, QPointF topLeft, const QImage& image)
+{
+    // Under a plain move there is nothing to smooth, yet the hint alone sends
+    // Qt's raster engine down its slow, thread-pooled path (ten times slower).
+    const bool plain = p.transform().type() <= QTransform::TxTranslate
+        && p.testRenderHint(QPainter::SmoothPixmapTransform);
+    if (plain)
+        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.drawImage(topLeft, image);
+    if (plain)
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
 }
 
 } // namespace kestrune::paint

@@ -147,6 +147,10 @@ double painterPixelRatio(const QPainter& p);
 // The shared cache's layer for key.
 QImage cachedLayer(const LayerKey& key, QSizeF size, double dpr, const LayerPainter& paint);
 
+// Draws an image at its own size with its top left at topLeft, as fast as
+// the painter allows: a plain move turns smoothing off for the one draw.
+void drawImageAsIs(QPainter& p, QPointF topLeft, const QImage& image);
+
 // Draws the cached layer for key at rect's top left, at the painter's
 // pixel ratio; paint draws it in points relative to that corner on a miss.
 void drawCachedLayer(QPainter& p, const LayerKey& key, const QRectF& rect, const LayerPainter& paint,

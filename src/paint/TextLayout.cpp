@@ -4,11 +4,15 @@
 
 #include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QRawFont>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace kestrune::paint {
 
@@ -259,14 +263,52 @@ void drawBlock(QPainter& p, const QRectF& rect, const std::vector<WrappedLine>& 
 
 } // namespace
 
+namespace {
+
+// Colour emoji are bitmaps that Qt decodes again for every layout just to
+// learn their advances; a line's width never changes, so it is kept.
+class EmojiWidths {
+public:
+    std::optional<double> find(const QString& key)
+    {
+        QMutexLocker lock(&mutex_);
+        const auto it = widths_.constFind(key);
+        return it == widths_.constEnd() ? std::nullopt : std::optional<double>(*it);
+    }
+    void insert(const QString& key, double width)
+    {
+        QMutexLocker lock(&mutex_);
+        if (widths_.size() >= 1024)
+            widths_.clear();
+        widths_.insert(key, width);
+    }
+
+private:
+    QMutex mutex_;
+    QHash<QString, double> widths_;
+};
+
+EmojiWidths& emojiWidths()
+{
+    static EmojiWidths widths;
+    return widths;
+}
+
+} // namespace
+
 double textWidth(const QFont& font, const QString& text)
 {
     const RenderFont r = renderFont(font);
     const auto ranges = emojiRanges(text, r.font);
     if (ranges.isEmpty())
         return QFontMetricsF(r.font).horizontalAdvance(text) * r.scale;
+    const QString key = r.font.key() + QChar(0x1F) + text;
+    if (const std::optional<double> known = emojiWidths().find(key))
+        return *known * r.scale;
     LineLayout l(text, r, ranges);
-    return l.line.isValid() ? l.line.horizontalAdvance() * r.scale : 0.0;
+    const double width = l.line.isValid() ? l.line.horizontalAdvance() : 0.0;
+    emojiWidths().insert(key, width);
+    return width * r.scale;
 }
 
 double lineHeight(const QFont& font)

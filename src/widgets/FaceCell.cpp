@@ -42,7 +42,7 @@ bool FaceCell::paint(QPainter& p, const QRectF& rect)
         return false;
     const double ratio = paint::painterPixelRatio(p);
     if (still_ && name_ == stillName_ && rect.size() == stillSize_ && ratio == stillRatio_ && inputs_ == stillInputs_) {
-        p.drawImage(rect.topLeft(), canvas_);
+        paint::drawImageAsIs(p, rect.topLeft(), canvas_);
         lastWasCopy_ = true;
         return true;
     }
@@ -64,7 +64,7 @@ bool FaceCell::paint(QPainter& p, const QRectF& rect)
         face->paint(cp, QRectF(QPointF(0, 0), rect.size()), ctx);
         next = face->nextFrameTime(ctx);
     }
-    p.drawImage(rect.topLeft(), canvas_);
+    paint::drawImageAsIs(p, rect.topLeft(), canvas_);
     if (next == paint::kNoFrame) {
         still_ = true;
         stillName_ = name_;

@@ -31,46 +31,70 @@ bool isLineBreak(QChar c)
     return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
 }
 
-struct Row {
-    bool split = false;
-    QString left, right;  // a centred row keeps its text in left
-    double leftWidth = 0, rightWidth = 0;
+// One piece of a row: its text in a box of its width, on one line when it fits.
+struct Piece {
+    QString text;
+    double width = 0;
+    bool wraps = false;
     double height = 0;
 };
 
-double wrappedHeight(const QString& text, const TextStyle& style, double width)
+// Text that fits its width is one line, laid out once when drawn.
+Piece layoutPiece(const QString& text, const TextStyle& style, double natural, double width)
 {
+    Piece piece {text, std::max(0.0, width), natural > width + 1e-6, 0};
     if (text.isEmpty())
-        return 0;
-    return drawWrapped(nullptr, QRectF(0, 0, std::max(1.0, width), 1e9), text, style, 0);
+        return piece;
+    piece.height = piece.wraps ? drawWrapped(nullptr, QRectF(0, 0, std::max(1.0, piece.width), 1e9), text, style, 0)
+                               : lineHeight(style.font);
+    return piece;
 }
+
+void drawPiece(QPainter& p, const Piece& piece, double left, double top, const TextStyle& style)
+{
+    if (piece.text.isEmpty())
+        return;
+    if (piece.wraps)
+        drawWrapped(&p, QRectF(left, top, std::max(1.0, piece.width), piece.height), piece.text, style, 0);
+    else
+        drawTextAt(p, piece.text, style.font, QPointF(left + piece.width / 2, top + piece.height / 2), style.color);
+}
+
+struct Row {
+    bool split = false;
+    Piece left, right;  // a centred row has only left
+    double height = 0;
+};
 
 Row layoutRow(const QString& line, const TextStyle& style, double width)
 {
     Row row;
     const qsizetype bar = line.indexOf(u'|');
     if (bar < 0) {
-        row.left = line.isEmpty() ? QStringLiteral(" ") : line;
-        row.leftWidth = width;
-        row.height = wrappedHeight(row.left, style, width);
+        const QString text = line.isEmpty() ? QStringLiteral(" ") : line;
+        const double natural = textWidth(style.font, text);
+        row.left = layoutPiece(text, style, natural, std::min(natural, width));
+        if (row.left.wraps)
+            row.left.width = width;
+        row.height = row.left.height;
         return row;
     }
     row.split = true;
-    row.left = line.left(bar);
-    if (row.left.isEmpty())
-        row.left = QStringLiteral(" ");
-    row.right = line.mid(bar + 1);
+    QString left = line.left(bar);
+    if (left.isEmpty())
+        left = QStringLiteral(" ");
+    const QString right = line.mid(bar + 1);
     const double inner = std::max(0.0, width * (1 - 2 * kRowInset));
-    double lw = textWidth(style.font, row.left), rw = row.right.isEmpty() ? 0 : textWidth(style.font, row.right);
+    const double lw = textWidth(style.font, left), rw = right.isEmpty() ? 0 : textWidth(style.font, right);
+    double lBox = lw, rBox = rw;
     if (lw + rw > inner && lw + rw > 0) {
         // Too wide for one line: both sides share the row and wrap.
-        const double total = lw + rw;
-        lw = inner * lw / total;
-        rw = inner - lw;
+        lBox = inner * lw / (lw + rw);
+        rBox = inner - lBox;
     }
-    row.leftWidth = lw;
-    row.rightWidth = rw;
-    row.height = std::max(wrappedHeight(row.left, style, lw), wrappedHeight(row.right, style, rw));
+    row.left = layoutPiece(left, style, lw, lBox);
+    row.right = layoutPiece(right, style, rw, rBox);
+    row.height = std::max(row.left.height, row.right.height);
     return row;
 }
 
@@ -94,15 +118,10 @@ void drawFaceText(QPainter& p, const QRectF& frame, const QString& emoji, const 
     const double inset = frame.width() * kRowInset;
     for (const Row& row : rows) {
         if (!row.split) {
-            drawWrapped(&p, QRectF(frame.left(), y, frame.width(), row.height), row.left, style, 0);
+            drawPiece(p, row.left, frame.center().x() - row.left.width / 2, y, style);
         } else {
-            drawWrapped(&p, QRectF(frame.left() + inset, y, std::max(1.0, row.leftWidth), row.height), row.left,
-                        style, 0);
-            if (!row.right.isEmpty())
-                drawWrapped(&p,
-                            QRectF(frame.right() - inset - row.rightWidth, y, std::max(1.0, row.rightWidth),
-                                   row.height),
-                            row.right, style, 0);
+            drawPiece(p, row.left, frame.left() + inset, y, style);
+            drawPiece(p, row.right, frame.right() - inset - row.right.width, y, style);
         }
         y += row.height + spacing;
     }

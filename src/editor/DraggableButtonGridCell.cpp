@@ -128,26 +128,33 @@ void DraggableButtonGridCell::paint(QPainter& p, const QRectF& rect)
 
 void DraggableButtonGridCell::paintFrame(QPainter& p, const QRectF& rect)
 {
-    paintBase(p, rect);
-    if (preview_.spec()) {
-        p.save();
-        p.setClipPath(frameShape(rect), Qt::IntersectClip);
-        preview_.paint(p, rect);
-        p.restore();
-    }
     const std::optional<QString> hint = cellLooks::modeHint(config_, state_, storageRootPath());
     NeonBlink& hintBlink = motion_.blink(QStringLiteral("hint"));
     if (hint && !hadHint_)
         hintBlink.restart();  // a hint that appears starts lit
     hintBlink.setActive(bool(hint));
     hadHint_ = bool(hint);
+
+    const QColor border = cellLooks::borderColor(config_, state_);
+    const double borderWidth = cellLooks::borderWidth(config_, state_);
+    // Most cells are a face and a frame: one cached picture, one blit.
+    if (!preview_.spec() && !hint) {
+        paintBase(p, rect, border, borderWidth);
+        return;
+    }
+    paintBase(p, rect, Qt::transparent, 0);
+    if (preview_.spec()) {
+        p.save();
+        p.setClipPath(frameShape(rect), Qt::IntersectClip);
+        preview_.paint(p, rect);
+        p.restore();
+    }
     if (hint)
         paintHint(p, rect, *hint);
-    p.strokePath(frameShape(rect), makePen(cellLooks::borderColor(config_, state_),
-                                           cellLooks::borderWidth(config_, state_)));
+    p.strokePath(frameShape(rect), makePen(border, borderWidth));
 }
 
-void DraggableButtonGridCell::paintBase(QPainter& p, const QRectF& rect)
+void DraggableButtonGridCell::paintBase(QPainter& p, const QRectF& rect, const QColor& border, double borderWidth)
 {
     ButtonCellContentView face;
     face.emoji = config_.emoji;
@@ -159,19 +166,23 @@ void DraggableButtonGridCell::paintBase(QPainter& p, const QRectF& rect)
     face.width = rect.width();
     face.height = rect.height();
     const bool blank = cellLooks::isBlankPad(config_, state_.isSelected);
+    // The frame's stroke lies half outside the cell.
+    const double m = std::ceil(borderWidth / 2);
     const LayerKey key = LayerKey::of(QStringLiteral("editor.cell.face"), face.emoji, face.textColor, face.bgColor,
                                       face.customImage.cacheKey(), face.isTrackpad, blank,
-                                      blank ? config_.index : int64_t(0));
-    drawCachedLayer(p, key, rect, [&](QPainter& lp) {
-        face.paint(lp);
-        const QRectF local(QPointF(0, 0), rect.size());
+                                      blank ? config_.index : int64_t(0), border, borderWidth);
+    drawCachedLayer(p, key, rect.adjusted(-m, -m, m, m), [&](QPainter& lp) {
+        const QRectF local(QPointF(m, m), rect.size());
+        const QPainterPath shape = frameShape(local);
+        // The frame clips its whole stack (the raster engine's path clip is
+        // anti-aliased, and far cheaper than erasing the corners).
+        lp.save();
+        lp.setClipPath(shape);
+        face.paint(lp, local.topLeft());
         if (blank)
             drawEmptyPadFace(lp, local.center(), std::min(local.width(), local.height()), config_.index);
-        // The corners go, anti-aliased: the frame clips its whole stack.
-        QPainterPath outside;
-        outside.addRect(local.adjusted(-1, -1, 1, 1));
-        lp.setCompositionMode(QPainter::CompositionMode_DestinationOut);
-        lp.fillPath(cutOut(outside, frameShape(local)), Qt::black);
+        lp.restore();
+        lp.strokePath(shape, makePen(border, borderWidth));
     }, cache_);
 }
 

@@ -108,7 +108,8 @@ public:
 
 private:
     void paintFrame(QPainter& p, const QRectF& rect);
-    void paintBase(QPainter& p, const QRectF& rect);
+    // The face, the empty-PAD face and (for a width above 0) the frame, cached as one picture.
+    void paintBase(QPainter& p, const QRectF& rect, const QColor& border, double borderWidth);
     void paintHint(QPainter& p, const QRectF& rect, const QString& hint);
     void startDrag(QWidget* source);
     void queue(std::function<void()> fn);

@@ -43,26 +43,33 @@ void drawPreviewStandIn(QPainter& p, const QRectF& rect, const PreviewSpec& spec
         const QRectF plate = r.adjusted(0.06 * s, 0.06 * s, -0.06 * s, -0.06 * s);
         const QPainterPath shape = continuousRoundedRect(plate, 0.08 * s);
         lp.fillPath(shape, grey(0.08, 0.92));
-        strokeInside(lp, shape, dashed(makePen(withOpacity(in.themeColor, 0.45), std::max(1.0, 0.01 * s)), {4, 3}));
-        const double pad = 0.06 * s;
-        const QRectF text = plate.adjusted(pad, pad, -pad, -pad);
-        TextStyle title(font(FontDesign::Monospaced, std::max(7.0, 0.085 * s), FontWeight::Bold),
-                        withOpacity(in.themeColor, 0.9), Qt::AlignCenter);
-        title.minimumScale = 0.6;
-        TextStyle detail(font(FontDesign::Monospaced, std::max(6.0, 0.075 * s)), withOpacity(Qt::white, 0.7),
-                         Qt::AlignCenter);
-        detail.minimumScale = 0.6;
-        QStringList details;
+        const double edge = std::max(1.0, 0.01 * s);
+        strokePath(lp, continuousRoundedRect(plate.adjusted(edge / 2, edge / 2, -edge / 2, -edge / 2), 0.08 * s),
+                   dashed(makePen(withOpacity(in.themeColor, 0.45), edge), {4, 3}));
+        // One line each: the view in the widget colour, then its kind and look.
+        struct Line {
+            QString text;
+            TextStyle style;
+        };
+        std::vector<Line> lines {{view, TextStyle(font(FontDesign::Monospaced, std::max(7.0, 0.085 * s), FontWeight::Bold),
+                                                  withOpacity(in.themeColor, 0.9), Qt::AlignCenter)}};
         for (const QString& d : {kind, look})
-            if (!d.isEmpty() && !details.contains(d))
-                details << d;
-        const QString detailText = details.join(u'\n');
-        const double titleH = drawLines(nullptr, text, view, title, 2, 0);
-        const double detailH = drawLines(nullptr, text, detailText, detail, 3, 0);
-        const double gap = 0.03 * s;
-        const double top = text.top() + std::max(0.0, (text.height() - titleH - gap - detailH) / 2);
-        drawLines(&lp, QRectF(text.left(), top, text.width(), titleH), view, title, 2, 0);
-        drawLines(&lp, QRectF(text.left(), top + titleH + gap, text.width(), detailH), detailText, detail, 3, 0);
+            if (!d.isEmpty() && (lines.size() < 2 || lines.back().text != d))
+                lines.push_back({d, TextStyle(font(FontDesign::Monospaced, std::max(6.0, 0.075 * s)),
+                                              withOpacity(Qt::white, 0.7), Qt::AlignCenter)});
+        const double pad = 0.06 * s, gap = 0.02 * s;
+        const QRectF box = plate.adjusted(pad, pad, -pad, -pad);
+        double total = -gap;
+        for (Line& l : lines) {
+            l.style.minimumScale = 0.6;
+            total += lineHeight(l.style.font) + gap;
+        }
+        double y = box.top() + std::max(0.0, (box.height() - total) / 2);
+        for (const Line& l : lines) {
+            const double h = lineHeight(l.style.font);
+            drawLine(lp, QRectF(box.left(), y, box.width(), h), l.text, l.style);
+            y += h + gap;
+        }
     }, cache);
 }
 

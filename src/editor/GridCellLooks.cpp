@@ -1,24 +1,16 @@
 #include "editor/GridCellLooks.h"
 
 #include "model/NumberText.h"
+#include "model/PadActionParser.h"
 #include "paint/Palette.h"
 #include "paint/Pens.h"
 #include "widgets/preview/ColorTokens.h"
 
 #include <QFileInfo>
-#include <initializer_list>
 
 namespace kestrune::cellLooks {
 
 namespace {
-
-bool startsWithAny(const QString& s, std::initializer_list<const char*> prefixes)
-{
-    for (const char* p : prefixes)
-        if (s.startsWith(QLatin1String(p)))
-            return true;
-    return false;
-}
 
 bool isStandbyFill(const std::optional<QString>& fill)
 {
@@ -123,15 +115,16 @@ QString normalizedPanelMode(const QString& mode)
 bool actionFitsMode(const ButtonConfig& pad, const QString& mode, const QString& dataFolder)
 {
     const QString& url = pad.actionURL;
+    using P = PadActionParser;
     if (mode == u"TRIGGER")
         return !url.isEmpty()
-            && !startsWithAny(url, {"sys://control", "sys://volume", "sys://shortcut", "sys://macro",
-                                    "sys://monitor", "sys://workspace", "sys://trackpad"});
+            && !P::startsWithAny(url, {"sys://control", "sys://volume", "sys://shortcut", "sys://macro",
+                                       "sys://monitor", "sys://workspace", "sys://trackpad"});
     if (mode == u"CONTROL")
         return url != u"sys://control"
-            && startsWithAny(url, {"sys://control", "sys://volume", "sys://monitor/volume", "sys://knob/volume",
-                                   "sys://dimmer", "sys://knob/dimmer", "sys://scroll", "sys://knob/scroll",
-                                   "sys://shortcut", "sys://macro"});
+            && P::startsWithAny(url, {"sys://control", "sys://volume", "sys://monitor/volume", "sys://knob/volume",
+                                      "sys://dimmer", "sys://knob/dimmer", "sys://scroll", "sys://knob/scroll",
+                                      "sys://shortcut", "sys://macro"});
     if (mode == u"MONITOR")
         return goesBeyond(url, "sys://monitor");
     if (mode == u"WORKSPACE")

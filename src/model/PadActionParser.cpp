@@ -9,17 +9,13 @@
 
 namespace kestrune {
 
-namespace {
-
-bool startsWithAny(const QString& s, std::initializer_list<const char*> prefixes)
+bool PadActionParser::startsWithAny(const QString& url, std::initializer_list<const char*> prefixes)
 {
     for (const char* p : prefixes)
-        if (s.startsWith(QLatin1String(p)))
+        if (url.startsWith(QLatin1String(p)))
             return true;
     return false;
 }
-
-} // namespace
 
 QString PadActionParser::actionMode(const QString& url)
 {

@@ -2,6 +2,7 @@
 #include <QString>
 #include <QVariantMap>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 
 namespace kestrune {
@@ -10,6 +11,8 @@ namespace kestrune {
 struct PadActionParser {
     PadActionParser() = delete;
 
+    // Whether the URL begins with one of the prefixes, case-sensitive.
+    static bool startsWithAny(const QString& url, std::initializer_list<const char*> prefixes);
     // "TRIGGER", "TRACKPAD", "WORKSPACE", "CONTROL" or "MONITOR" by prefix of the trimmed URL.
     static QString actionMode(const QString& url);
     // The display a dimmer URL drives: 0 for all (also "target=all" and unreadable), 1 to 4.

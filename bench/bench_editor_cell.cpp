@@ -1,6 +1,8 @@
 // The editor grid's cells: one cell, a mixed page of 30 drawn from nothing
 // and again from the kit's static-layer cache, and the 256 x 256 face
 // rendered and encoded as a PAD's automatic icon.
+#include "BenchSupport.h"
+#include "FacePage.h"
 #include "core/DataFolder.h"
 #include "editor/ButtonCellContentView.h"
 #include "editor/DraggableButtonGridCell.h"
@@ -18,14 +20,12 @@ using namespace kestrune;
 
 namespace {
 
-constexpr double kSide = 143.5;  // a 1300 x 800 window's cells
+constexpr double kSide = bench::kEditorCell;  // a 1300 x 800 window's cells
 constexpr double kGap = 8;
 
 QImage page(double dpr)
 {
-    QImage img(int(std::ceil((6 * kSide + 7 * kGap) * dpr)), int(std::ceil((5 * kSide + 6 * kGap) * dpr)),
-               QImage::Format_ARGB32_Premultiplied);
-    img.setDevicePixelRatio(dpr);
+    QImage img = bench::canvas({6 * kSide + 7 * kGap, 5 * kSide + 6 * kGap}, dpr);
     img.fill(QColor(8, 8, 12));
     return img;
 }
@@ -81,7 +81,7 @@ std::vector<ButtonConfig> mixedBank(const QString& icons)
 }
 
 struct Fixture {
-    QTemporaryDir home;
+    bench::BenchHome home;
     std::vector<ButtonConfig> pads;
     paint::LayerCache cache;
     ImageCache images;
@@ -89,7 +89,6 @@ struct Fixture {
 
     Fixture()
     {
-        qputenv("XDG_DATA_HOME", home.path().toUtf8());
         resetStorageRootPathForTesting();
         const QString folder = storageRootPath() + "/uploads/icons";
         QDir().mkpath(folder);

@@ -6,7 +6,7 @@
 #include "platform/InputSynth.h"
 #include "support/TempHome.h"
 #include "support/Wait.h"
-#include "support/XServer.h"
+#include "support/XChild.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,43 +31,19 @@ using test::waitFor;
 
 namespace {
 
-const char* kChildVariable = "KT_GRID_CELL_UNDER_X";
-
-bool inChild()
-{
-    return qEnvironmentVariableIsSet(kChildVariable);
-}
-
 // Runs the current test again in a child of this program on its own X server.
 void runInOwnXServer()
 {
-    test::XServer server;
-    if (!server.ok())
-        GTEST_SKIP() << "Xvfb could not be started";
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(kChildVariable, "1");
-    env.insert("DISPLAY", server.display());
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("NO_AT_BRIDGE", "1");
-    env.remove("WAYLAND_DISPLAY");
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QString("--gtest_filter=%1.%2").arg(info->test_suite_name(), info->name())});
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QByteArray out = child.readAll();
-    EXPECT_EQ(child.exitCode(), 0) << out.constData();
-    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.constData();
+    test::runTestInXChild(QString("%1.%2").arg(info->test_suite_name(), info->name()), {{"1280x800x24"}, false});
 }
 
-#define KESTRUNE_UNDER_X()  \
-    do {                    \
-        if (!inChild()) {   \
-            runInOwnXServer(); \
-            return;         \
-        }                   \
+#define KESTRUNE_UNDER_X()       \
+    do {                         \
+        if (!test::inXChild()) { \
+            runInOwnXServer();   \
+            return;              \
+        }                        \
     } while (0)
 
 // Two cells side by side, with their events forwarded as the grid does.
@@ -242,7 +218,7 @@ class GridCellUnderX : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!inChild())
+        if (!test::inXChild())
             return;
         ASSERT_EQ(QGuiApplication::platformName(), "xcb");
         InputSynth::setShared(makeLinuxInputSynth());
@@ -256,7 +232,7 @@ protected:
     }
     void TearDown() override
     {
-        if (!inChild())
+        if (!test::inXChild())
             return;
         pointer().releaseEverything();
         host.reset();
@@ -306,6 +282,9 @@ TEST_F(GridCellUnderX, FilesAndAddressesFromAnotherApplicationArriveOnceEachAsCo
     const QPoint source(40, 40);  // the GTK window's centre: it opens at (0, 0), 120 x 120
     for (const QUrl& address : addresses) {
         QProcess gtk;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("NO_AT_BRIDGE", "1");  // no accessibility bus to look for
+        gtk.setProcessEnvironment(env);
         gtk.setProcessChannelMode(QProcess::MergedChannels);
         // Debian's own interpreter, where python3-gi lives.
         gtk.start("/usr/bin/python3", {QStringLiteral(KESTRUNE_TEST_DIR "/gtk_drag_source.py"), "0", "0",

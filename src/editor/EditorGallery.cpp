@@ -147,7 +147,8 @@ void registerEditorFaces(FaceRegistry& registry)
         pad("https://example.com"), pad("https://example.com", "🎧", "go-green", "ocean-blue"),
         pad("", "", nullptr, "clear"),
         pad("sys://monitor/cpu?format=ring", "", "system-black", nullptr, "ocean-blue", "CPU"),
-        pad("sys://knob/dimmer?target=2&type=vl_blue", "", "system-black")};
+        pad("sys://knob/dimmer?target=2&type=vl_blue", "", "system-black"),
+        pad("sys://volume?type=rotary2", "", "system-black", nullptr, "ocean-blue", "VOL")};
     add(registry, "cell.idle", faceFactory<CellSample<idle>>(), faces);
     add(registry, "cell.selected", faceFactory<CellSample<selected>>(), {faces[1], faces[3]});
     add(registry, "cell.dropTarget", faceFactory<CellSample<dropTarget>>(), {faces[1]});

@@ -3,11 +3,13 @@
 #include "link/wifi/MultipeerHostManager.h"
 #include "model/ButtonConfig.h"
 #include "model/FeedbackTiming.h"
+#include "paint/Fonts.h"
 #include "core/Log.h"
 #include "platform/InProcessPeerSession.h"
 #include "platform/SleepWake.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QSizeF>
 #include <QString>
@@ -103,6 +105,19 @@ inline std::unique_ptr<MultipeerHostManager> makeBenchHost()
 inline int runWithQt(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+// Runs the registered benchmarks of drawn views: the offscreen platform, a
+// GUI application object and the drawing kit's fonts.
+inline int runWithQtGui(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    paint::ensureFontsLoaded();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

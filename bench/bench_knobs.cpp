@@ -2,6 +2,7 @@
 // 2 ms) and warm, one frame of a live drag (the value moves, the static
 // layers come from the cache), and a warm 30-cell page of knobs at the
 // editor's cell size (target: under 4 ms a repaint).
+#include "BenchSupport.h"
 #include "FacePage.h"
 #include "paint/Fonts.h"
 #include "paint/LayerCache.h"
@@ -92,10 +93,5 @@ BENCHMARK(BM_KnobPage30)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    paint::ensureFontsLoaded();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return bench::runWithQtGui(argc, argv);
 }

@@ -1,6 +1,7 @@
 // The kit's costly primitives at a widget's size: glows and shadows through a
 // layer, symbols, brushed hairlines, blurs. A face draws several of these per
 // repaint, 30 cells a page.
+#include "BenchSupport.h"
 #include "paint/Effects.h"
 #include "paint/Fonts.h"
 #include "paint/Noise.h"
@@ -98,10 +99,5 @@ BENCHMARK(BM_Blur)->Arg(2)->Arg(15)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    ensureFontsLoaded();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return kestrune::bench::runWithQtGui(argc, argv);
 }

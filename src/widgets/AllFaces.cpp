@@ -3,6 +3,7 @@
 #include "widgets/knobs/VolumeKnobFaces.h"
 #include "widgets/meters/MeterFaces.h"
 #include "widgets/preview/PreviewGallery.h"
+#include "widgets/meters/brennhalt/BrennhaltHousingParts.h"
 
 namespace kestrune {
 
@@ -12,6 +13,7 @@ void registerAllFaces(FaceRegistry& registry)
     registerMeterFaces(registry);
     registerKnobFaces(registry);
     registerPreviewShapes(registry);
+    registerBrennhaltHousingParts(registry);
 }
 
 } // namespace kestrune

@@ -1,0 +1,32 @@
+#pragma once
+// What the Brennhalt housing parts share: the size guard and the padded
+// cached layer. Not for callers of the parts.
+#include "paint/LayerCache.h"
+
+#include <QPainter>
+#include <QRectF>
+#include <cmath>
+
+namespace kestrune::brennhalt {
+
+// Sizes drive line counts and blur radii: nothing is drawn for an empty
+// or non-finite one.
+inline bool drawable(double extent) { return std::isfinite(extent) && extent > 0; }
+inline bool drawable(double w, double h) { return drawable(w) && drawable(h); }
+
+// The part's layer for key: its size x size frame at (0, 0) grown by pad
+// points on every side for shadows, blurs and strokes past the frame.
+// Whole points keep the frame on the same pixel grid as a direct paint.
+template <class Paint>
+void drawPaddedLayer(QPainter& p, const paint::LayerKey& key, QSizeF size, double pad, const Paint& paintFrame,
+                     paint::LayerCache& cache)
+{
+    const double margin = std::ceil(std::max(0.0, pad));
+    const QRectF rect(-margin, -margin, size.width() + 2 * margin, size.height() + 2 * margin);
+    paint::drawCachedLayer(p, key, rect, [&](QPainter& lp) {
+        lp.translate(margin, margin);
+        paintFrame(lp);
+    }, cache);
+}
+
+} // namespace kestrune::brennhalt

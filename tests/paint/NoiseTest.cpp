@@ -76,3 +76,51 @@ TEST(PaintNoise, HairlinesFollowTheHashAndNeverShimmer)
     EXPECT_EQ(drawHairlines(p, QRectF(0, 0, 20, 10), stepped), 9);
     EXPECT_EQ(drawHairlines(p, QRectF(0, 0, 20, 0), stepped), 0);
 }
+
+TEST(PaintNoise, VerticalHairlinesMatchLineByLineBands)
+{
+    // The row-repeating road against each band filled on its own, at a
+    // fractional place and scale and at two pixel ratios.
+    Hairlines lines;
+    lines.orientation = Qt::Vertical;
+    lines.density = 3.5;
+    lines.width = 0.35;
+    lines.seed = 11;
+    lines.k = 213.7;
+    lines.color = [](double h) { return std::optional<QColor>(QColor(0, 0, 0, int(40 + 200 * h))); };
+    const QRectF rect(2.3, 1.0, 9.2, 30);
+    for (double dpr : {1.0, 2.0}) {
+        int drawn = 0;
+        auto place = [](QPainter& p) {
+            p.translate(3.25, 2);
+            p.scale(1.5, 1.5);
+        };
+        const QImage rows = render(40, 60, [&](QPainter& p) {
+            place(p);
+            drawn = drawHairlines(p, rect, lines);
+        }, dpr);
+        const QImage bands = render(40, 60, [&](QPainter& p) {
+            place(p);
+            p.setClipRect(rect);
+            const int n = lineCount(3.5, rect.width());
+            for (int i = 0; i < n; ++i)
+                p.fillRect(QRectF(rect.left() + linePosition(i, n, rect.width()) - 0.175, rect.top(), 0.35, rect.height()),
+                           *lines.color(hashNoise(i, 11, 213.7)));
+        }, dpr);
+        EXPECT_EQ(drawn, 32);
+        int worst = 0;
+        // The top and bottom rows may differ in their partial coverage; the rest must not.
+        for (int y = int(4 * dpr); y < int(45 * dpr); ++y)
+            for (int x = 0; x < rows.width(); ++x)
+                worst = std::max(worst, std::abs(alphaAt(rows, x, y) - alphaAt(bands, x, y)));
+        EXPECT_LE(worst, 2) << dpr;
+        EXPECT_EQ(litBounds(rows), litBounds(bands)) << dpr;
+    }
+    // A turned painter still gets its lines, one band at a time.
+    const QImage turned = render(60, 60, [&](QPainter& p) {
+        p.translate(30, 0);
+        p.rotate(30);
+        EXPECT_EQ(drawHairlines(p, QRectF(0, 0, 9.2, 30), lines), 32);
+    });
+    EXPECT_GT(litPixels(turned), 200);
+}

@@ -1,5 +1,7 @@
 #include "paint/Pens.h"
 
+#include "paint/Shapes.h"
+
 #include <QPainterPathStroker>
 #include <cmath>
 #include <numeric>
@@ -75,6 +77,24 @@ QPainterPath innerStroke(const QPainterPath& outline, const QPen& pen)
 void strokeInside(QPainter& p, const QPainterPath& outline, const QPen& pen)
 {
     const QPainterPath area = innerStroke(outline, pen);
+    if (!area.isEmpty())
+        p.fillPath(area, pen.brush());
+}
+
+QPainterPath innerCircleStroke(const QPointF& center, double radius, const QPen& pen)
+{
+    if (!draws(pen) || !(radius > 0) || !std::isfinite(radius))
+        return {};
+    const QPainterPath outer = circle(center, radius);
+    if (pen.style() != Qt::SolidLine)
+        return innerStroke(outer, pen);
+    const double inner = radius - pen.widthF();
+    return inner > 0 ? cutOut(outer, circle(center, inner)) : outer;
+}
+
+void strokeInsideCircle(QPainter& p, const QPointF& center, double radius, const QPen& pen)
+{
+    const QPainterPath area = innerCircleStroke(center, radius, pen);
     if (!area.isEmpty())
         p.fillPath(area, pen.brush());
 }

@@ -49,6 +49,11 @@ void strokePath(QPainter& p, const QPainterPath& path, const QPen& pen);
 // as the design's strokes drawn "inside the shape".
 QPainterPath innerStroke(const QPainterPath& outline, const QPen& pen);
 void strokeInside(QPainter& p, const QPainterPath& outline, const QPen& pen);
+// The same for a circle, exact and without path clipping: the ring from
+// radius - width out to radius, the whole disc when the width reaches the
+// centre. Dashed pens take innerStroke's road.
+QPainterPath innerCircleStroke(const QPointF& center, double radius, const QPen& pen);
+void strokeInsideCircle(QPainter& p, const QPointF& center, double radius, const QPen& pen);
 
 // sRGB colour from 0-255 components and an opacity 0-1.
 inline QColor rgb(int r, int g, int b, double opacity = 1.0)

@@ -107,6 +107,30 @@ TEST(PaintStrokes, AnInnerStrokeStaysInsideTheOutline)
     EXPECT_FALSE(ring.contains(QPointF(65, 50)));
 }
 
+TEST(PaintStrokes, ACirclesInnerStrokeIsItsRing)
+{
+    // The band from radius - width to radius all the way round, for thin
+    // and wide pens; a pen wider than the radius fills the disc.
+    for (double width : {0.8, 6.0}) {
+        const QPainterPath ring = innerCircleStroke({30, 30}, 20, makePen(Qt::white, width));
+        for (double a = 0; a < 360; a += 7.5) {
+            EXPECT_TRUE(ring.contains(polarPoint({30, 30}, 19.98, a))) << width << " " << a;
+            EXPECT_TRUE(ring.contains(polarPoint({30, 30}, 20.02 - width, a))) << width << " " << a;
+            EXPECT_FALSE(ring.contains(polarPoint({30, 30}, 20.03, a))) << width << " " << a;
+            EXPECT_FALSE(ring.contains(polarPoint({30, 30}, 19.97 - width, a))) << width << " " << a;
+        }
+    }
+    const QPainterPath disc = innerCircleStroke({30, 30}, 20, makePen(Qt::white, 30));
+    EXPECT_TRUE(disc.contains(QPointF(30, 30)));
+    EXPECT_FALSE(disc.contains(QPointF(50.1, 30)));
+    EXPECT_TRUE(innerCircleStroke({30, 30}, 20, makePen(Qt::white, 0)).isEmpty());
+    EXPECT_TRUE(innerCircleStroke({30, 30}, 0, makePen(Qt::white, 2)).isEmpty());
+    // A dashed ring keeps its gaps.
+    const QPainterPath dashes = innerCircleStroke({30, 30}, 20, dashed(makePen(Qt::white, 4), {5, 5}));
+    EXPECT_TRUE(dashes.contains(polarPoint({30, 30}, 19, 3)));
+    EXPECT_FALSE(dashes.contains(polarPoint({30, 30}, 19, 24)));
+}
+
 TEST(PaintStrokes, MitersFollowTheDesignsLimit)
 {
     // Two lines meeting at a sharp angle at (100, 0); 10 wide. The miter of a

@@ -97,13 +97,21 @@ void BM_PartCold(benchmark::State& state)
             BrennhaltSilverCenterPanel {kSide, kSide}.paint(p);
         else if (state.range(0) == 1)
             BrennhaltBezelAssemblyView {D, true, 0.088 * D}.paint(p);
-        else
+        else if (state.range(0) == 2)
             BrennhaltBaseOcclusionView {D, false}.paint(p);
+        else if (state.range(0) == 3)
+            CopperSideMirrorCheekView {true, 0.046 * kSide, kSide}.paint(p);
+        else if (state.range(0) == 4)
+            paint::withShadow(p, paint::Shadow {QColor(0, 0, 0, 160), 0.015 * kSide, {1.3, 0.6}},
+                              [](QPainter& q) { CopperSideMirrorCheekView {true, 0.046 * kSide, kSide}.paint(q); },
+                              QRectF(0, 0, 0.046 * kSide, kSide));
+        else
+            BrennhaltBackPanelView {0.824 * D, true}.paint(p);
     }
-    const char* names[] = {"silver panel", "silver bezel", "base occlusion"};
+    const char* names[] = {"silver panel", "silver bezel", "base occlusion", "cheek", "cheek shadowed", "back panel"};
     state.SetLabel(names[state.range(0)]);
 }
-BENCHMARK(BM_PartCold)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PartCold)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

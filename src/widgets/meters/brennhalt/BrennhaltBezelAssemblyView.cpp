@@ -48,8 +48,19 @@ void BrennhaltBaseOcclusionView::paint(QPainter& p) const
     if (!drawable(d))
         return;
     const QRectF square(0, 0, d, d);
-    withShadows(p, shadows(), [&](QPainter& q) { q.fillPath(circle(square.center(), d / 2), black(isSilver ? 0.7 : 0.95)); },
-                square);
+    const std::vector<Shadow> s = shadows();
+    auto disc = [&](QPainter& q) { q.fillPath(circle(square.center(), d / 2), black(isSilver ? 0.7 : 0.95)); };
+    // The shadows are soft enough to blur at a fraction of the resolution,
+    // which keeps the first sharper than two device pixels: the wide blur
+    // then costs a tenth. Back to front as chained: the second shadow, cast
+    // by the disc with its first; the first; the disc, drawn sharp.
+    const double firstBlurPx = s[0].radius * painterPixelRatio(p) * std::sqrt(std::abs(p.worldTransform().determinant()));
+    const double o = overhang();
+    withReducedResolution(p, std::clamp(firstBlurPx / 2, 1.0, 4.0), [&](QPainter& q) {
+        drawShadowOf(q, s[1], [&](QPainter& r) { withShadow(r, s[0], disc, square); }, square);
+        drawShadowOf(q, s[0], disc, square);
+    }, square.adjusted(-o, -o, o, o));
+    disc(p);
 }
 
 LayerKey BrennhaltBaseOcclusionView::layerKey() const
@@ -90,7 +101,7 @@ void BrennhaltDialDropShadowView::paint(QPainter& p) const
                                                     {{0.70, Qt::transparent},
                                                      {0.88, black(isSilver ? 0.4 : 0.45)},
                                                      {1.00, black(isSilver ? 0.85 : 0.9)}});
-    strokeInside(p, circle(square.center(), d / 2), makePen(vignette, ringWidth()));
+    strokeInsideCircle(p, square.center(), d / 2, makePen(vignette, ringWidth()));
 }
 
 double BrennhaltBezelAssemblyView::outerEdgeWidth() const { return std::max(0.007 * diameter, 1.2); }
@@ -119,13 +130,13 @@ void BrennhaltBezelAssemblyView::paint(QPainter& p) const
         ? GradientStops {{0.00, grey(1)}, {0.18, grey(0.92)}, {0.42, grey(0.78)}, {0.70, grey(0.48)}, {1.00, grey(0.88)}}
         : GradientStops {{0.00, rgbF(0.32, 0.34, 0.38)}, {0.28, rgbF(0.18, 0.19, 0.22)}, {0.55, rgbF(0.08, 0.09, 0.11)},
                          {0.78, rgbF(0.05, 0.05, 0.07)}, {1.00, rgbF(0.22, 0.24, 0.27)}};
-    strokeInside(p, outer, makePen(linearGradient(square, {0, 0}, {1, 1}, ring), T));
+    strokeInsideCircle(p, c, D / 2, makePen(linearGradient(square, {0, 0}, {1, 1}, ring), T));
 
     if (isSilver) {
         const QLinearGradient sheen = linearGradient(square, {0, 0}, {1, 1},
                                                      {{0.00, Qt::transparent}, {0.18, white(0.35)}, {0.28, white(0.75)},
                                                       {0.40, white(0.2)}, {0.55, Qt::transparent}});
-        drawPlusLighter(p, square, [&](QPainter& q) { strokeInside(q, outer, makePen(sheen, T)); });
+        drawPlusLighter(p, square, [&](QPainter& q) { strokeInsideCircle(q, c, D / 2, makePen(sheen, T)); });
     }
 
     BrennhaltBezelLatheGroovesView {D, T, isSilver}.paint(p);

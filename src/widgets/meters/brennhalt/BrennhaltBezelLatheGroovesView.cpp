@@ -76,7 +76,7 @@ void BrennhaltBezelBoltsView::paint(QPainter& p) const
         const QRectF recessFrame = squareAbout(b, w / 2), headFrame = squareAbout(b, s / 2);
         const QPainterPath recessCircle = circle(b, w / 2), headCircle = circle(b, s / 2);
         p.fillPath(recessCircle, recess);
-        strokeInside(p, recessCircle,
+        strokeInsideCircle(p, b, w / 2,
                      makePen(linearGradient(recessFrame, {0, 0}, {1, 1},
                                             {{0, rgbF(0, 0, 0, 0.9)}, {0.5, rgbF(0, 0, 0, 0.6)}, {1, rgbF(1, 1, 1, 0.15)}}),
                              bevelWidth()));

@@ -125,7 +125,7 @@ void registerBrennhaltHousingParts(FaceRegistry& registry)
     add("brennhalt.housing", [](QPainter& p, double s, bool silver, LayerCache& cache) {
         paintBrennhaltHousingSample(p, {s, s}, silver, cache);
     });
-    add("brennhalt.centerPanelAndCheeks", [](QPainter& p, double s, bool silver, LayerCache& cache) {
+    add("brennhalt.panels", [](QPainter& p, double s, bool silver, LayerCache& cache) {
         // Cheeks a fifth of the cell wide, so their streaks show.
         const double c = 0.2 * s;
         p.save();

@@ -2,16 +2,15 @@
 // their shadows, base occlusion, backlit face, glass, bezel): drawn cold
 // (an empty layer cache), warm, and 30 warm housings for a page.
 // Targets: under 4 ms cold, 0.15 ms warm, 5 ms a warm page.
+#include "BenchSupport.h"
 #include "paint/LayerCache.h"
 #include "widgets/meters/brennhalt/BrennhaltBezelAssemblyView.h"
 #include "widgets/meters/brennhalt/BrennhaltHousingParts.h"
 #include "widgets/meters/brennhalt/CopperSideMirrorCheekView.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
-#include <cmath>
 
 using namespace kestrune;
 
@@ -21,9 +20,7 @@ constexpr double kSide = 144;
 
 QImage canvas(QSizeF size, double dpr)
 {
-    QImage img(QSize(int(std::ceil(size.width() * dpr)), int(std::ceil(size.height() * dpr))),
-               QImage::Format_ARGB32_Premultiplied);
-    img.setDevicePixelRatio(dpr);
+    QImage img = bench::canvas(size, dpr);
     img.fill(Qt::black);
     return img;
 }
@@ -115,11 +112,4 @@ BENCHMARK(BM_PartCold)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}
+int main(int argc, char** argv) { return kestrune::bench::runWithQtGui(argc, argv); }

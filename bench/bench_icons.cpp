@@ -1,12 +1,12 @@
 // A 1024 x 1024 source through each crop strategy to a 256 x 256 icon
 // (target: under 20 ms each), plus the whole save path; the icon link scan
 // of a 2 MiB page (target: under 20 ms) and of a hostile page.
+#include "BenchSupport.h"
 #include "icons/ImageCropStrategy.h"
 #include "icons/ImageProcessingUtilities.h"
 #include "icons/LanczosResampler.h"
 #include "icons/WebIconDiscovery.h"
 
-#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -115,11 +115,4 @@ BENCHMARK(BM_ExtractIconLinksHostilePage)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}
+int main(int argc, char** argv) { return kestrune::bench::runWithQtGui(argc, argv); }

@@ -50,16 +50,16 @@ void BrennhaltBaseOcclusionView::paint(QPainter& p) const
     const QRectF square(0, 0, d, d);
     const std::vector<Shadow> s = shadows();
     auto disc = [&](QPainter& q) { q.fillPath(circle(square.center(), d / 2), black(isSilver ? 0.7 : 0.95)); };
-    // The shadows are soft enough to blur at a fraction of the resolution,
-    // which keeps the first sharper than two device pixels: the wide blur
-    // then costs a tenth. Back to front as chained: the second shadow, cast
-    // by the disc with its first; the first; the disc, drawn sharp.
-    const double firstBlurPx = s[0].radius * painterPixelRatio(p) * std::sqrt(std::abs(p.worldTransform().determinant()));
-    const double o = overhang();
-    withReducedResolution(p, std::clamp(firstBlurPx / 2, 1.0, 4.0), [&](QPainter& q) {
+    // Both shadows are soft enough to blur below the resolution, each as far
+    // as its own radius allows. Back to front as chained: the second shadow,
+    // cast by the disc with its first; the first; the disc, drawn sharp.
+    const QRectF reach = square.adjusted(-overhang(), -overhang(), overhang(), overhang());
+    withReducedResolution(p, brennhalt::blurReduction(p, s[1].radius), [&](QPainter& q) {
         drawShadowOf(q, s[1], [&](QPainter& r) { withShadow(r, s[0], disc, square); }, square);
+    }, reach);
+    withReducedResolution(p, brennhalt::blurReduction(p, s[0].radius), [&](QPainter& q) {
         drawShadowOf(q, s[0], disc, square);
-    }, square.adjusted(-o, -o, o, o));
+    }, reach);
     disc(p);
 }
 

@@ -5,6 +5,7 @@
 
 #include <QPainter>
 #include <QRectF>
+#include <algorithm>
 #include <cmath>
 
 namespace kestrune::brennhalt {
@@ -13,6 +14,14 @@ namespace kestrune::brennhalt {
 // or non-finite one.
 inline bool drawable(double extent) { return std::isfinite(extent) && extent > 0; }
 inline bool drawable(double w, double h) { return drawable(w) && drawable(h); }
+
+// How far a blur of radius points may be drawn below p's resolution (for
+// withReducedResolution) and stay two device pixels wide: 1 to 4.
+inline double blurReduction(const QPainter& p, double radius)
+{
+    const double px = radius * paint::painterPixelRatio(p) * std::sqrt(std::abs(p.worldTransform().determinant()));
+    return std::isfinite(px) ? std::clamp(px / 2, 1.0, 4.0) : 1.0;
+}
 
 // The part's layer for key: its size x size frame at (0, 0) grown by pad
 // points on every side for shadows, blurs and strokes past the frame.

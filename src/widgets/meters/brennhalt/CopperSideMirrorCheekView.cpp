@@ -118,7 +118,15 @@ void CopperSideMirrorCheekView::paintCached(QPainter& p, const Shadow& shadow, L
     LayerKey key = layerKey();
     key << cast.color << cast.radius << cast.offset;
     brennhalt::drawPaddedLayer(p, key, {width, height}, pad, [&](QPainter& lp) {
-        withShadow(lp, cast, [this](QPainter& q) { paint(q); }, QRectF(0, 0, width, height));
+        // The cheek is opaque to its edges, so it casts its rectangle's
+        // shadow; soft, so blurred at a reduced resolution.
+        const QRectF frame(0, 0, width, height);
+        QPainterPath rect;
+        rect.addRect(frame);
+        withReducedResolution(lp, brennhalt::blurReduction(lp, cast.radius), [&](QPainter& q) {
+            drawDropShadow(q, rect, cast.color, cast.radius, cast.offset);
+        }, frame.adjusted(-pad, -pad, pad, pad));
+        paint(lp);
     }, cache);
 }
 

@@ -296,6 +296,7 @@ TEST(BrennhaltHousingLayers, CachedLayersMatchTheDirectDrawing)
         const char* name;
         std::function<void(QPainter&, bool silver)> direct;
         std::function<void(QPainter&, bool silver, paint::LayerCache&)> cached;
+        int tolerance = 2;
     };
     const paint::Shadow cheekShadow {QColor(0, 0, 0, 200), 3, {1.8, 0.4}};
     const std::vector<Part> parts = {
@@ -308,7 +309,8 @@ TEST(BrennhaltHousingLayers, CachedLayersMatchTheDirectDrawing)
          },
          [&](QPainter& p, bool s, paint::LayerCache& c) {
              CopperSideMirrorCheekView {s, 9.2, 100}.paintCached(p, cheekShadow, c);
-         }},
+         },
+         16},  // the cached shadow is blurred at a third of the resolution
         {"panel",
          [](QPainter& p, bool s) {
              s ? BrennhaltSilverCenterPanel {90, 100}.paint(p) : BrennhaltBlackCenterPanel {90, 100}.paint(p);
@@ -337,7 +339,7 @@ TEST(BrennhaltHousingLayers, CachedLayersMatchTheDirectDrawing)
             const QImage direct = draw(200, 2, 50, [&](QPainter& p) { part.direct(p, silver); });
             const QImage cold = draw(200, 2, 50, [&](QPainter& p) { part.cached(p, silver, cache); });
             const QImage warm = draw(200, 2, 50, [&](QPainter& p) { part.cached(p, silver, cache); });
-            EXPECT_LE(maxDifference(direct, cold), 2) << part.name << (silver ? " silver" : " black");
+            EXPECT_LE(maxDifference(direct, cold), part.tolerance) << part.name << (silver ? " silver" : " black");
             EXPECT_EQ(cold, warm) << part.name;
         }
         EXPECT_GE(cache.stats().hits, 2) << part.name;

@@ -1,5 +1,6 @@
 #include "widgets/FaceRegistry.h"
 #include "widgets/kit/KitDemoFaces.h"
+#include "widgets/knobs/ScrollEncoderFaces.h"
 #include "widgets/knobs/VolumeKnobFaces.h"
 #include "widgets/meters/MeterFaces.h"
 #include "widgets/preview/PreviewGallery.h"
@@ -14,6 +15,7 @@ void registerAllFaces(FaceRegistry& registry)
     registerKnobFaces(registry);
     registerPreviewShapes(registry);
     registerBrennhaltHousingParts(registry);
+    registerScrollFaces(registry);
 }
 
 } // namespace kestrune

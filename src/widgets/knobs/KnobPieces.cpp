@@ -68,8 +68,21 @@ void knobGrooveShading(QPainter& p, QPointF centre, double s)
 
 void knobGripRing(QPainter& p, QPointF centre, double s)
 {
-    strokePath(p, circle(centre, 0.275 * s), dashed(makePen(grey(0.15), 0.05 * s), {0.05 * s, 0.05 * s}));
+    knobGripDashes(p, centre, s);
     drawKnobPointerDot(p, centre + QPointF(0, -0.25 * s), 0.06 * s);
+}
+
+void knobGripDashes(QPainter& p, QPointF centre, double s)
+{
+    strokePath(p, circle(centre, 0.275 * s), dashed(makePen(grey(0.15), 0.05 * s), {0.05 * s, 0.05 * s}));
+}
+
+void drawKnobTurned(QPainter& p, QPointF centre, double degrees, const std::function<void(QPainter&)>& draw)
+{
+    p.save();
+    p.setTransform(turnAbout(centre, degrees), true);
+    draw(p);
+    p.restore();
 }
 
 void drawKnobPointerDot(QPainter& p, QPointF centre, double diameter)

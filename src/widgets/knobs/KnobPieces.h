@@ -68,6 +68,11 @@ void knobGrooveShading(QPainter& p, QPointF centre, double s);
 // dashes and gaps of 0.05 s from 3 o'clock) and the pointer dot 0.25 s above
 // the centre.
 void knobGripRing(QPainter& p, QPointF centre, double s);
+// The grip ring's dashes alone, for knobs with a pointer dot of their own.
+void knobGripDashes(QPainter& p, QPointF centre, double s);
+
+// What draw paints, turned clockwise by degrees about centre.
+void drawKnobTurned(QPainter& p, QPointF centre, double degrees, const std::function<void(QPainter&)>& draw);
 
 // The pointer dot of the knobs: a disc of black at 0.8 with a 1-point rim of
 // gray at 0.5 (the dot of the grip ring, the illuminated, classic and DJ

@@ -20,15 +20,6 @@ namespace {
 
 QColor aqua(double opacity = 1.0) { return rgbF(0.2, 1.0, 0.9, opacity); }
 
-// What draw paints, turned clockwise by turnDegrees about centre.
-void drawTurned(QPainter& p, QPointF centre, double turnDegrees, const std::function<void(QPainter&)>& draw)
-{
-    p.save();
-    p.setTransform(turnAbout(centre, turnDegrees), true);
-    draw(p);
-    p.restore();
-}
-
 } // namespace
 
 void RotaryEncoderWidgetView::draw(QPainter& p, const KnobFrame& f, double v, FaceContext& ctx) const
@@ -61,7 +52,7 @@ void RotaryEncoderWidgetView::draw(QPainter& p, const KnobFrame& f, double v, Fa
         strokePath(lp, body, makePen(linearGradient(frame, {0.5, 0}, {0.5, 1}, evenStops({grey(0.4), grey(0.1)})), 1));
     });
 
-    drawTurned(p, c, knobTurn(v), [&](QPainter& q) { knobGripRing(q, c, s); });
+    drawKnobTurned(p, c, knobTurn(v), [&](QPainter& q) { knobGripRing(q, c, s); });
 
     drawKnobText(p, knobWholeNumber(v), font(FontDesign::Rounded, 0.25 * s, FontWeight::Bold), c, Qt::white,
                  Shadow {Qt::black, 2, {0, 1}});
@@ -102,7 +93,8 @@ void IlluminatedEncoderWidgetView::draw(QPainter& p, const KnobFrame& f, double 
                                  dashed(makePen(grey(1, 0.1), 0.02 * l.s), {0.02 * l.s, 0.03 * l.s}));
                   });
 
-    drawTurned(p, c, knobTurn(v, 225), [&](QPainter& q) { drawKnobPointerDot(q, c + QPointF(0, -0.18 * s), 0.06 * s); });
+    drawKnobTurned(p, c, knobTurn(v, 225),
+                   [&](QPainter& q) { drawKnobPointerDot(q, c + QPointF(0, -0.18 * s), 0.06 * s); });
 
     drawKnobText(p, knobWholeNumber(v), font(FontDesign::Rounded, 0.2 * s, FontWeight::Bold), c, Qt::white,
                  Shadow {grey(0, 0.5), 2, {0, 1}});
@@ -138,7 +130,8 @@ void ClassicAudioEncoderWidgetView::draw(QPainter& p, const KnobFrame& f, double
                      makePen(conicalGradient(l.centre, 0, evenStops({grey(1, 0.1), grey(0, 0.1), grey(1, 0.1)})), 1));
     });
 
-    drawTurned(p, c, pointerTurn(v), [&](QPainter& q) { drawKnobPointerDot(q, c + QPointF(0, -0.245 * s), 0.06 * s); });
+    drawKnobTurned(p, c, pointerTurn(v),
+                   [&](QPainter& q) { drawKnobPointerDot(q, c + QPointF(0, -0.245 * s), 0.06 * s); });
 
     drawKnobText(p, knobText("Vol"), font(FontDesign::Default, 0.12 * s, FontWeight::Bold), c + QPointF(0, -0.1 * s),
                  grey(1, 0.6));
@@ -165,7 +158,7 @@ void MinimalEncoderWidgetView::draw(QPainter& p, const KnobFrame& f, double v, F
         lp.fillPath(circle(l.centre, 0.35 * l.s), grey(0.95));
     });
 
-    drawTurned(p, c, pointerTurn(v), [&](QPainter& q) {
+    drawKnobTurned(p, c, pointerTurn(v), [&](QPainter& q) {
         strokePath(q, circle(c, 0.2975 * s), dashed(makePen(grey(0.8), 0.03 * s), {0.03 * s, 0.05 * s}));
     });
 
@@ -216,7 +209,7 @@ void DJMixerEncoderWidgetView::draw(QPainter& p, const KnobFrame& f, double v, F
     const double theta = pointerTurn(v);
     drawKnobGripRidges(p, s, r, c, theta);
     p.fillPath(circle(c, 0.75 * r), grey(0.2));
-    drawTurned(p, c, theta, [&](QPainter& q) { drawKnobPointerDot(q, c + QPointF(0, -0.7 * r), 0.06 * s); });
+    drawKnobTurned(p, c, theta, [&](QPainter& q) { drawKnobPointerDot(q, c + QPointF(0, -0.7 * r), 0.06 * s); });
     drawKnobText(p, knobText("Vol"), font(FontDesign::Default, 0.1 * s, FontWeight::Bold), c, Qt::white);
 }
 

@@ -1,0 +1,359 @@
+#include "widgets/knobs/ScrollEncoderFaces.h"
+
+#include "paint/Effects.h"
+#include "paint/Fonts.h"
+#include "paint/Gradients.h"
+#include "paint/Palette.h"
+#include "paint/Pens.h"
+#include "paint/Shapes.h"
+#include "paint/Symbols.h"
+#include "paint/TextLayout.h"
+#include "widgets/PreviewViews.h"
+#include "widgets/knobs/ScrollEncoderDrag.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrune {
+
+using namespace paint;
+
+namespace {
+
+const char* skinStyleName(KnobSkin skin)
+{
+    switch (skin) {
+    case KnobSkin::Rotary: return "rotary";
+    case KnobSkin::Illuminated: return "illuminated";
+    case KnobSkin::Classic: return "classic";
+    case KnobSkin::Minimal: return "minimal";
+    case KnobSkin::DJ: return "dj";
+    case KnobSkin::VellmoreBlack: return "vl_black";
+    case KnobSkin::VellmoreBlue: return "vl_blue";
+    case KnobSkin::BrennhaltBlack: return "bh_black";
+    case KnobSkin::BrennhaltSilver: return "bh_silver";
+    }
+    return "rotary";
+}
+
+bool isBrandSkin(KnobSkin skin)
+{
+    return skin == KnobSkin::VellmoreBlack || skin == KnobSkin::VellmoreBlue || skin == KnobSkin::BrennhaltBlack
+        || skin == KnobSkin::BrennhaltSilver;
+}
+
+void paintLabelBlock(QPainter& p, const ScrollLabelLayout& l, const QColor& colour)
+{
+    const QRectF row = l.firstBox.united(l.letterBox).united(l.lastBox);
+    withShadow(p, {withOpacity(colour, 0.6), 3, {0, 1}}, [&](QPainter& q) {
+        drawSymbol(q, l.symbols.first, l.firstBox.center(), l.arrowSize, colour, FontWeight::Bold);
+        drawTextAt(q, l.symbols.letter, l.letterFont, l.letterBox.center(), colour);
+        drawSymbol(q, l.symbols.last, l.lastBox.center(), l.arrowSize, colour, FontWeight::Bold);
+    }, row);
+    drawKnobText(p, l.caption, l.captionFont, l.captionBox.center(), withOpacity(colour, 0.85),
+                 Shadow {grey(0, 0.8), 2, {0, 1}});
+}
+
+} // namespace
+
+bool isScrollAxisX(const QString& axis) { return axis.toLower() == QLatin1String("x"); }
+
+ScrollAxisSymbols axisSymbols(const QString& axis)
+{
+    if (isScrollAxisX(axis))
+        return {QStringLiteral("arrow.left"), knobText("X"), QStringLiteral("arrow.right")};
+    return {QStringLiteral("arrow.up"), knobText("Y"), QStringLiteral("arrow.down")};
+}
+
+QColor scrollSkinAccent(KnobSkin skin, const QString& axis)
+{
+    const bool x = isScrollAxisX(axis);
+    switch (skin) {
+    case KnobSkin::Illuminated: return illuminatedScrollAccent(axis);
+    case KnobSkin::Minimal: return x ? palette::purple() : palette::pink();
+    case KnobSkin::DJ: return x ? palette::red() : palette::yellow();
+    default: return x ? palette::cyan() : palette::orange();
+    }
+}
+
+QColor illuminatedScrollAccent(const QString& axis)
+{
+    return isScrollAxisX(axis) ? rgbF(0.2, 1.0, 0.9) : rgbF(1.0, 0.5, 0.2);
+}
+
+double scrollPoseTurn(double pose)
+{
+    const double turn = std::fmod(pose / 100 * 360, 360.0);
+    return std::isfinite(turn) ? turn : 0.0;
+}
+
+ScrollLabelLayout scrollLabelLayout(const QString& axis, double s, QPointF centre)
+{
+    ScrollLabelLayout l;
+    l.symbols = axisSymbols(axis);
+    l.arrowSize = 0.08 * s;
+    l.letterFont = font(FontDesign::Rounded, 0.22 * s, FontWeight::Black);
+    l.captionFont = font(FontDesign::Monospaced, 0.075 * s, FontWeight::Bold);
+    l.caption = knobText("SCROLL");
+
+    const double gap = 0.03 * s, arrow = l.arrowSize;
+    const double letterW = textWidth(l.letterFont, l.symbols.letter), letterH = lineHeight(l.letterFont);
+    const double rowW = 2 * arrow + 2 * gap + letterW, rowH = std::max(arrow, letterH);
+    const double captionW = textWidth(l.captionFont, l.caption), captionH = lineHeight(l.captionFont);
+    const double blockH = rowH + 0.01 * s + captionH;
+    const double rowMid = centre.y() - blockH / 2 + rowH / 2;
+
+    double x = centre.x() - rowW / 2;
+    l.firstBox = QRectF(x, rowMid - arrow / 2, arrow, arrow);
+    x += arrow + gap;
+    l.letterBox = QRectF(x, rowMid - letterH / 2, letterW, letterH);
+    x += letterW + gap;
+    l.lastBox = QRectF(x, rowMid - arrow / 2, arrow, arrow);
+    l.captionBox = QRectF(centre.x() - captionW / 2, centre.y() + blockH / 2 - captionH, captionW, captionH);
+    return l;
+}
+
+void drawScrollLabelBlock(QPainter& p, LayerCache& cache, const KnobFrame& frame, const QString& axis,
+                          const QColor& colour)
+{
+    const ScrollAxisSymbols symbols = axisSymbols(axis);
+    const LayerKey key = LayerKey::of(QStringLiteral("knobs.scroll.label"), symbols.first, symbols.letter,
+                                      knobText("SCROLL"), colour);
+    drawKnobLayer(p, cache, frame, key, [&](QPainter& lp, const KnobFrame& l) {
+        paintLabelBlock(lp, scrollLabelLayout(axis, l.s, l.centre), colour);
+    });
+}
+
+ScrollEncoderWidgetView::ScrollEncoderWidgetView(FaceInputs inputs)
+    : KnobFace(std::move(inputs))
+    , skin_(knobSkin(in_.style))
+{
+}
+
+ScrollEncoderWidgetView::ScrollEncoderWidgetView(FaceInputs inputs, KnobSkin skin)
+    : KnobFace(std::move(inputs))
+    , skin_(skin)
+{
+}
+
+void ScrollEncoderWidgetView::draw(QPainter& p, const KnobFrame& f, double pose, FaceContext& ctx) const
+{
+    const double turn = scrollPoseTurn(pose), knobRadius = 0.35 * f.s;
+    const QColor accent = scrollSkinAccent(skin_, in_.axis);
+    switch (skin_) {
+    case KnobSkin::Illuminated: illuminatedFace(p, f, turn, ctx); break;
+    case KnobSkin::Classic: classicFace(p, f, turn, knobRadius, accent, ctx); break;
+    case KnobSkin::Minimal: minimalFace(p, f, knobRadius, accent, ctx); break;
+    case KnobSkin::DJ: djFace(p, f, turn, knobRadius, accent, ctx); break;
+    default: rotaryFace(p, f, turn, accent, ctx); break;
+    }
+}
+
+void ScrollEncoderWidgetView::rotaryFace(QPainter& p, const KnobFrame& f, double turn, const QColor& accent,
+                                         FaceContext& ctx) const
+{
+    const double s = f.s;
+    const QPointF c = f.centre;
+
+    drawKnobLayer(p, ctx.cache, f, LayerKey(QStringLiteral("knobs.scroll.rotary.track")),
+                  [](QPainter& lp, const KnobFrame& l) {
+                      strokePath(lp, circle(l.centre, 0.4 * l.s), makePen(grey(0.15), 0.08 * l.s));
+                  });
+
+    // One hard seam, where the sweep ends at 0.3 and starts again at 0.8.
+    const QPen ring = makePen(
+        conicalGradient(c, turn, evenStops({withOpacity(accent, 0.8), accent, withOpacity(accent, 0.3)})), 0.08 * s);
+    withShadow(p, {withOpacity(accent, 0.7), 6, {}}, [&](QPainter& q) { strokePath(q, circle(c, 0.4 * s), ring); },
+               f.square());
+
+    drawKnobLayer(p, ctx.cache, f, LayerKey(QStringLiteral("knobs.scroll.rotary.cap")),
+                  [](QPainter& lp, const KnobFrame& l) {
+                      const QPainterPath cap = circle(l.centre, 0.325 * l.s);
+                      const QRectF frame = cap.boundingRect();
+                      withShadow(lp, {grey(0, 0.7), 5, {0, 5}}, [&](QPainter& q) {
+                          q.fillPath(cap, radialGradient(frame, {0.5, 0.5}, 0, 0.35 * l.s,
+                                                         evenStops({grey(0.25), grey(0.1)})));
+                      }, frame);
+                  });
+
+    drawKnobTurned(p, c, turn, [&](QPainter& q) { rotaryGripRing(q, f, accent); });
+    drawScrollLabelBlock(p, ctx.cache, f, in_.axis, accent);
+}
+
+void ScrollEncoderWidgetView::rotaryGripRing(QPainter& p, const KnobFrame& f, const QColor& accent) const
+{
+    knobGripDashes(p, f.centre, f.s);
+    p.fillPath(circle(f.centre + QPointF(0, -0.25 * f.s), 0.03 * f.s), accent);
+}
+
+void ScrollEncoderWidgetView::illuminatedFace(QPainter& p, const KnobFrame& f, double turn, FaceContext& ctx) const
+{
+    illuminatedLayers(p, f, turn, illuminatedScrollAccent(in_.axis), ctx);
+}
+
+void ScrollEncoderWidgetView::illuminatedLayers(QPainter& p, const KnobFrame& f, double turn, const QColor& accent,
+                                                FaceContext& ctx) const
+{
+    const double s = f.s;
+    const QPointF c = f.centre;
+    // Laid along the circle as they come: the last gap before 3 o'clock is
+    // short, and on the lit ring that seam shows the pose.
+    auto dashes = [](const QColor& colour, double ls) {
+        return dashed(makePen(colour, 0.1 * ls), {0.04 * ls, 0.03 * ls});
+    };
+
+    drawKnobLayer(p, ctx.cache, f, LayerKey::of(QStringLiteral("knobs.scroll.illuminated.dim"), accent),
+                  [&](QPainter& lp, const KnobFrame& l) {
+                      strokePath(lp, circle(l.centre, 0.4 * l.s), dashes(withOpacity(accent, 0.3), l.s));
+                  });
+
+    const QPainterPath lit = turnAbout(c, turn).map(circle(c, 0.4 * s));
+    withShadow(p, {withOpacity(accent, 0.8), 6, {}}, [&](QPainter& q) { strokePath(q, lit, dashes(accent, s)); },
+               f.square());
+
+    drawKnobLayer(p, ctx.cache, f, LayerKey::of(QStringLiteral("knobs.scroll.illuminated.knob"), accent),
+                  [&](QPainter& lp, const KnobFrame& l) {
+                      const QPainterPath knob = circle(l.centre, 0.275 * l.s);
+                      const QRectF frame = knob.boundingRect();
+                      withShadow(lp, {grey(0, 0.8), 6, {0, 4}}, [&](QPainter& q) {
+                          q.fillPath(knob, radialGradient(frame, {0.5, 0.5}, 0, 0.3 * l.s,
+                                                          evenStops({grey(0.2), grey(0.05)})));
+                      }, frame);
+                      strokePath(lp, knob, makePen(withOpacity(accent, 0.6), 1.5));
+                  });
+
+    drawScrollLabelBlock(p, ctx.cache, f, in_.axis, accent);
+}
+
+void ScrollEncoderWidgetView::classicFace(QPainter& p, const KnobFrame& f, double turn, double knobRadius,
+                                          const QColor& accent, FaceContext& ctx) const
+{
+    const double s = f.s, r = knobRadius;
+    const QPointF c = f.centre;
+
+    drawKnobLayer(p, ctx.cache, f, LayerKey::of(QStringLiteral("knobs.scroll.classic.body"), r),
+                  [r](QPainter& lp, const KnobFrame& l) {
+                      strokeInside(lp, circle(l.centre, 0.4 * l.s), makePen(grey(0.2), 0.02 * l.s));
+                      const QPainterPath cap = circle(l.centre, r);
+                      const QRectF frame = cap.boundingRect();
+                      // Lit from the corner of its square, outside the cap.
+                      withShadow(lp, {grey(0, 0.8), 5, {0, 5}}, [&](QPainter& q) {
+                          q.fillPath(cap, radialGradient(frame, {0, 0}, 0, 2 * r, evenStops({grey(0.8), grey(0.4)})));
+                      }, frame);
+                      lp.fillPath(circle(l.centre, 0.8 * r), grey(0.2));
+                  });
+
+    drawKnobTurned(p, c, turn, [&](QPainter& q) {
+        const QPainterPath dot = circle(c + QPointF(0, -0.75 * r), 0.025 * s);
+        withGlow(q, accent, 3, [&](QPainter& g) { g.fillPath(dot, accent); }, dot.boundingRect());
+    });
+    drawScrollLabelBlock(p, ctx.cache, f, in_.axis, accent);
+}
+
+void ScrollEncoderWidgetView::minimalFace(QPainter& p, const KnobFrame& f, double knobRadius, const QColor& accent,
+                                          FaceContext& ctx) const
+{
+    drawKnobLayer(p, ctx.cache, f, LayerKey::of(QStringLiteral("knobs.scroll.minimal"), accent, knobRadius),
+                  [&](QPainter& lp, const KnobFrame& l) {
+                      withShadow(lp, {accent, 8, {}}, [&](QPainter& q) {
+                          strokePath(q, circle(l.centre, 0.4 * l.s), makePen(accent, 0.04 * l.s, Qt::RoundCap));
+                      }, l.square());
+                      lp.fillPath(circle(l.centre, knobRadius), grey(0.95));
+                  });
+    drawScrollLabelBlock(p, ctx.cache, f, in_.axis, Qt::black);
+}
+
+QPainterPath djTick(int i, int n, const KnobFrame& f)
+{
+    const double w = 0.04 * f.s, h = 0.08 * f.s;
+    QPainterPath tick;
+    tick.addRect(QRectF(f.centre.x() - w / 2, f.centre.y() - 0.42 * f.s - h / 2, w, h));
+    return turnAbout(f.centre, n > 0 ? i * 360.0 / n : 0).map(tick);
+}
+
+void ScrollEncoderWidgetView::djFace(QPainter& p, const KnobFrame& f, double turn, double knobRadius,
+                                     const QColor& accent, FaceContext& ctx) const
+{
+    const double s = f.s, r = knobRadius;
+    const QPointF c = f.centre;
+
+    drawKnobLayer(p, ctx.cache, f, LayerKey::of(QStringLiteral("knobs.scroll.dj"), accent, r),
+                  [&](QPainter& lp, const KnobFrame& l) {
+                      QPainterPath ticks;
+                      for (int i = 0; i < djTickCount; ++i)
+                          ticks.addPath(djTick(i, djTickCount, l));
+                      lp.fillPath(ticks, withOpacity(accent, 0.8));
+                      const QPainterPath body = circle(l.centre, r);
+                      withShadow(lp, {Qt::black, 4, {0, 4}}, [&](QPainter& q) { q.fillPath(body, grey(0.15)); },
+                                 body.boundingRect());
+                  });
+
+    p.fillPath(turnAbout(c, turn).map(circle(c + QPointF(0, -0.7 * r), 0.025 * s)), accent);
+    drawScrollLabelBlock(p, ctx.cache, f, in_.axis, Qt::white);
+}
+
+QString scrollSkinFaceName(KnobSkin skin)
+{
+    if (skin == KnobSkin::Rotary)
+        return views::ScrollEncoderWidget;
+    return views::ScrollEncoderWidget + u'.' + QLatin1String(skinStyleName(skin));
+}
+
+bool addScrollSkinFace(FaceRegistry& registry, KnobSkin skin, FaceFactory make)
+{
+    std::vector<FaceInputs> samples;
+    for (const char* axis : {"x", "y"})
+        for (const double pose : {0.0, 50.0, 99.0}) {
+            FaceInputs in;
+            in.value = pose;
+            in.axis = QLatin1String(axis);
+            in.direction = QStringLiteral("cw_plus");
+            in.dpi = 1.0;
+            in.style = QLatin1String(skinStyleName(skin));
+            samples.push_back(std::move(in));
+        }
+    return registry.add({scrollSkinFaceName(skin), QStringLiteral("knobs"), std::move(make),
+                         {QSizeF(120, 120), QSizeF(200, 100), QSizeF(40, 40)}, std::move(samples)});
+}
+
+std::unique_ptr<WidgetFace> makeScrollEncoderFace(const FaceRegistry& registry, const FaceInputs& inputs)
+{
+    const KnobSkin skin = knobSkin(inputs.style);
+    if (isBrandSkin(skin))
+        if (const FaceEntry* brand = registry.find(scrollSkinFaceName(skin)))
+            return brand->make(inputs);
+    return std::make_unique<ScrollEncoderWidgetView>(inputs, skin);
+}
+
+void registerScrollFaces(FaceRegistry& registry)
+{
+    // The registry outlives its entries, and so this factory.
+    const FaceRegistry* faces = &registry;
+    addScrollSkinFace(registry, KnobSkin::Rotary,
+                      [faces](const FaceInputs& in) { return makeScrollEncoderFace(*faces, in); });
+    for (const KnobSkin skin : {KnobSkin::Illuminated, KnobSkin::Classic, KnobSkin::Minimal, KnobSkin::DJ})
+        addScrollSkinFace(registry, skin, [skin](const FaceInputs& in) -> std::unique_ptr<WidgetFace> {
+            return std::make_unique<ScrollEncoderWidgetView>(in, skin);
+        });
+}
+
+std::unique_ptr<KnobHost> makeScrollEncoder(KnobBinding value, QString axis, QString direction, double dpi,
+                                            QString style, QString label, std::function<void(double)> onScrollDelta,
+                                            QWidget* parent)
+{
+    FaceInputs inputs;
+    inputs.value = ScrollEncoderDrag::startValue;
+    inputs.axis = std::move(axis);
+    inputs.direction = std::move(direction);
+    inputs.dpi = dpi;
+    inputs.style = std::move(style);
+    inputs.label = std::move(label);
+    auto host = std::make_unique<KnobHost>(views::ScrollEncoderWidget, std::move(inputs),
+                                           std::make_unique<ScrollEncoderDrag>(std::move(value),
+                                                                               std::move(onScrollDelta)),
+                                           parent);
+    host->setMinimumDragDistance(1);
+    return host;
+}
+
+} // namespace kestrune

@@ -89,6 +89,67 @@ void BM_KnobPage30(benchmark::State& state)
 }
 BENCHMARK(BM_KnobPage30)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
+// The scroll knob's five faces, y axis at its resting pose, as the volume
+// knobs above.
+const char* const kScrollStyles[] = {"rotary", "illuminated", "classic", "minimal", "dj"};
+
+FaceInputs scrollInputs(int style, double pose)
+{
+    FaceInputs in;
+    in.value = pose;
+    in.axis = QStringLiteral("y");
+    in.direction = QStringLiteral("cw_plus");
+    in.dpi = 1.0;
+    in.style = QLatin1String(kScrollStyles[style % 5]);
+    return in;
+}
+
+void BM_ScrollFace(benchmark::State& state)
+{
+    const int style = int(state.range(0));
+    const bool cached = state.range(1) != 0;
+    paint::LayerCache warm;
+    paint::LayerCache none(0);
+    paint::SteppedClock clock;
+    FaceState faceState(clock);
+    QImage img = canvas({120, 120}, 1.0);
+    for (auto _ : state)
+        paintFace(img, views::ScrollEncoderWidget, scrollInputs(style, 50), faceState, cached ? warm : none);
+    state.SetLabel(std::string(kScrollStyles[style]) + (cached ? " cached" : " uncached"));
+}
+BENCHMARK(BM_ScrollFace)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})->Unit(benchmark::kMicrosecond);
+
+// One pointer event of a scroll drag: a step of 2.5 turns the pose.
+void BM_ScrollDragFrame(benchmark::State& state)
+{
+    const int style = int(state.range(0));
+    paint::LayerCache warm;
+    paint::SteppedClock clock;
+    FaceState faceState(clock);
+    QImage img = canvas({120, 120}, 2.0);
+    double pose = 50;
+    for (auto _ : state) {
+        pose = pose >= 97.5 ? 0 : pose + 2.5;
+        paintFace(img, views::ScrollEncoderWidget, scrollInputs(style, pose), faceState, warm);
+    }
+    state.SetLabel(std::string(kScrollStyles[style]) + " ratio 2");
+}
+BENCHMARK(BM_ScrollDragFrame)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+
+void BM_ScrollPage30(benchmark::State& state)
+{
+    const double dpr = double(state.range(0));
+    paint::SteppedClock clock;
+    paint::Ticker ticker(clock);
+    bench::FacePage page(ticker, dpr,
+                         [](int i) { return std::pair {views::ScrollEncoderWidget, scrollInputs(i, 50)}; });
+    page.repaint();
+    for (auto _ : state)
+        page.repaint();
+    state.SetLabel(dpr > 1 ? "30 scroll knobs, ratio 2" : "30 scroll knobs, ratio 1");
+}
+BENCHMARK(BM_ScrollPage30)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace kestrune {
 
@@ -52,6 +53,19 @@ void paintLabelBlock(QPainter& p, const ScrollLabelLayout& l, const QColor& colo
     }, row);
     drawKnobText(p, l.caption, l.captionFont, l.captionBox.center(), withOpacity(colour, 0.85),
                  Shadow {grey(0, 0.8), 2, {0, 1}});
+}
+
+// The glow of a ring that turns: blurred once, unturned, from cache, and
+// turned with the painter as an image, which a soft glow shows no sign of.
+void drawTurnedGlow(QPainter& p, LayerCache& cache, const KnobFrame& f, const LayerKey& key, const Shadow& glow,
+                    const std::function<void(QPainter&, const KnobFrame&)>& ring)
+{
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    drawKnobLayer(p, cache, f, key, [&](QPainter& lp, const KnobFrame& l) {
+        drawShadowOf(lp, glow, [&](QPainter& q) { ring(q, l); }, l.square());
+    });
+    p.restore();
 }
 
 } // namespace
@@ -161,10 +175,17 @@ void ScrollEncoderWidgetView::rotaryFace(QPainter& p, const KnobFrame& f, double
                   });
 
     // One hard seam, where the sweep ends at 0.3 and starts again at 0.8.
-    const QPen ring = makePen(
-        conicalGradient(c, turn, evenStops({withOpacity(accent, 0.8), accent, withOpacity(accent, 0.3)})), 0.08 * s);
-    withShadow(p, {withOpacity(accent, 0.7), 6, {}}, [&](QPainter& q) { strokePath(q, circle(c, 0.4 * s), ring); },
-               f.square());
+    const auto valueRing = [&](QPainter& q, const KnobFrame& l) {
+        strokePath(q, circle(l.centre, 0.4 * l.s),
+                   makePen(conicalGradient(l.centre, 0, evenStops({withOpacity(accent, 0.8), accent,
+                                                                   withOpacity(accent, 0.3)})),
+                           0.08 * l.s));
+    };
+    drawKnobTurned(p, c, turn, [&](QPainter& q) {
+        drawTurnedGlow(q, ctx.cache, f, LayerKey::of(QStringLiteral("knobs.scroll.rotary.glow"), accent),
+                       {withOpacity(accent, 0.7), 6, {}}, valueRing);
+        valueRing(q, f);
+    });
 
     drawKnobLayer(p, ctx.cache, f, LayerKey(QStringLiteral("knobs.scroll.rotary.cap")),
                   [](QPainter& lp, const KnobFrame& l) {
@@ -197,19 +218,23 @@ void ScrollEncoderWidgetView::illuminatedLayers(QPainter& p, const KnobFrame& f,
     const double s = f.s;
     const QPointF c = f.centre;
     // Laid along the circle as they come: the last gap before 3 o'clock is
-    // short, and on the lit ring that seam shows the pose.
-    auto dashes = [](const QColor& colour, double ls) {
-        return dashed(makePen(colour, 0.1 * ls), {0.04 * ls, 0.03 * ls});
+    // short, and on the lit ring that seam shows the pose. Both rings are
+    // the same dashes, outlined once.
+    const QPainterPath ring
+        = strokeOutline(circle(c, 0.4 * s), dashed(makePen(accent, 0.1 * s), {0.04 * s, 0.03 * s}));
+    const auto dashes = [&](QPainter& q, const KnobFrame& l, const QColor& colour) {
+        q.fillPath(ring.translated(l.centre - c), colour);
     };
 
     drawKnobLayer(p, ctx.cache, f, LayerKey::of(QStringLiteral("knobs.scroll.illuminated.dim"), accent),
-                  [&](QPainter& lp, const KnobFrame& l) {
-                      strokePath(lp, circle(l.centre, 0.4 * l.s), dashes(withOpacity(accent, 0.3), l.s));
-                  });
+                  [&](QPainter& lp, const KnobFrame& l) { dashes(lp, l, withOpacity(accent, 0.3)); });
 
-    const QPainterPath lit = turnAbout(c, turn).map(circle(c, 0.4 * s));
-    withShadow(p, {withOpacity(accent, 0.8), 6, {}}, [&](QPainter& q) { strokePath(q, lit, dashes(accent, s)); },
-               f.square());
+    const auto litRing = [&](QPainter& q, const KnobFrame& l) { dashes(q, l, accent); };
+    drawKnobTurned(p, c, turn, [&](QPainter& q) {
+        drawTurnedGlow(q, ctx.cache, f, LayerKey::of(QStringLiteral("knobs.scroll.illuminated.glow"), accent),
+                       {withOpacity(accent, 0.8), 6, {}}, litRing);
+        litRing(q, f);
+    });
 
     drawKnobLayer(p, ctx.cache, f, LayerKey::of(QStringLiteral("knobs.scroll.illuminated.knob"), accent),
                   [&](QPainter& lp, const KnobFrame& l) {

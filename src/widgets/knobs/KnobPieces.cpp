@@ -1,6 +1,7 @@
 #include "widgets/knobs/KnobPieces.h"
 
 #include "core/CFormat.h"
+#include "paint/Gradients.h"
 #include "paint/Palette.h"
 #include "paint/Pens.h"
 #include "paint/Shapes.h"
@@ -83,6 +84,16 @@ void drawKnobTurned(QPainter& p, QPointF centre, double degrees, const std::func
     p.setTransform(turnAbout(centre, degrees), true);
     draw(p);
     p.restore();
+}
+
+void drawShadedKnobDisc(QPainter& p, QPointF centre, double r, QPointF gradientCentre, double gradientRadius,
+                        const QColor& from, const QColor& to, const Shadow& shadow)
+{
+    const QPainterPath disc = circle(centre, r);
+    const QRectF frame = disc.boundingRect();
+    withShadow(p, shadow, [&](QPainter& q) {
+        q.fillPath(disc, radialGradient(frame, gradientCentre, 0, gradientRadius, evenStops({from, to})));
+    }, frame);
 }
 
 void drawKnobPointerDot(QPainter& p, QPointF centre, double diameter)

@@ -74,6 +74,12 @@ void knobGripDashes(QPainter& p, QPointF centre, double s);
 // What draw paints, turned clockwise by degrees about centre.
 void drawKnobTurned(QPainter& p, QPointF centre, double degrees, const std::function<void(QPainter&)>& draw);
 
+// A knob body: the disc of radius r about centre, filled from `from` to `to`
+// by a radial gradient placed in the disc's square (its centre in unit
+// coordinates of the square, its radius in points), casting shadow.
+void drawShadedKnobDisc(QPainter& p, QPointF centre, double r, QPointF gradientCentre, double gradientRadius,
+                        const QColor& from, const QColor& to, const paint::Shadow& shadow);
+
 // The pointer dot of the knobs: a disc of black at 0.8 with a 1-point rim of
 // gray at 0.5 (the dot of the grip ring, the illuminated, classic and DJ
 // knobs).

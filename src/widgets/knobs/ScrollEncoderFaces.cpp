@@ -166,7 +166,6 @@ void ScrollEncoderWidgetView::draw(QPainter& p, const KnobFrame& f, double pose,
 void ScrollEncoderWidgetView::rotaryFace(QPainter& p, const KnobFrame& f, double turn, const QColor& accent,
                                          FaceContext& ctx) const
 {
-    const double s = f.s;
     const QPointF c = f.centre;
 
     drawKnobLayer(p, ctx.cache, f, LayerKey(QStringLiteral("knobs.scroll.rotary.track")),
@@ -189,12 +188,8 @@ void ScrollEncoderWidgetView::rotaryFace(QPainter& p, const KnobFrame& f, double
 
     drawKnobLayer(p, ctx.cache, f, LayerKey(QStringLiteral("knobs.scroll.rotary.cap")),
                   [](QPainter& lp, const KnobFrame& l) {
-                      const QPainterPath cap = circle(l.centre, 0.325 * l.s);
-                      const QRectF frame = cap.boundingRect();
-                      withShadow(lp, {grey(0, 0.7), 5, {0, 5}}, [&](QPainter& q) {
-                          q.fillPath(cap, radialGradient(frame, {0.5, 0.5}, 0, 0.35 * l.s,
-                                                         evenStops({grey(0.25), grey(0.1)})));
-                      }, frame);
+                      drawShadedKnobDisc(lp, l.centre, 0.325 * l.s, {0.5, 0.5}, 0.35 * l.s, grey(0.25), grey(0.1),
+                                         {grey(0, 0.7), 5, {0, 5}});
                   });
 
     drawKnobTurned(p, c, turn, [&](QPainter& q) { rotaryGripRing(q, f, accent); });
@@ -238,13 +233,10 @@ void ScrollEncoderWidgetView::illuminatedLayers(QPainter& p, const KnobFrame& f,
 
     drawKnobLayer(p, ctx.cache, f, LayerKey::of(QStringLiteral("knobs.scroll.illuminated.knob"), accent),
                   [&](QPainter& lp, const KnobFrame& l) {
-                      const QPainterPath knob = circle(l.centre, 0.275 * l.s);
-                      const QRectF frame = knob.boundingRect();
-                      withShadow(lp, {grey(0, 0.8), 6, {0, 4}}, [&](QPainter& q) {
-                          q.fillPath(knob, radialGradient(frame, {0.5, 0.5}, 0, 0.3 * l.s,
-                                                          evenStops({grey(0.2), grey(0.05)})));
-                      }, frame);
-                      strokePath(lp, knob, makePen(withOpacity(accent, 0.6), 1.5));
+                      // The rim casts no shadow.
+                      drawShadedKnobDisc(lp, l.centre, 0.275 * l.s, {0.5, 0.5}, 0.3 * l.s, grey(0.2), grey(0.05),
+                                         {grey(0, 0.8), 6, {0, 4}});
+                      strokePath(lp, circle(l.centre, 0.275 * l.s), makePen(withOpacity(accent, 0.6), 1.5));
                   });
 
     drawScrollLabelBlock(p, ctx.cache, f, in_.axis, accent);
@@ -259,12 +251,9 @@ void ScrollEncoderWidgetView::classicFace(QPainter& p, const KnobFrame& f, doubl
     drawKnobLayer(p, ctx.cache, f, LayerKey::of(QStringLiteral("knobs.scroll.classic.body"), r),
                   [r](QPainter& lp, const KnobFrame& l) {
                       strokeInside(lp, circle(l.centre, 0.4 * l.s), makePen(grey(0.2), 0.02 * l.s));
-                      const QPainterPath cap = circle(l.centre, r);
-                      const QRectF frame = cap.boundingRect();
                       // Lit from the corner of its square, outside the cap.
-                      withShadow(lp, {grey(0, 0.8), 5, {0, 5}}, [&](QPainter& q) {
-                          q.fillPath(cap, radialGradient(frame, {0, 0}, 0, 2 * r, evenStops({grey(0.8), grey(0.4)})));
-                      }, frame);
+                      drawShadedKnobDisc(lp, l.centre, r, {0, 0}, 2 * r, grey(0.8), grey(0.4),
+                                         {grey(0, 0.8), 5, {0, 5}});
                       lp.fillPath(circle(l.centre, 0.8 * r), grey(0.2));
                   });
 

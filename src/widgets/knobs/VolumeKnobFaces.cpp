@@ -46,9 +46,8 @@ void RotaryEncoderWidgetView::draw(QPainter& p, const KnobFrame& f, double v, Fa
 
         const QPainterPath body = circle(l.centre, 0.325 * ls);
         const QRectF frame = body.boundingRect();
-        withShadow(lp, {grey(0, 0.7), 5, {0, 5}}, [&](QPainter& q) {
-            q.fillPath(body, radialGradient(frame, {0.5, 0.5}, 0, 0.35 * ls, evenStops({grey(0.25), grey(0.1)})));
-        }, frame);
+        drawShadedKnobDisc(lp, l.centre, 0.325 * ls, {0.5, 0.5}, 0.35 * ls, grey(0.25), grey(0.1),
+                           {grey(0, 0.7), 5, {0, 5}});
         strokePath(lp, body, makePen(linearGradient(frame, {0.5, 0}, {0.5, 1}, evenStops({grey(0.4), grey(0.1)})), 1));
     });
 
@@ -83,11 +82,8 @@ void IlluminatedEncoderWidgetView::draw(QPainter& p, const KnobFrame& f, double 
     drawKnobLayer(p, ctx.cache, f, LayerKey(QStringLiteral("knobs.illuminated.body")),
                   [](QPainter& lp, const KnobFrame& l) {
                       const QPainterPath body = circle(l.centre, 0.275 * l.s);
-                      const QRectF frame = body.boundingRect();
-                      withShadow(lp, {aqua(0.5), 10, {}}, [&](QPainter& q) {
-                          q.fillPath(body, radialGradient(frame, {0.5, 0.5}, 0, 0.3 * l.s,
-                                                          evenStops({aqua(0.6), aqua(0.2)})));
-                      }, frame);
+                      drawShadedKnobDisc(lp, l.centre, 0.275 * l.s, {0.5, 0.5}, 0.3 * l.s, aqua(0.6), aqua(0.2),
+                                         {aqua(0.5), 10, {}});
                       strokePath(lp, body, makePen(grey(1, 0.3), 1));
                       strokePath(lp, circle(l.centre, 0.265 * l.s),
                                  dashed(makePen(grey(1, 0.1), 0.02 * l.s), {0.02 * l.s, 0.03 * l.s}));
@@ -121,11 +117,7 @@ void ClassicAudioEncoderWidgetView::draw(QPainter& p, const KnobFrame& f, double
 
     drawKnobLayer(p, ctx.cache, f, LayerKey(QStringLiteral("knobs.classic.body")), [](QPainter& lp, const KnobFrame& l) {
         const double r = 0.35 * l.s;
-        const QPainterPath body = circle(l.centre, r);
-        const QRectF frame = body.boundingRect();
-        withShadow(lp, {grey(0, 0.8), 5, {0, 5}}, [&](QPainter& q) {
-            q.fillPath(body, radialGradient(frame, {0, 0}, 0, 2 * r, evenStops({grey(0.8), grey(0.4)})));
-        }, frame);
+        drawShadedKnobDisc(lp, l.centre, r, {0, 0}, 2 * r, grey(0.8), grey(0.4), {grey(0, 0.8), 5, {0, 5}});
         strokeInside(lp, circle(l.centre, 0.75 * r),
                      makePen(conicalGradient(l.centre, 0, evenStops({grey(1, 0.1), grey(0, 0.1), grey(1, 0.1)})), 1));
     });

@@ -452,6 +452,19 @@ void withGlow(QPainter& p, const QColor& color, double radius, const DrawFn& fn,
     drawShadowed(p, {Shadow {color, radius, {}}}, fn, bounds, true);
 }
 
+void withOwnGlow(QPainter& p, double radius, double opacity, const DrawFn& fn, const QRectF& bounds)
+{
+    if (radius > 0 && opacity > 0) {
+        Layer layer = Layer::over(p, bounds, spread(radius * lengthScale(p.worldTransform())));
+        layer.paint(fn);
+        layer.blur(radius);
+        layer.drawInto(p, QPainter::CompositionMode_SourceOver, {}, std::min(opacity, 1.0));
+    }
+    p.save();
+    fn(p);
+    p.restore();
+}
+
 void drawShadowOf(QPainter& p, const Shadow& shadow, const DrawFn& fn, const QRectF& bounds)
 {
     drawShadowed(p, {shadow}, fn, bounds, false);

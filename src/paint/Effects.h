@@ -87,6 +87,10 @@ void withShadow(QPainter& p, const Shadow& shadow, const DrawFn& fn, const QRect
 // shadows included (two glows in a row: a glow inside a wider glow).
 void withShadows(QPainter& p, const std::vector<Shadow>& shadows, const DrawFn& fn, const QRectF& bounds = {});
 void withGlow(QPainter& p, const QColor& color, double radius, const DrawFn& fn, const QRectF& bounds = {});
+// A glow in the content's own colours: its blurred copy at opacity behind
+// it, so parts of several colours (LED segments) each glow in theirs, in
+// one blur.
+void withOwnGlow(QPainter& p, double radius, double opacity, const DrawFn& fn, const QRectF& bounds = {});
 // Only the shadow fn's content would cast, not the content.
 void drawShadowOf(QPainter& p, const Shadow& shadow, const DrawFn& fn, const QRectF& bounds = {});
 // fn's content blurred as one group (it may spread into transparency).

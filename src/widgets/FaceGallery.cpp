@@ -22,15 +22,27 @@ std::vector<FaceInputs> samplesOf(const FaceEntry& e)
     return e.samples.empty() ? std::vector<FaceInputs> {FaceInputs {}} : e.samples;
 }
 
+int columnsOf(const FaceEntry& e) { return std::max(1, e.sampleColumns); }
+
+// One sample: each preview size side by side.
+QSizeF sampleBlock(const FaceEntry& e)
+{
+    double w = 0, h = 0;
+    for (const QSizeF& s : e.previewSizes) {
+        w += s.width() + kGap;
+        h = std::max(h, s.height());
+    }
+    return {w, h + kGap};
+}
+
 QSizeF sheetSize(const FaceEntry& e)
 {
-    double w = kGap, h = 0;
-    for (const QSizeF& s : e.previewSizes)
-        w += s.width() + kGap;
-    double rowH = 0;
-    for (const QSizeF& s : e.previewSizes)
-        rowH = std::max(rowH, s.height());
-    h = kCaption + kGap + double(samplesOf(e).size()) * (rowH + kGap);
+    const QSizeF block = sampleBlock(e);
+    const int count = int(samplesOf(e).size());
+    const int columns = std::min(columnsOf(e), count);
+    const int rows = (count + columns - 1) / columns;
+    const double w = kGap + columns * block.width();
+    const double h = kCaption + kGap + rows * block.height();
     return {std::max(w, 240.0), h};
 }
 
@@ -39,20 +51,19 @@ void drawEntry(QPainter& p, const FaceRegistry& registry, const FaceEntry& e, QP
     p.setPen(QColor(255, 149, 0));
     p.setFont(paint::font(paint::FontDesign::Monospaced, 13, paint::FontWeight::Bold));
     p.drawText(QRectF(origin.x() + kGap, origin.y(), 600, kCaption), Qt::AlignLeft | Qt::AlignVCenter, e.name);
-    double rowH = 0;
-    for (const QSizeF& s : e.previewSizes)
-        rowH = std::max(rowH, s.height());
-    double y = origin.y() + kCaption + kGap;
-    for (const FaceInputs& in : samplesOf(e)) {
-        double x = origin.x() + kGap;
+    const QSizeF block = sampleBlock(e);
+    const std::vector<FaceInputs> samples = samplesOf(e);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const int column = int(i % size_t(columnsOf(e))), row = int(i / size_t(columnsOf(e)));
+        double x = origin.x() + kGap + column * block.width();
+        const double y = origin.y() + kCaption + kGap + row * block.height();
         for (const QSizeF& s : e.previewSizes) {
             const QRectF cell(QPointF(x, y), s);
             p.fillRect(cell, kCell);
-            const QImage img = renderFace(registry, e.name, in, s, dpr);
+            const QImage img = renderFace(registry, e.name, samples[i], s, dpr);
             p.drawImage(cell, img, QRectF(img.rect()));
             x += s.width() + kGap;
         }
-        y += rowH + kGap;
     }
 }
 

@@ -27,6 +27,7 @@ struct FaceEntry {
     FaceFactory make;
     std::vector<QSizeF> previewSizes {QSizeF(143.5, 143.5)};
     std::vector<FaceInputs> samples;  // a few values to show; none: one default FaceInputs
+    int sampleColumns = 1;            // the gallery lays the samples out this many to a row
 };
 
 // The faces by name, for the editor's preview dispatcher and the gallery.

@@ -14,6 +14,15 @@ void FaceState::setLook(const QString& look)
     if (look == look_)
         return;
     look_ = look;
+    variant_.clear();
+    slots_.clear();
+}
+
+void FaceState::setVariant(const QString& variant)
+{
+    if (variant == variant_)
+        return;
+    variant_ = variant;
     slots_.clear();
 }
 

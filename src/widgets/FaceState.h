@@ -24,10 +24,15 @@ public:
     // it in place rather than sweeping from the old one's values.
     void setLook(const QString& look);
     const QString& look() const { return look_; }
+    // A face that draws one of several looks under one name (a monitor
+    // widget's formats) names the one it draws now; another forgets the
+    // animators as another look does. setLook() starts with none.
+    void setVariant(const QString& variant);
+    const QString& variant() const { return variant_; }
 
     // The animator under element, made on first use; an element first used
     // as another kind is made anew. References stay valid until setLook()
-    // changes the look or clear().
+    // changes the look or the variant, or clear().
     paint::Spring& spring(const QString& element, paint::SpringSpec spec);
     paint::NeedleAnimator& needle(const QString& element);
     paint::AnimatedValue& value(const QString& element);
@@ -53,6 +58,7 @@ private:
 
     paint::MonotonicClock clock_;
     QString look_;
+    QString variant_;
     std::unordered_map<QString, std::unique_ptr<Slot>> slots_;
 };
 

@@ -215,3 +215,21 @@ TEST(PaintEffects, SmallBlursFollowTheirGaussian)
             total += alphaAt(img, x, y);
     EXPECT_NEAR(total, 255, 6);
 }
+
+TEST(PaintShadows, PartsGlowInTheirOwnColours)
+{
+    const QImage img = render(100, 40, [](QPainter& p) {
+        withOwnGlow(p, 4, 0.7, [](QPainter& q) {
+            square(q, QRectF(10, 10, 20, 20), Qt::red);
+            square(q, QRectF(70, 10, 20, 20), Qt::green);
+        });
+    });
+    const QColor nearRed = img.pixelColor(31, 20), nearGreen = img.pixelColor(68, 20);
+    EXPECT_GT(nearRed.alpha(), 20);
+    EXPECT_GT(nearRed.red(), 200);
+    EXPECT_LT(nearRed.green(), 40) << "each part's halo in its own colour";
+    EXPECT_GT(nearGreen.green(), 200);
+    EXPECT_LT(nearGreen.red(), 40);
+    EXPECT_EQ(img.pixelColor(20, 20), QColor(Qt::red)) << "the content itself drawn over its glow";
+    EXPECT_EQ(alphaAt(img, 50, 20), 0);
+}

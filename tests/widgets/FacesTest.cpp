@@ -96,6 +96,13 @@ TEST(FaceState, KeepsAnimatorsPerElementUntilTheLookChanges)
     EXPECT_LT(state.nextFrameTime(), kNoFrame) << "an active blink still wants its flips";
     EXPECT_GT(state.nextFrameTime(), clock.now());
 
+    state.setVariant("single");
+    state.spring("arc", {0.5, 1.0}).follow(0.5);
+    state.setVariant("single");
+    EXPECT_EQ(state.size(), 1) << "the same variant keeps its animators";
+    state.setVariant("per-core");
+    EXPECT_EQ(state.size(), 0) << "another variant starts in place";
+
     state.needle("arc");  // another kind under the same element replaces it
     EXPECT_FALSE(state.needle("arc").hasValue());
     state.setLook("kit.needleDial");

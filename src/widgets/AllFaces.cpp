@@ -1,4 +1,5 @@
 #include "widgets/FaceRegistry.h"
+#include "widgets/gauges/GaugeFaces.h"
 #include "widgets/kit/KitDemoFaces.h"
 #include "widgets/knobs/ScrollEncoderFaces.h"
 #include "widgets/knobs/VolumeKnobFaces.h"
@@ -16,6 +17,7 @@ void registerAllFaces(FaceRegistry& registry)
     registerPreviewShapes(registry);
     registerBrennhaltHousingParts(registry);
     registerScrollFaces(registry);
+    registerGaugeFaces(registry);
 }
 
 } // namespace kestrune

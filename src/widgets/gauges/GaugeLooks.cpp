@@ -1,0 +1,75 @@
+#include "widgets/gauges/GaugeLooks.h"
+
+namespace kestrune {
+
+void addGaugeLooks(GaugeLookTable& table)
+{
+    // One line per look, as its code lands:
+    //   table.addPlainLook(GaugeLook::Text, &textReadoutView);
+    //   table.setMeter(Brand::Vellmore, &makeVellmoreMeter);
+    (void)table;
+}
+
+GaugeLookTable& GaugeLookTable::shared()
+{
+    static GaugeLookTable* table = [] {
+        auto* t = new GaugeLookTable;
+        addGaugeLooks(*t);
+        return t;
+    }();
+    return *table;
+}
+
+bool GaugeLookTable::addPlainLook(GaugeLook look, GaugeLookPainter painter)
+{
+    if (look < GaugeLook::Text || look > GaugeLook::Minimal || !painter)
+        return false;
+    plain_[look] = std::move(painter);
+    return true;
+}
+
+void GaugeLookTable::setMeter(Brand brand, BrandMeterFactory factory) { meters_[brand] = std::move(factory); }
+
+void GaugeLookTable::setClock(Brand brand, BrandClockFactory factory) { clocks_[brand] = std::move(factory); }
+
+void GaugeLookTable::setCoreView(BrandCoreFactory factory) { core_ = std::move(factory); }
+
+const GaugeLookPainter* GaugeLookTable::plainLook(GaugeLook look) const
+{
+    const auto it = plain_.find(look);
+    return it != plain_.end() ? &it->second : nullptr;
+}
+
+bool GaugeLookTable::hasBrandView(const QString& type, const QString& theme) const
+{
+    switch (brandViewFor(type)) {
+    case BrandView::Core:
+        return bool(core_);
+    case BrandView::Clock: {
+        const auto it = clocks_.find(brandOf(theme));
+        return it != clocks_.end() && it->second;
+    }
+    case BrandView::Meter: {
+        const auto it = meters_.find(brandOf(theme));
+        return it != meters_.end() && it->second;
+    }
+    }
+    return false;
+}
+
+std::unique_ptr<WidgetFace> GaugeLookTable::makeBrandView(const GaugeRecord& record) const
+{
+    if (const auto* meter = std::get_if<BrandMeterInputs>(&record)) {
+        const auto it = meters_.find(brandOf(meter->theme));
+        return it != meters_.end() && it->second ? it->second(*meter) : nullptr;
+    }
+    if (const auto* clock = std::get_if<BrandClockInputs>(&record)) {
+        const auto it = clocks_.find(brandOf(clock->theme));
+        return it != clocks_.end() && it->second ? it->second(*clock) : nullptr;
+    }
+    if (const auto* core = std::get_if<BrandCoreInputs>(&record))
+        return core_ ? core_(*core) : nullptr;
+    return nullptr;
+}
+
+} // namespace kestrune

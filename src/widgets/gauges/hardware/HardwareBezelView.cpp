@@ -1,0 +1,183 @@
+#include "widgets/gauges/hardware/HardwareBezelView.h"
+
+#include "paint/Effects.h"
+#include "paint/Fonts.h"
+#include "paint/Gradients.h"
+#include "paint/Pens.h"
+#include "paint/Shapes.h"
+#include "paint/TextLayout.h"
+
+#include <algorithm>
+
+namespace kestrune {
+
+using namespace paint;
+
+HardwareBezelView::Geometry HardwareBezelView::geometry(QSizeF size, double cornerRadius)
+{
+    const double shortSide = std::min(size.width(), size.height());
+    const double r = std::max(2.0, std::min(cornerRadius, 0.12 * shortSide));
+    return {r, std::max(1.0, r - 1.5)};
+}
+
+void HardwareBezelView::paint(QPainter& p, const QRectF& rect, const Content& content, LayerCache& cache) const
+{
+    if (rect.isEmpty())
+        return;
+    const Geometry g = geometry(rect.size(), cornerRadius);
+    const QRectF local(QPointF(0, 0), rect.size());
+    drawCachedLayer(p, LayerKey::of(QStringLiteral("hardware.bezel.panel"), g.radius), rect, [&](QPainter& lp) {
+        lp.fillPath(continuousRoundedRect(local, g.radius), rgbF(0.05, 0.06, 0.08));
+    }, cache);
+
+    const QPainterPath inner = continuousRoundedRect(rect, g.innerRadius);
+    if (content)
+        withMask(p, inner, [&](QPainter& q) { content(q, rect); }, rect);
+
+    // The edges straddle the outline, so the layer reaches past the frame.
+    const double pad = 1;
+    const QRectF edgeRect = rect.adjusted(-pad, -pad, pad, pad);
+    drawCachedLayer(p, LayerKey::of(QStringLiteral("hardware.bezel.front"), g.radius, showGlass), edgeRect,
+                    [&](QPainter& lp) {
+        lp.translate(pad, pad);
+        const QPainterPath outline = continuousRoundedRect(local, g.radius);
+        lp.strokePath(outline, makePen(linearGradient(local, {0, 0}, {0, 1},
+                                                      {{0, grey(0, 0.85)}, {0.5, grey(0, 0.4)}, {1, grey(1, 0.12)}}),
+                                       1.5));
+        lp.strokePath(outline, makePen(linearGradient(local, {0, 0}, {1, 1},
+                                                      {{0, rgbF(0.35, 0.38, 0.44)},
+                                                       {0.4, rgbF(0.20, 0.22, 0.26)},
+                                                       {1, rgbF(0.11, 0.12, 0.15)}}),
+                                       1.2));
+        if (showGlass)
+            lp.fillPath(continuousRoundedRect(local, g.innerRadius),
+                        linearGradient(local, {0, 0}, {0, 1},
+                                       {{0, grey(1, 0.08)}, {0.25, grey(1, 0.02)}, {0.5, grey(1, 0)}}));
+    }, cache);
+}
+
+QColor ledLampColor(LEDColor color)
+{
+    switch (color) {
+    case LEDColor::green: return rgbF(0.2, 0.95, 0.4);
+    case LEDColor::amber: return rgbF(1.0, 0.7, 0.1);
+    case LEDColor::red: return rgbF(1.0, 0.2, 0.2);
+    case LEDColor::cyan: return rgbF(0.2, 0.85, 1.0);
+    }
+    return Qt::white;
+}
+
+QFont PilotLEDIndicatorView::captionFont() const
+{
+    return font(FontDesign::Monospaced, std::max(1.2 * size, 6.0), FontWeight::Heavy);
+}
+
+QColor PilotLEDIndicatorView::captionColor() const
+{
+    return isOn ? withOpacity(ledLampColor(color), 0.9) : grey(1, 0.35);
+}
+
+QSizeF PilotLEDIndicatorView::extent() const
+{
+    double w = housingDiameter(), h = housingDiameter();
+    if (!label.isEmpty()) {
+        const QFont f = captionFont();
+        w += kGap + textWidth(f, label);
+        h = std::max(h, lineHeight(f));
+    }
+    return {w, h};
+}
+
+void PilotLEDIndicatorView::paint(QPainter& p, QPointF leftCentre, LayerCache& cache) const
+{
+    const QPointF c(leftCentre.x() + housingDiameter() / 2, leftCentre.y());
+    // Room for the glow, which a blur spreads about three radii.
+    const double half = housingDiameter() / 2 + 2 * glowRadius() + 2;
+    const QRectF area(c.x() - half, c.y() - half, 2 * half, 2 * half);
+    drawCachedLayer(p, LayerKey::of(QStringLiteral("hardware.lamp"), size, int(color), isOn), area, [&](QPainter& lp) {
+        const QColor lamp = ledLampColor(color);
+        const QPointF lc(half, half);
+        lp.setPen(Qt::NoPen);
+        lp.setBrush(grey(0.12));
+        lp.drawEllipse(lc, housingDiameter() / 2, housingDiameter() / 2);
+        if (isOn) {
+            withGlow(lp, withOpacity(lamp, 0.9), glowRadius(), [&](QPainter& q) {
+                q.setPen(Qt::NoPen);
+                q.setBrush(lamp);
+                q.drawEllipse(lc, size / 2, size / 2);
+            });
+            lp.setPen(Qt::NoPen);
+            lp.setBrush(grey(1, 0.7));
+            lp.drawEllipse(lc, hotSpotDiameter() / 2, hotSpotDiameter() / 2);
+        } else {
+            lp.setBrush(withOpacity(lamp, 0.2));
+            lp.drawEllipse(lc, size / 2, size / 2);
+        }
+    }, cache);
+    if (!label.isEmpty()) {
+        const QFont f = captionFont();
+        drawTextAt(p, label, f, QPointF(leftCentre.x() + housingDiameter() + kGap + textWidth(f, label) / 2, c.y()),
+                   captionColor());
+    }
+}
+
+QFont StencilLabelView::font() const { return paint::font(FontDesign::Monospaced, size, FontWeight::Bold); }
+
+QSizeF StencilLabelView::extent() const
+{
+    const QFont f = font();
+    return {textWidth(f, text), lineHeight(f)};
+}
+
+void StencilLabelView::paint(QPainter& p, QPointF centre, double maxWidth) const
+{
+    if (text.isEmpty())
+        return;
+    const QFont f = font();
+    const double width = maxWidth > 0 ? maxWidth : textWidth(f, text) + 1;
+    TextStyle style(f, color, Qt::AlignCenter);
+    style.shadows = {Shadow {Qt::black, 1, {0, 1}}};
+    const double h = lineHeight(f);
+    drawLine(p, QRectF(centre.x() - width / 2, centre.y() - h / 2, width, h), text, style);
+}
+
+HeaderRow HeaderRow::layout(double left, double right, double firstWidth, double lastWidth)
+{
+    const double firstEnd = left + firstWidth, lastStart = right - lastWidth;
+    return {left, (firstEnd + lastStart) / 2, std::max(0.0, lastStart - firstEnd - 2 * kSpacing), lastStart};
+}
+
+void drawLedSegments(QPainter& p, const std::vector<LedSegment>& segments, double cornerRadius, double glowOpacity)
+{
+    QRectF litBounds;
+    p.save();
+    p.setPen(Qt::NoPen);
+    for (const LedSegment& s : segments) {
+        if (s.lit)
+            litBounds |= s.rect;
+        else
+            p.fillPath(continuousRoundedRect(s.rect, cornerRadius), grey(1, 0.06));
+    }
+    p.restore();
+    if (litBounds.isEmpty())
+        return;
+    withOwnGlow(p, 2, glowOpacity, [&](QPainter& q) {
+        for (const LedSegment& s : segments)
+            if (s.lit)
+                q.fillPath(continuousRoundedRect(s.rect, cornerRadius), s.color);
+    }, litBounds);
+}
+
+std::vector<QRectF> equalCells(const QRectF& rect, int count, double gap)
+{
+    std::vector<QRectF> cells;
+    if (count <= 0)
+        return cells;
+    const double w = std::max(0.0, (rect.width() - gap * (count - 1)) / count);
+    cells.reserve(size_t(count));
+    for (int i = 0; i < count; ++i)
+        cells.emplace_back(rect.left() + i * (w + gap), rect.top(), w, rect.height());
+    return cells;
+}
+
+} // namespace kestrune

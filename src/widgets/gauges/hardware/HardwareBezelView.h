@@ -1,0 +1,103 @@
+#pragma once
+#include "paint/LayerCache.h"
+
+#include <QColor>
+#include <QFont>
+#include <QPainter>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <functional>
+#include <vector>
+
+namespace kestrune {
+
+// The dark instrument panel the hardware gauges sit in: a two-tone metal
+// edge, the face clipped to the inner corners, and a glass sheen on top.
+class HardwareBezelView {
+public:
+    using Content = std::function<void(QPainter&, const QRectF&)>;
+
+    HardwareBezelView(double cornerRadius, bool showGlass)
+        : cornerRadius(cornerRadius)
+        , showGlass(showGlass)
+    {
+    }
+
+    struct Geometry {
+        double radius;       // max(2, min(cornerRadius, 0.12 x short side))
+        double innerRadius;  // max(1, radius - 1.5): the face's clip
+    };
+    static Geometry geometry(QSizeF size, double cornerRadius);
+
+    // The whole of rect: panel, content (offered all of rect, clipped to the
+    // inner corners), edges, glass. Panel and edges come from the cache.
+    void paint(QPainter& p, const QRectF& rect, const Content& content,
+               paint::LayerCache& cache = paint::LayerCache::shared()) const;
+
+    double cornerRadius;
+    bool showGlass;
+};
+
+enum class LEDColor { green, amber, red, cyan };
+QColor ledLampColor(LEDColor color);
+
+// A round pilot lamp with an optional caption to its right.
+struct PilotLEDIndicatorView {
+    bool isOn = false;
+    LEDColor color = LEDColor::green;
+    QString label;
+    double size = 4;  // the lens's diameter
+
+    static constexpr double kGap = 3;  // lamp to caption
+    double housingDiameter() const { return size + 2; }
+    double hotSpotDiameter() const { return 0.4 * size; }
+    double glowRadius() const { return 0.8 * size; }
+    QFont captionFont() const;  // max(1.2 x size, 6), heavy, monospaced
+    QColor captionColor() const;
+    // Width and height of lamp and caption together.
+    QSizeF extent() const;
+    // Drawn with its left edge at x, centred on y; the lamp comes from the cache.
+    void paint(QPainter& p, QPointF leftCentre, paint::LayerCache& cache = paint::LayerCache::shared()) const;
+};
+
+// A one-line caption in bold monospaced letters with a small drop shadow;
+// the text as given, case and all.
+struct StencilLabelView {
+    QString text;
+    double size = 7;
+    QColor color = Qt::white;
+
+    QFont font() const;
+    QSizeF extent() const;
+    // One line centred on centre, cut to maxWidth when given.
+    void paint(QPainter& p, QPointF centre, double maxWidth = 0) const;
+};
+
+// Where a header row's three items go: the first from the left edge, the
+// last against the right edge, the middle one centred between them (two
+// flexible spaces), with the toolkit's default gap kept around it.
+struct HeaderRow {
+    static constexpr double kSpacing = 8;
+    double leftX;          // left edge of the first item
+    double centreX;        // centre of the middle item
+    double middleWidth;    // room for the middle item
+    double rightX;         // left edge of the last item
+    static HeaderRow layout(double left, double right, double firstWidth, double lastWidth);
+};
+
+// One lit or dark LED segment of a hardware bar.
+struct LedSegment {
+    QRectF rect;
+    QColor color;  // its colour when lit
+    bool lit = false;
+};
+// Dark segments in white at opacity 0.06; lit ones in their colour over a
+// glow of it (opacity glowOpacity, blur radius 2).
+void drawLedSegments(QPainter& p, const std::vector<LedSegment>& segments, double cornerRadius, double glowOpacity);
+
+// rect split into count equal cells gap points apart, left to right.
+std::vector<QRectF> equalCells(const QRectF& rect, int count, double gap);
+
+} // namespace kestrune

@@ -1,0 +1,107 @@
+#include "widgets/gauges/hardware/LinearSegmentLEDView.h"
+
+#include "core/CFormat.h"
+#include "paint/Fonts.h"
+#include "paint/Pens.h"
+#include "paint/TextLayout.h"
+#include "widgets/gauges/GaugeNumbers.h"
+
+#include <algorithm>
+
+namespace kestrune {
+
+using namespace paint;
+
+namespace {
+const PilotLEDIndicatorView kBusLamp {true, LEDColor::amber, QStringLiteral("BUS"), 4.5};
+const QString kPlate = QStringLiteral("SYS RACK");
+} // namespace
+
+int LinearSegmentLEDView::litSegments() const { return litCount(value, segmentCount); }
+
+QString LinearSegmentLEDView::footerText() const
+{
+    return text.isEmpty() ? cFormat("%.1f GB USED", value * 0.32) : text;
+}
+
+QColor LinearSegmentLEDView::segmentColor(int index, int count)
+{
+    if (index >= count - 3)
+        return rgbF(1.0, 0.22, 0.22);
+    if (index >= count - 6)
+        return rgbF(1.0, 0.72, 0.1);
+    return rgbF(0.2, 0.95, 0.45);
+}
+
+QFont LinearSegmentLEDView::percentFont() const
+{
+    return font(FontDesign::Monospaced, std::max(0.095 * minDim, 9.0), FontWeight::Heavy);
+}
+
+QFont LinearSegmentLEDView::footerFont() const
+{
+    return font(FontDesign::Monospaced, std::max(0.07 * minDim, 7.0), FontWeight::Bold);
+}
+
+QFont LinearSegmentLEDView::plateFont() const
+{
+    return font(FontDesign::Monospaced, std::max(0.06 * minDim, 6.0), FontWeight::Heavy);
+}
+
+StencilLabelView LinearSegmentLEDView::caption() const
+{
+    return {label.toUpper(), std::max(0.075 * minDim, 7.0), grey(0.75)};
+}
+
+LinearSegmentLEDView::Layout LinearSegmentLEDView::layout(const QRectF& rect) const
+{
+    const double headerH = std::max({kBusLamp.extent().height(), caption().extent().height(), lineHeight(percentFont())});
+    const double segH = std::max(0.14 * minDim, 8.0);
+    const double footerH = std::max(lineHeight(footerFont()), lineHeight(plateFont()));
+    // The rows with their insets form one block, centred from top to bottom.
+    const double block = (7 + headerH) + 5 + segH + 5 + (footerH + 6);
+    const double top = rect.center().y() - block / 2;
+    Layout l;
+    l.header = QRectF(rect.left() + 8, top + 7, rect.width() - 16, headerH);
+    l.segments = QRectF(rect.left() + 8, l.header.bottom() + 5, rect.width() - 16, segH);
+    l.footer = QRectF(rect.left() + 8, l.segments.bottom() + 5, rect.width() - 16, footerH);
+    return l;
+}
+
+std::vector<LedSegment> LinearSegmentLEDView::segments(const QRectF& row) const
+{
+    std::vector<LedSegment> out;
+    const std::vector<QRectF> cells = equalCells(row, segmentCount, 2);
+    const int lit = litSegments();
+    for (int i = 0; i < int(cells.size()); ++i)
+        out.push_back({cells[size_t(i)], segmentColor(i, segmentCount), i < lit});
+    return out;
+}
+
+void LinearSegmentLEDView::paint(QPainter& p, const QRectF& rect, FaceContext& ctx) const
+{
+    HardwareBezelView(8, true).paint(p, rect, [&](QPainter& q, const QRectF& r) {
+        const Layout l = layout(r);
+        const QString percent = cFormat("%.0f%%", value);
+        const QFont pf = percentFont();
+        const double pw = textWidth(pf, percent);
+        const double y = l.header.center().y();
+        const HeaderRow row = HeaderRow::layout(l.header.left(), l.header.right(), kBusLamp.extent().width(), pw);
+        kBusLamp.paint(q, QPointF(row.leftX, y), ctx.cache);
+        caption().paint(q, QPointF(row.centreX, y), row.middleWidth);
+        drawTextAt(q, percent, pf, QPointF(row.rightX + pw / 2, y), isHot() ? rgbF(1.0, 0.3, 0.3) : grey(0.88));
+
+        drawLedSegments(q, segments(l.segments), 1, 0.7);
+
+        const QFont plate = plateFont();
+        const double plateW = textWidth(plate, kPlate);
+        const double fy = l.footer.center().y();
+        drawTextAt(q, kPlate, plate, QPointF(l.footer.right() - plateW / 2, fy), grey(1, 0.25));
+        TextStyle footer(footerFont(), grey(0.65), Qt::AlignLeft | Qt::AlignVCenter);
+        drawLine(q, QRectF(l.footer.left(), l.footer.top(), std::max(0.0, l.footer.width() - plateW - HeaderRow::kSpacing),
+                           l.footer.height()),
+                 footerText(), footer);
+    }, ctx.cache);
+}
+
+} // namespace kestrune

@@ -1,0 +1,115 @@
+#include "widgets/gauges/hardware/MilitaryBatteryCellView.h"
+
+#include "core/CFormat.h"
+#include "paint/Fonts.h"
+#include "paint/Palette.h"
+#include "paint/Pens.h"
+#include "paint/TextLayout.h"
+#include "widgets/gauges/GaugeNumbers.h"
+#include "widgets/gauges/SystemMonitorWidgetView.h"
+#include "widgets/gauges/hardware/HardwareBezelView.h"
+
+#include <algorithm>
+
+namespace kestrune {
+
+using namespace paint;
+
+namespace {
+
+const QString kPlate = QStringLiteral("24V REG");
+
+QFont percentFont(double m) { return font(FontDesign::Monospaced, std::max(0.095 * m, 9.0), FontWeight::Heavy); }
+QFont stateFont(double m) { return font(FontDesign::Monospaced, std::max(0.062 * m, 6.0), FontWeight::Bold); }
+QFont plateFont(double m) { return font(FontDesign::Monospaced, std::max(0.06 * m, 6.0), FontWeight::Heavy); }
+
+PilotLEDIndicatorView mainsLamp(bool on) { return {on, LEDColor::amber, QStringLiteral("MAINS"), 4}; }
+StencilLabelView plateCaption(double m) { return {QStringLiteral("POWER CELL"), std::max(0.07 * m, 6.5), grey(0.75)}; }
+
+} // namespace
+
+bool MilitaryBatteryCellView::isOnMains() const
+{
+    if (text.contains(chargingBolt()))
+        return true;
+    const QString lower = text.toLower();
+    return lower.contains(u"chg") || lower.contains(u"ac");
+}
+
+int MilitaryBatteryCellView::litBlocks() const { return litCount(value, blockCount); }
+
+QColor MilitaryBatteryCellView::levelColor() const
+{
+    if (value <= kCritical)
+        return rgbF(1.0, 0.22, 0.22);
+    if (value <= kLow)
+        return rgbF(1.0, 0.72, 0.1);
+    return rgbF(0.25, 0.95, 0.5);
+}
+
+QString MilitaryBatteryCellView::powerState() const
+{
+    if (isOnMains())
+        return QStringLiteral("AC LINE ACTIVE");
+    return isCritical() ? QStringLiteral("BATTERY CRITICAL") : QStringLiteral("DC DISCHARGE");
+}
+
+QColor MilitaryBatteryCellView::powerStateColor() const { return isCritical() ? palette::red() : grey(0.55); }
+
+MilitaryBatteryCellView::Layout MilitaryBatteryCellView::layout(const QRectF& rect) const
+{
+    const double headerH = std::max({mainsLamp(isOnMains()).extent().height(), plateCaption(minDim).extent().height(),
+                                     lineHeight(percentFont(minDim))});
+    const double blockH = std::max(0.22 * minDim, 14.0);
+    const double footerH = std::max(lineHeight(stateFont(minDim)), lineHeight(plateFont(minDim)));
+    const double block = (6 + headerH) + 4 + blockH + 4 + (footerH + 6);
+    const double top = rect.center().y() - block / 2;
+    Layout l;
+    l.header = QRectF(rect.left() + 7, top + 6, rect.width() - 14, headerH);
+    l.blocks = QRectF(rect.left() + 8, l.header.bottom() + 4, rect.width() - 16, blockH);
+    l.footer = QRectF(rect.left() + 8, l.blocks.bottom() + 4, rect.width() - 16, footerH);
+    l.cells = equalCells(l.blocks, blockCount, 3);
+    return l;
+}
+
+void MilitaryBatteryCellView::paint(QPainter& p, const QRectF& rect, FaceContext& ctx) const
+{
+    HardwareBezelView(8, true).paint(p, rect, [&](QPainter& q, const QRectF& r) {
+        const Layout l = layout(r);
+        const QColor level = levelColor();
+
+        const PilotLEDIndicatorView lamp = mainsLamp(isOnMains());
+        const QString percent = cFormat("%.0f%%", value);
+        const QFont pf = percentFont(minDim);
+        const double pw = textWidth(pf, percent);
+        const double y = l.header.center().y();
+        const HeaderRow row = HeaderRow::layout(l.header.left(), l.header.right(), lamp.extent().width(), pw);
+        lamp.paint(q, QPointF(row.leftX, y), ctx.cache);
+        plateCaption(minDim).paint(q, QPointF(row.centreX, y), row.middleWidth);
+        drawTextAt(q, percent, pf, QPointF(row.rightX + pw / 2, y), level);
+
+        std::vector<LedSegment> blocks;
+        const int lit = litBlocks();
+        for (int i = 0; i < int(l.cells.size()); ++i)
+            blocks.push_back({l.cells[size_t(i)], level, i < lit});
+        drawLedSegments(q, blocks, 2, 0.7);
+        q.save();
+        q.setPen(Qt::NoPen);
+        for (const LedSegment& b : blocks)
+            if (b.lit)
+                q.fillRect(QRectF(b.rect.left() + 1, b.rect.top() + 1, std::max(0.0, b.rect.width() - 2), 1),
+                           grey(1, 0.4));
+        q.restore();
+
+        const QFont plate = plateFont(minDim);
+        const double plateW = textWidth(plate, kPlate);
+        const double fy = l.footer.center().y();
+        drawTextAt(q, kPlate, plate, QPointF(l.footer.right() - plateW / 2, fy), grey(1, 0.25));
+        drawLine(q,
+                 QRectF(l.footer.left(), l.footer.top(),
+                        std::max(0.0, l.footer.width() - plateW - HeaderRow::kSpacing), l.footer.height()),
+                 powerState(), TextStyle(stateFont(minDim), powerStateColor(), Qt::AlignLeft | Qt::AlignVCenter));
+    }, ctx.cache);
+}
+
+} // namespace kestrune

@@ -1,0 +1,83 @@
+#include "widgets/gauges/hardware/RadarScopeMeterView.h"
+
+#include "core/CFormat.h"
+#include "paint/Effects.h"
+#include "paint/Fonts.h"
+#include "paint/Gradients.h"
+#include "paint/Pens.h"
+#include "paint/Shapes.h"
+#include "paint/TextLayout.h"
+#include "widgets/gauges/GaugeNumbers.h"
+#include "widgets/gauges/hardware/HardwareBezelView.h"
+
+#include <algorithm>
+
+namespace kestrune {
+
+using namespace paint;
+
+QString RadarScopeMeterView::statusText() const
+{
+    if (!text.isEmpty())
+        return text;
+    return isLocked() ? QStringLiteral("ONLINE") : QStringLiteral("NO LINK");
+}
+
+RadarScopeMeterView::Geometry RadarScopeMeterView::geometry(QSizeF size)
+{
+    const double R = 0.38 * std::min(size.width(), size.height());
+    return {QPointF(0.5 * size.width(), 0.53 * size.height()), R, std::max(0.1 * R, 3.0), std::max(0.42 * R, 11.0),
+            std::max(0.18 * R, 6.5)};
+}
+
+void RadarScopeMeterView::paint(QPainter& p, const QRectF& rect, FaceContext& ctx) const
+{
+    HardwareBezelView(8, true).paint(p, rect, [&](QPainter& q, const QRectF& r) {
+        const Geometry g = geometry(r.size());
+        const QPointF c = r.topLeft() + g.centre;
+        const double R = g.radius;
+
+        drawCachedLayer(q, LayerKey::of(QStringLiteral("radar.grid"), r.size()), r, [&](QPainter& lp) {
+            const QColor ink = rgbF(0.1, 0.5, 0.3);
+            lp.setPen(makePen(withOpacity(ink, 0.35), 1));
+            lp.setBrush(Qt::NoBrush);
+            for (double k : {1.0 / 3, 2.0 / 3, 1.0})
+                lp.drawEllipse(g.centre, k * R, k * R);
+            QPainterPath cross;
+            cross.moveTo(g.centre.x() - R, g.centre.y());
+            cross.lineTo(g.centre.x() + R, g.centre.y());
+            cross.moveTo(g.centre.x(), g.centre.y() - R);
+            cross.lineTo(g.centre.x(), g.centre.y() + R);
+            lp.strokePath(cross, makePen(withOpacity(ink, 0.4), 1));
+        }, ctx.cache);
+
+        const QPainterPath signal = levelArc(c, R, levelFraction(value));
+        if (!signal.isEmpty()) {
+            const QBrush sweep(conicalGradient(c, -90, {{0, rgbF(0.1, 0.8, 0.4, 0.1)}, {1, rgbF(0.2, 1.0, 0.5)}}));
+            withGlow(q, rgbF(0.2, 1.0, 0.5, 0.6), 3, [&](QPainter& a) {
+                a.strokePath(signal, makePen(sweep, g.arcWidth, Qt::RoundCap));
+            }, signal.boundingRect().adjusted(-g.arcWidth, -g.arcWidth, g.arcWidth, g.arcWidth));
+        }
+
+        const QFont pf = font(FontDesign::Monospaced, g.percentSize, FontWeight::Heavy);
+        const QFont sf = font(FontDesign::Monospaced, g.statusSize, FontWeight::Bold);
+        const double ph = lineHeight(pf), sh = lineHeight(sf);
+        const double top = c.y() - (ph + sh) / 2;
+        TextStyle percent(pf, rgbF(0.2, 1.0, 0.6), Qt::AlignCenter);
+        percent.shadows = {Shadow {Qt::black, 2, {}}};
+        drawLine(q, QRectF(r.left(), top, r.width(), ph), cFormat("%.0f%%", value), percent);
+        drawLine(q, QRectF(r.left(), top + ph, r.width(), sh), statusText(), TextStyle(sf, grey(1, 0.7), Qt::AlignCenter));
+
+        const PilotLEDIndicatorView rf {isLocked(), LEDColor::cyan, QStringLiteral("RF"), 4};
+        const PilotLEDIndicatorView lock {isLocked(), LEDColor::green, QStringLiteral("LOCK"), 4};
+        const StencilLabelView caption {QStringLiteral("WI-FI SCOPE"), std::max(0.07 * minDim, 6.5), grey(0.75)};
+        const double rowH = std::max({rf.extent().height(), lock.extent().height(), caption.extent().height()});
+        const double y = r.top() + 6 + rowH / 2;
+        const HeaderRow row = HeaderRow::layout(r.left() + 7, r.right() - 7, rf.extent().width(), lock.extent().width());
+        rf.paint(q, QPointF(row.leftX, y), ctx.cache);
+        caption.paint(q, QPointF(row.centreX, y), row.middleWidth);
+        lock.paint(q, QPointF(row.rightX, y), ctx.cache);
+    }, ctx.cache);
+}
+
+} // namespace kestrune

@@ -1,0 +1,126 @@
+#include "widgets/gauges/looks/RingGaugeLook.h"
+
+#include "paint/Effects.h"
+#include "paint/Fonts.h"
+#include "paint/Gradients.h"
+#include "paint/Pens.h"
+#include "paint/Shapes.h"
+#include "paint/TextLayout.h"
+#include "widgets/gauges/GaugeNumbers.h"
+
+#include <algorithm>
+
+namespace kestrune {
+
+using namespace paint;
+
+double RingGaugeGeometry::coreRingWidth(double lineWidth, int n)
+{
+    const int k = n <= 1 ? 1 : n / 2;
+    return lineWidth / k;
+}
+
+double RingGaugeGeometry::coreRingDiameter(double size, double ringWidth, int i)
+{
+    return size - ringWidth - 1.5 * ringWidth * i;
+}
+
+namespace {
+
+QRectF squareAround(QPointF c, double side) { return QRectF(c.x() - side / 2, c.y() - side / 2, side, side); }
+
+void singleRing(QPainter& p, const GaugeLookContext& c, QPointF centre, double s, double lw, const QColor& level)
+{
+    const SystemMonitorWidgetView& v = c.view;
+    const double r = (s - lw) / 2;
+    // Track and its inner shading stay as they are while the level moves.
+    const double pad = 4;
+    drawCachedLayer(p, LayerKey::of(QStringLiteral("ring.track"), s, lw, v.themeColor), squareAround(centre, s + 2 * pad),
+                    [&](QPainter& lp) {
+        const QPointF lc(s / 2 + pad, s / 2 + pad);
+        lp.setPen(makePen(withOpacity(v.themeColor, 0.1), lw, Qt::RoundCap));
+        lp.drawEllipse(lc, r, r);
+        const QPen shade = makePen(grey(0, 0.2), 2);
+        auto line = [&](QPainter& q) { q.strokePath(circle(lc, r), shade); };
+        withMask(lp, line, [&](QPainter& q) { withBlur(q, 2, line); });
+    }, c.face.cache);
+
+    const double shown = c.face.state.spring(QStringLiteral("ring.arc"), RingGaugeGeometry::kSpring)
+                             .follow(levelFraction(v.value));
+    const QPainterPath arc = levelArc(centre, r, shown);
+    if (arc.isEmpty())
+        return;
+    // The gradient turns with the arc: pure theme colour at 9 o'clock, round to the level colour.
+    const QBrush sweep(conicalGradient(centre, -180, {{0, v.themeColor}, {1, level}}));
+    withGlow(p, withOpacity(level, 0.6), 6, [&](QPainter& q) { q.strokePath(arc, makePen(sweep, lw, Qt::RoundCap)); },
+             squareAround(centre, s));
+}
+
+void coreRings(QPainter& p, const GaugeLookContext& c, QPointF centre, double s, double lw, const QColor& level)
+{
+    const SystemMonitorWidgetView& v = c.view;
+    const std::vector<double>& values = *v.values;
+    const int n = int(values.size());
+    const double w = RingGaugeGeometry::coreRingWidth(lw, n);
+    drawCachedLayer(p, LayerKey::of(QStringLiteral("ring.cores"), s, lw, n, v.themeColor), squareAround(centre, s),
+                    [&](QPainter& lp) {
+        const QPointF lc(s / 2, s / 2);
+        lp.setPen(makePen(withOpacity(v.themeColor, 0.1), w));
+        for (int i = 0; i < n; ++i) {
+            const double r = RingGaugeGeometry::coreRingDiameter(s, w, i) / 2;
+            lp.drawEllipse(lc, r, r);
+        }
+    }, c.face.cache);
+
+    std::vector<QPainterPath> each;
+    for (int i = 0; i < n; ++i) {
+        const double shown = c.face.state.spring(QStringLiteral("ring.core.%1").arg(i), RingGaugeGeometry::kCoreSpring)
+                                 .follow(levelFraction(values[size_t(i)]));
+        each.push_back(levelArc(centre, RingGaugeGeometry::coreRingDiameter(s, w, i) / 2, shown));
+    }
+    withGlow(p, withOpacity(level, 0.5), 2, [&](QPainter& q) {
+        const QPen pen = makePen(level, w, Qt::RoundCap);
+        for (const QPainterPath& a : each)
+            if (!a.isEmpty())
+                q.strokePath(a, pen);
+    }, squareAround(centre, s));
+}
+
+void ringCenterText(QPainter& p, const GaugeLookContext& c, QPointF centre, double s)
+{
+    const SystemMonitorWidgetView& v = c.view;
+    TextStyle figure(font(FontDesign::Rounded, 0.18 * s, FontWeight::Black), Qt::white, Qt::AlignCenter);
+    figure.minimumScale = 0.5;
+    figure.shadows = {Shadow {grey(0, 0.5), 2, {0, 1}}};
+    const double width = c.layout.box.width();
+    const QFont ff = fittedFont(figure.font, v.text, std::max(0.0, width - 8), 0.5);
+    const double fh = lineHeight(ff);
+    const bool caption = RingGaugeGeometry::showsCaption(s);
+    TextStyle label(font(FontDesign::Rounded, 0.1 * s, FontWeight::Bold), withOpacity(v.themeColor, 0.9),
+                    Qt::AlignCenter);
+    label.minimumScale = 0.5;
+    const QString captionText = v.displayLabel();
+    const double ch = caption ? lineHeight(fittedFont(label.font, captionText, width, 0.5)) : 0;
+    const double top = centre.y() - (fh + ch) / 2;
+    drawLine(p, QRectF(c.layout.box.left() + 4, top, std::max(0.0, width - 8), fh), v.text, figure);
+    if (caption)
+        drawLine(p, QRectF(c.layout.box.left(), top + fh, width, ch), captionText, label);
+}
+
+} // namespace
+
+void ringGaugeView(QPainter& p, const GaugeLookContext& c)
+{
+    const double s = c.layout.size, lw = c.layout.lineWidth;
+    if (!(s > 0))
+        return;
+    const QPointF centre = c.layout.box.center();
+    const QColor level = c.view.levelColor();
+    if (c.view.hasCoreValues())
+        coreRings(p, c, centre, s, lw, level);
+    else
+        singleRing(p, c, centre, s, lw, level);
+    ringCenterText(p, c, centre, s);
+}
+
+} // namespace kestrune

@@ -63,7 +63,7 @@ TachometerGaugeView::Geometry TachometerGaugeView::geometry(QSizeF size)
 
 void TachometerGaugeView::paint(QPainter& p, const QRectF& rect, FaceContext& ctx) const
 {
-    const double shown = ctx.state.needle(QStringLiteral("tachometer.needle")).follow(needleAngle(), interval);
+    const double shown = ctx.state.needle(kNeedleElement).follow(needleAngle(), interval);
     HardwareBezelView(8, true).paint(p, rect, [&](QPainter& q, const QRectF& r) {
         const Geometry g = geometry(r.size());
         const QPointF pivot = r.topLeft() + g.pivot;
@@ -86,11 +86,11 @@ void TachometerGaugeView::paint(QPainter& p, const QRectF& rect, FaceContext& ct
         const QColor glow = alert ? withOpacity(palette::red(), 0.6) : rgbF(0.2, 0.9, 0.4, 0.6);
         const GradientStops fill = alert ? GradientStops {{0, rgbF(1.0, 0.3, 0.3)}, {1, palette::red()}}
                                          : GradientStops {{0, rgbF(0.2, 0.95, 0.5)}, {1, rgbF(0.1, 0.75, 0.4)}};
+        const QTransform turn = turnAbout(pivot, shown);
         withGlow(q, glow, 3, [&](QPainter& n) {
-            n.setTransform(turnAbout(pivot, shown), true);
+            n.setTransform(turn, true);
             n.fillPath(shape.path(frame), linearGradient(frame, {0.5, 0}, {0.5, 1}, fill));
-        }, QRectF(pivot.x() - g.needleLength - 4, pivot.y() - g.needleLength - 4, 2 * g.needleLength + 8,
-                  2 * g.needleLength + 8));
+        }, turn.map(shape.path(frame)).boundingRect());
 
         const double hub = g.hubDiameter;
         const QRectF hubRect(pivot.x() - hub / 2, pivot.y() - hub / 2, hub, hub);

@@ -23,6 +23,7 @@ struct NeedlePointerShape {
 struct TachometerGaugeView {
     static constexpr double kAlert = 85;
     static constexpr int kTicks = 21;
+    static inline const QString kNeedleElement = QStringLiteral("tachometer.needle");
 
     TachometerGaugeView(double value, QString label, double minDim, double interval);
 

@@ -46,12 +46,13 @@ void crtRingView(QPainter& p, const GaugeLookContext& c)
     }, c.face.cache);
 
     const double shown =
-        c.face.state.spring(QStringLiteral("crt.arc"), CrtRingGeometry::kSpring).follow(levelFraction(v.value));
+        c.face.state.spring(CrtRingGeometry::kArcElement, CrtRingGeometry::kSpring).follow(levelFraction(v.value));
     const QPainterPath arc = levelArc(centre, R, shown);
     if (!arc.isEmpty()) {
         const QColor red = CrtRingGeometry::red();
         withShadows(p, {Shadow {red, 8, {}}, Shadow {withOpacity(red, 0.6), 4, {}}},
-                    [&](QPainter& q) { q.strokePath(arc, makePen(red, lw, Qt::RoundCap)); }, trackRect);
+                    [&](QPainter& q) { q.strokePath(arc, makePen(red, lw, Qt::RoundCap)); },
+                    arc.boundingRect().adjusted(-lw / 2, -lw / 2, lw / 2, lw / 2));
     }
 
     const double column = CrtRingGeometry::columnWidth(m), gap = 0.02 * m;

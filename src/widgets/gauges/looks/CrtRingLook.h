@@ -12,6 +12,7 @@ void crtRingView(QPainter& p, const GaugeLookContext& c);
 
 struct CrtRingGeometry {
     static constexpr paint::SpringSpec kSpring {0.5, 1.0};
+    static inline const QString kArcElement = QStringLiteral("crt.arc");
     static QColor red();    // (1, 0, 0.24)
     static QColor green();  // (0, 1, 0.25)
 

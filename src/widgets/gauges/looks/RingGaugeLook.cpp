@@ -45,7 +45,7 @@ void singleRing(QPainter& p, const GaugeLookContext& c, QPointF centre, double s
         withMask(lp, line, [&](QPainter& q) { withBlur(q, 2, line); });
     }, c.face.cache);
 
-    const double shown = c.face.state.spring(QStringLiteral("ring.arc"), RingGaugeGeometry::kSpring)
+    const double shown = c.face.state.spring(RingGaugeGeometry::kArcElement, RingGaugeGeometry::kSpring)
                              .follow(levelFraction(v.value));
     const QPainterPath arc = levelArc(centre, r, shown);
     if (arc.isEmpty())
@@ -53,7 +53,7 @@ void singleRing(QPainter& p, const GaugeLookContext& c, QPointF centre, double s
     // The gradient turns with the arc: pure theme colour at 9 o'clock, round to the level colour.
     const QBrush sweep(conicalGradient(centre, -180, {{0, v.themeColor}, {1, level}}));
     withGlow(p, withOpacity(level, 0.6), 6, [&](QPainter& q) { q.strokePath(arc, makePen(sweep, lw, Qt::RoundCap)); },
-             squareAround(centre, s));
+             arc.boundingRect().adjusted(-lw / 2, -lw / 2, lw / 2, lw / 2));
 }
 
 void coreRings(QPainter& p, const GaugeLookContext& c, QPointF centre, double s, double lw, const QColor& level)
@@ -64,26 +64,25 @@ void coreRings(QPainter& p, const GaugeLookContext& c, QPointF centre, double s,
     const double w = RingGaugeGeometry::coreRingWidth(lw, n);
     drawCachedLayer(p, LayerKey::of(QStringLiteral("ring.cores"), s, lw, n, v.themeColor), squareAround(centre, s),
                     [&](QPainter& lp) {
+        // Neighbouring tracks overlap by a quarter of their width, so together
+        // they cover one band from the outer ring's edge to the inner one's.
         const QPointF lc(s / 2, s / 2);
-        lp.setPen(makePen(withOpacity(v.themeColor, 0.1), w));
-        for (int i = 0; i < n; ++i) {
-            const double r = RingGaugeGeometry::coreRingDiameter(s, w, i) / 2;
-            lp.drawEllipse(lc, r, r);
-        }
+        const double outer = RingGaugeGeometry::coreRingDiameter(s, w, 0) / 2 + w / 2;
+        const double inner = std::max(0.0, RingGaugeGeometry::coreRingDiameter(s, w, n - 1) / 2 - w / 2);
+        lp.fillPath(cutOut(circle(lc, outer), circle(lc, inner)), withOpacity(v.themeColor, 0.1));
     }, c.face.cache);
 
-    std::vector<QPainterPath> each;
+    // One path for all arcs: they share colour and width, and one fill costs less than sixteen.
+    QPainterPath arcs;
     for (int i = 0; i < n; ++i) {
         const double shown = c.face.state.spring(QStringLiteral("ring.core.%1").arg(i), RingGaugeGeometry::kCoreSpring)
                                  .follow(levelFraction(values[size_t(i)]));
-        each.push_back(levelArc(centre, RingGaugeGeometry::coreRingDiameter(s, w, i) / 2, shown));
+        arcs.addPath(levelArc(centre, RingGaugeGeometry::coreRingDiameter(s, w, i) / 2, shown));
     }
-    withGlow(p, withOpacity(level, 0.5), 2, [&](QPainter& q) {
-        const QPen pen = makePen(level, w, Qt::RoundCap);
-        for (const QPainterPath& a : each)
-            if (!a.isEmpty())
-                q.strokePath(a, pen);
-    }, squareAround(centre, s));
+    if (arcs.isEmpty())
+        return;
+    const QPainterPath outline = strokeOutline(arcs, makePen(level, w, Qt::RoundCap));
+    withGlow(p, withOpacity(level, 0.5), 2, [&](QPainter& q) { q.fillPath(outline, level); }, outline.boundingRect());
 }
 
 void ringCenterText(QPainter& p, const GaugeLookContext& c, QPointF centre, double s)

@@ -10,6 +10,7 @@ void ringGaugeView(QPainter& p, const GaugeLookContext& c);
 struct RingGaugeGeometry {
     static constexpr paint::SpringSpec kSpring {0.5, 1.0};
     static constexpr paint::SpringSpec kCoreSpring {0.4, 0.7};
+    static inline const QString kArcElement = QStringLiteral("ring.arc");  // "ring.core.<i>" per core
     // Per-core rings: the width of each of n rings for a line width lw,
     // and the diameter of ring i in a gauge of size s.
     static double coreRingWidth(double lineWidth, int n);

@@ -1,0 +1,141 @@
+// The system monitor widget's looks: each at 120 x 120 drawn afresh with no
+// layer cache and with a warm one (target: under 2 ms uncached at ratio 1),
+// and a mixed 30-cell editor page (target: under 4 ms a repaint, warm).
+#include "paint/LayerCache.h"
+#include "paint/Ticker.h"
+#include "widgets/FaceCell.h"
+#include "widgets/PreviewViews.h"
+#include "widgets/gauges/GaugeFaces.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <vector>
+
+using namespace kestrune;
+
+namespace {
+
+constexpr double kEditorCell = 143.5;
+
+struct Look {
+    const char* name;
+    const char* kind;
+    const char* format;
+    double value;
+    const char* text;
+    int cores;
+};
+const Look kLooks[] = {
+    {"ring", "cpu", "ring", 38.5, "38.5%", 0},         {"ring per core", "cpu_core", "ring", 38.5, "38.5%", 16},
+    {"crt", "disk", "", 58.8, "FREE / TOTAL", 0},       {"tachometer", "cpu", "tachometer", 38.5, "38.5%", 0},
+    {"eq_bars", "cpu_core", "eq_bars", 38.5, "38.5%", 16}, {"linear_led", "mem", "linear_led", 58, "58.0%", 0},
+    {"radar", "wifi", "radar", 79, "-45 dBm", 0},       {"power_cell", "bat", "power_cell", 85, "\u26A1\uFE0F 85%", 0},
+};
+
+FaceInputs inputsOf(const Look& l, int salt = 0)
+{
+    static const double loads[] = {42, 28.5, 54, 33, 18.5, 45, 39, 22, 48, 31, 52, 26, 40, 35, 20, 47};
+    FaceInputs in;
+    in.kind = QString::fromLatin1(l.kind);
+    in.format = QString::fromLatin1(l.format);
+    in.value = l.value + salt % 7;
+    in.text = QString::fromUtf8(l.text);
+    in.themeColor = QColor(0, 200, 255);
+    if (l.cores > 0) {
+        std::vector<double> v;
+        for (int i = 0; i < l.cores; ++i)
+            v.push_back(loads[i % 16] + salt % 5);
+        in.values = v;
+    }
+    return in;
+}
+
+QImage canvas(QSizeF size, double dpr)
+{
+    QImage img(QSize(int(size.width() * dpr + 0.999), int(size.height() * dpr + 0.999)),
+               QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(dpr);
+    return img;
+}
+
+// range(0): look; range(1): 1 warm cache, 0 none; range(2): pixel ratio.
+void BM_GaugeLook(benchmark::State& state)
+{
+    const Look& look = kLooks[state.range(0)];
+    const bool warm = state.range(1) != 0;
+    const double dpr = double(state.range(2));
+    paint::LayerCache cache;
+    paint::LayerCache none(0);  // keeps nothing: every layer drawn every time
+    paint::LayerCache& layers = warm ? cache : none;
+    paint::SteppedClock clock;
+    FaceState faceState(clock);
+    QImage img = canvas({120, 120}, dpr);
+    const FaceInputs in = inputsOf(look);
+    for (auto _ : state) {
+        img.fill(Qt::black);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        FaceContext ctx(faceState, layers);
+        FaceRegistry::shared().make(views::SystemMonitorWidget, in)->paint(p, QRectF(0, 0, 120, 120), ctx);
+    }
+    state.SetLabel(std::string(look.name) + (warm ? " warm" : " uncached") + (dpr > 1 ? " ratio 2" : " ratio 1"));
+}
+BENCHMARK(BM_GaugeLook)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {0, 1}, {1}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {0}, {2}})
+    ->Unit(benchmark::kMicrosecond);
+
+// The page as the grid shows it: 30 cells of mixed looks through FaceCell,
+// which keeps a still face's picture. range(0): ratio; range(1): 1 to draw
+// every face anew each time (a page whose inputs all changed).
+void BM_GaugePage30(benchmark::State& state)
+{
+    const double dpr = double(state.range(0));
+    const bool redraw = state.range(1) != 0;
+    paint::SteppedClock clock;
+    paint::Ticker ticker(clock);
+    std::vector<std::unique_ptr<FaceCell>> cells;
+    for (int i = 0; i < 30; ++i) {
+        cells.push_back(std::make_unique<FaceCell>([] {}, ticker));
+        cells.back()->setFace(views::SystemMonitorWidget, inputsOf(kLooks[i % 8], i));
+    }
+    const double gap = 8;
+    QImage page = canvas({6 * kEditorCell + 5 * gap, 5 * kEditorCell + 4 * gap}, dpr);
+    int round = 0;
+    auto repaint = [&] {
+        page.fill(QColor(8, 8, 12));
+        QPainter p(&page);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        ++round;
+        for (int i = 0; i < 30; ++i) {
+            if (redraw) {
+                // Another look each round, so nothing is drawn from a still picture or springs.
+                cells[size_t(i)]->setFace(views::SystemMonitorWidget, inputsOf(kLooks[(i + round) % 8], i + round));
+            }
+            const QRectF r((i % 6) * (kEditorCell + gap), (i / 6) * (kEditorCell + gap), kEditorCell, kEditorCell);
+            cells[size_t(i)]->paint(p, r);
+        }
+    };
+    repaint();  // warms the layer cache
+    for (auto _ : state)
+        repaint();
+    state.SetLabel(std::string(redraw ? "30 cells drawn anew" : "30 cells") + (dpr > 1 ? ", ratio 2" : ", ratio 1"));
+}
+BENCHMARK(BM_GaugePage30)->ArgsProduct({{1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,6 +1,7 @@
 #include "widgets/gauges/hardware/TachometerGaugeView.h"
 
 #include "core/CFormat.h"
+#include "paint/CachedShadow.h"
 #include "paint/Effects.h"
 #include "paint/Fonts.h"
 #include "paint/Gradients.h"
@@ -86,11 +87,13 @@ void TachometerGaugeView::paint(QPainter& p, const QRectF& rect, FaceContext& ct
         const QColor glow = alert ? withOpacity(palette::red(), 0.6) : rgbF(0.2, 0.9, 0.4, 0.6);
         const GradientStops fill = alert ? GradientStops {{0, rgbF(1.0, 0.3, 0.3)}, {1, palette::red()}}
                                          : GradientStops {{0, rgbF(0.2, 0.95, 0.5)}, {1, rgbF(0.1, 0.75, 0.4)}};
-        const QTransform turn = turnAbout(pivot, shown);
-        withGlow(q, glow, 3, [&](QPainter& n) {
-            n.setTransform(turn, true);
-            n.fillPath(shape.path(frame), linearGradient(frame, {0.5, 0}, {0.5, 1}, fill));
-        }, turn.map(shape.path(frame)).boundingRect());
+        // The needle's glow is blurred once and turned with it.
+        const QPainterPath needle = shape.path(frame);
+        q.save();
+        q.setTransform(turnAbout(pivot, shown), true);
+        drawCachedShadowOf(q, needle, Shadow {glow, 3, {}}, ctx.cache);
+        q.fillPath(needle, linearGradient(frame, {0.5, 0}, {0.5, 1}, fill));
+        q.restore();
 
         const double hub = g.hubDiameter;
         const QRectF hubRect(pivot.x() - hub / 2, pivot.y() - hub / 2, hub, hub);

@@ -27,6 +27,7 @@ public:
             cells_.back()->setFace(name, std::move(inputs));
         }
     }
+    FaceCell& cell(int i) { return *cells_[size_t(i)]; }
     void repaint()
     {
         image_.fill(QColor(8, 8, 12));

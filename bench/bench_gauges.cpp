@@ -1,6 +1,7 @@
 // The system monitor widget's looks: each at 120 x 120 drawn afresh with no
 // layer cache and with a warm one (target: under 2 ms uncached at ratio 1),
 // and a mixed 30-cell editor page (target: under 4 ms a repaint, warm).
+#include "FacePage.h"
 #include "paint/LayerCache.h"
 #include "paint/Ticker.h"
 #include "widgets/FaceCell.h"
@@ -14,10 +15,9 @@
 #include <vector>
 
 using namespace kestrune;
+using bench::canvas;
 
 namespace {
-
-constexpr double kEditorCell = 143.5;
 
 struct Look {
     const char* name;
@@ -50,14 +50,6 @@ FaceInputs inputsOf(const Look& l, int salt = 0)
         in.values = v;
     }
     return in;
-}
-
-QImage canvas(QSizeF size, double dpr)
-{
-    QImage img(QSize(int(size.width() * dpr + 0.999), int(size.height() * dpr + 0.999)),
-               QImage::Format_ARGB32_Premultiplied);
-    img.setDevicePixelRatio(dpr);
-    return img;
 }
 
 // range(0): look; range(1): 1 warm cache, 0 none; range(2): pixel ratio.
@@ -97,45 +89,20 @@ void BM_GaugePage30(benchmark::State& state)
     const bool redraw = state.range(1) != 0;
     paint::SteppedClock clock;
     paint::Ticker ticker(clock);
-    std::vector<std::unique_ptr<FaceCell>> cells;
-    for (int i = 0; i < 30; ++i) {
-        cells.push_back(std::make_unique<FaceCell>([] {}, ticker));
-        cells.back()->setFace(views::SystemMonitorWidget, inputsOf(kLooks[i % 8], i));
-    }
-    const double gap = 8;
-    QImage page = canvas({6 * kEditorCell + 5 * gap, 5 * kEditorCell + 4 * gap}, dpr);
+    bench::FacePage page(ticker, dpr, [](int i) { return std::pair {views::SystemMonitorWidget, inputsOf(kLooks[i % 8], i)}; });
+    page.repaint();  // warms the layer cache
     int round = 0;
-    auto repaint = [&] {
-        page.fill(QColor(8, 8, 12));
-        QPainter p(&page);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::TextAntialiasing);
+    for (auto _ : state) {
         ++round;
-        for (int i = 0; i < 30; ++i) {
-            if (redraw) {
-                // Another look each round, so nothing is drawn from a still picture or springs.
-                cells[size_t(i)]->setFace(views::SystemMonitorWidget, inputsOf(kLooks[(i + round) % 8], i + round));
-            }
-            const QRectF r((i % 6) * (kEditorCell + gap), (i / 6) * (kEditorCell + gap), kEditorCell, kEditorCell);
-            cells[size_t(i)]->paint(p, r);
-        }
-    };
-    repaint();  // warms the layer cache
-    for (auto _ : state)
-        repaint();
+        if (redraw)  // another look each round: nothing comes from a still picture or a spring
+            for (int i = 0; i < 30; ++i)
+                page.cell(i).setFace(views::SystemMonitorWidget, inputsOf(kLooks[(i + round) % 8], i + round));
+        page.repaint();
+    }
     state.SetLabel(std::string(redraw ? "30 cells drawn anew" : "30 cells") + (dpr > 1 ? ", ratio 2" : ", ratio 1"));
 }
 BENCHMARK(BM_GaugePage30)->ArgsProduct({{1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return kestrune::bench::runWithQtGui(argc, argv); }

@@ -37,6 +37,20 @@ SystemMonitorWidgetView widget(const QString& type, double value, const QString&
 
 const QString kBolt = QStringLiteral("\u26A1\uFE0F");
 
+// How many of count segments take each of three colours.
+template <class ColourOf>
+std::tuple<int, int, int> colourCounts(ColourOf colourOf, int count, QColor a, QColor b, QColor c)
+{
+    int na = 0, nb = 0, nc = 0;
+    for (int i = 0; i < count; ++i) {
+        const QColor colour = colourOf(i, count);
+        na += colour == a;
+        nb += colour == b;
+        nc += colour == c;
+    }
+    return {na, nb, nc};
+}
+
 } // namespace
 
 TEST(GaugeStyleRegistry, RowsByKindInAnyCase)
@@ -455,14 +469,9 @@ TEST(EqualiserBars, LoadsBarsPeakAndGaps)
     EXPECT_DOUBLE_EQ(MultiCoreEQBarView::barGap(100, 16), 1.5);
     EXPECT_DOUBLE_EQ(MultiCoreEQBarView::barGap(100, 8), 2.5);
 
-    int green = 0, amber = 0, red = 0;
-    for (int i = 0; i < 12; ++i) {
-        const QColor c = EQSingleCoreBar::segmentColor(i, 12);
-        green += c == paint::rgbF(0.2, 0.95, 0.4);
-        amber += c == paint::rgbF(1.0, 0.75, 0.1);
-        red += c == paint::rgbF(1.0, 0.2, 0.2);
-    }
-    EXPECT_EQ(std::tuple(green, amber, red), std::tuple(9, 2, 1));
+    EXPECT_EQ(colourCounts(EQSingleCoreBar::segmentColor, 12, paint::rgbF(0.2, 0.95, 0.4), paint::rgbF(1.0, 0.75, 0.1),
+                           paint::rgbF(1.0, 0.2, 0.2)),
+              std::tuple(9, 2, 1));
     EXPECT_EQ(EQSingleCoreBar::segmentColor(11, 12), paint::rgbF(1.0, 0.2, 0.2)) << "the top one is red";
     EXPECT_DOUBLE_EQ(EQSingleCoreBar::segmentHeight(30, 12), 2) << "a low bar keeps 2-point segments";
     const auto segs = EQSingleCoreBar {50, 12}.segments(QRectF(0, 0, 10, 100));
@@ -474,14 +483,9 @@ TEST(EqualiserBars, LoadsBarsPeakAndGaps)
 
 TEST(SegmentedLedBar, SegmentColoursAndHeat)
 {
-    int green = 0, amber = 0, red = 0;
-    for (int i = 0; i < 20; ++i) {
-        const QColor c = LinearSegmentLEDView::segmentColor(i, 20);
-        green += c == paint::rgbF(0.2, 0.95, 0.45);
-        amber += c == paint::rgbF(1.0, 0.72, 0.1);
-        red += c == paint::rgbF(1.0, 0.22, 0.22);
-    }
-    EXPECT_EQ(std::tuple(green, amber, red), std::tuple(14, 3, 3));
+    EXPECT_EQ(colourCounts(LinearSegmentLEDView::segmentColor, 20, paint::rgbF(0.2, 0.95, 0.45),
+                           paint::rgbF(1.0, 0.72, 0.1), paint::rgbF(1.0, 0.22, 0.22)),
+              std::tuple(14, 3, 3));
     EXPECT_FALSE((LinearSegmentLEDView {84.9, {}, {}, 100, 20}.isHot()));
     EXPECT_TRUE((LinearSegmentLEDView {85, {}, {}, 100, 20}.isHot()));
     EXPECT_EQ((LinearSegmentLEDView {85, {}, {}, 100, 20}.litSegments()), 17);

@@ -147,6 +147,40 @@ HeaderRow HeaderRow::layout(double left, double right, double firstWidth, double
     return {left, (firstEnd + lastStart) / 2, std::max(0.0, lastStart - firstEnd - 2 * kSpacing), lastStart};
 }
 
+RackPanelRows RackPanelRows::layout(const QRectF& rect, QPointF headerInset, double headerHeight, double gap,
+                                    double middleHeight, double footerHeight)
+{
+    const double block = (headerInset.y() + headerHeight) + gap + middleHeight + gap + (footerHeight + 6);
+    const double top = rect.center().y() - block / 2;
+    RackPanelRows rows;
+    rows.header = QRectF(rect.left() + headerInset.x(), top + headerInset.y(), rect.width() - 2 * headerInset.x(),
+                         headerHeight);
+    rows.middle = QRectF(rect.left() + 8, rows.header.bottom() + gap, rect.width() - 16, middleHeight);
+    rows.footer = QRectF(rect.left() + 8, rows.middle.bottom() + gap, rect.width() - 16, footerHeight);
+    return rows;
+}
+
+void drawRackHeader(QPainter& p, const QRectF& row, const PilotLEDIndicatorView& lamp,
+                    const StencilLabelView& caption, const QString& figure, const QFont& figureFont,
+                    const QColor& figureColour, LayerCache& cache)
+{
+    const double fw = textWidth(figureFont, figure);
+    const double y = row.center().y();
+    const HeaderRow place = HeaderRow::layout(row.left(), row.right(), lamp.extent().width(), fw);
+    lamp.paint(p, QPointF(place.leftX, y), cache);
+    caption.paint(p, QPointF(place.centreX, y), place.middleWidth);
+    drawTextAt(p, figure, figureFont, QPointF(place.rightX + fw / 2, y), figureColour);
+}
+
+void drawRackFooter(QPainter& p, const QRectF& row, const QString& text, const QFont& font, const QColor& colour,
+                    const QString& plate, const QFont& plateFont, const QColor& plateColour)
+{
+    const double plateW = textWidth(plateFont, plate);
+    drawTextAt(p, plate, plateFont, QPointF(row.right() - plateW / 2, row.center().y()), plateColour);
+    drawLine(p, QRectF(row.left(), row.top(), std::max(0.0, row.width() - plateW - HeaderRow::kSpacing), row.height()),
+             text, TextStyle(font, colour, Qt::AlignLeft | Qt::AlignVCenter));
+}
+
 void drawLedSegments(QPainter& p, const std::vector<LedSegment>& segments, double cornerRadius, double glowOpacity)
 {
     QRectF litBounds;

@@ -87,6 +87,25 @@ struct HeaderRow {
     static HeaderRow layout(double left, double right, double firstWidth, double lastWidth);
 };
 
+// The three rows of a rack panel (LED bar, battery cell): a header inset
+// headerInset.x() at the sides and headerInset.y() from the top, the middle
+// row and a footer, both inset 8 at the sides, the footer 6 from the bottom;
+// gap points apart, the block centred from top to bottom.
+struct RackPanelRows {
+    QRectF header, middle, footer;
+    static RackPanelRows layout(const QRectF& rect, QPointF headerInset, double headerHeight, double gap,
+                                double middleHeight, double footerHeight);
+};
+// A header row: the lamp at the left, the caption centred between it and
+// the figure at the right.
+void drawRackHeader(QPainter& p, const QRectF& row, const PilotLEDIndicatorView& lamp,
+                    const StencilLabelView& caption, const QString& figure, const QFont& figureFont,
+                    const QColor& figureColour, paint::LayerCache& cache);
+// A footer row: text from the left, cut where the plate marking at the
+// right leaves no room.
+void drawRackFooter(QPainter& p, const QRectF& row, const QString& text, const QFont& font, const QColor& colour,
+                    const QString& plate, const QFont& plateFont, const QColor& plateColour);
+
 // One lit or dark LED segment of a hardware bar.
 struct LedSegment {
     QRectF rect;

@@ -56,16 +56,10 @@ StencilLabelView LinearSegmentLEDView::caption() const
 LinearSegmentLEDView::Layout LinearSegmentLEDView::layout(const QRectF& rect) const
 {
     const double headerH = std::max({kBusLamp.extent().height(), caption().extent().height(), lineHeight(percentFont())});
-    const double segH = std::max(0.14 * minDim, 8.0);
     const double footerH = std::max(lineHeight(footerFont()), lineHeight(plateFont()));
-    // The rows with their insets form one block, centred from top to bottom.
-    const double block = (7 + headerH) + 5 + segH + 5 + (footerH + 6);
-    const double top = rect.center().y() - block / 2;
-    Layout l;
-    l.header = QRectF(rect.left() + 8, top + 7, rect.width() - 16, headerH);
-    l.segments = QRectF(rect.left() + 8, l.header.bottom() + 5, rect.width() - 16, segH);
-    l.footer = QRectF(rect.left() + 8, l.segments.bottom() + 5, rect.width() - 16, footerH);
-    return l;
+    const RackPanelRows rows =
+        RackPanelRows::layout(rect, {8, 7}, headerH, 5, std::max(0.14 * minDim, 8.0), footerH);
+    return {rows.header, rows.middle, rows.footer};
 }
 
 std::vector<LedSegment> LinearSegmentLEDView::segments(const QRectF& row) const
@@ -82,25 +76,10 @@ void LinearSegmentLEDView::paint(QPainter& p, const QRectF& rect, FaceContext& c
 {
     HardwareBezelView(8, true).paint(p, rect, [&](QPainter& q, const QRectF& r) {
         const Layout l = layout(r);
-        const QString percent = cFormat("%.0f%%", value);
-        const QFont pf = percentFont();
-        const double pw = textWidth(pf, percent);
-        const double y = l.header.center().y();
-        const HeaderRow row = HeaderRow::layout(l.header.left(), l.header.right(), kBusLamp.extent().width(), pw);
-        kBusLamp.paint(q, QPointF(row.leftX, y), ctx.cache);
-        caption().paint(q, QPointF(row.centreX, y), row.middleWidth);
-        drawTextAt(q, percent, pf, QPointF(row.rightX + pw / 2, y), isHot() ? rgbF(1.0, 0.3, 0.3) : grey(0.88));
-
+        drawRackHeader(q, l.header, kBusLamp, caption(), cFormat("%.0f%%", value), percentFont(),
+                       isHot() ? rgbF(1.0, 0.3, 0.3) : grey(0.88), ctx.cache);
         drawLedSegments(q, segments(l.segments), 1, 0.7);
-
-        const QFont plate = plateFont();
-        const double plateW = textWidth(plate, kPlate);
-        const double fy = l.footer.center().y();
-        drawTextAt(q, kPlate, plate, QPointF(l.footer.right() - plateW / 2, fy), grey(1, 0.25));
-        TextStyle footer(footerFont(), grey(0.65), Qt::AlignLeft | Qt::AlignVCenter);
-        drawLine(q, QRectF(l.footer.left(), l.footer.top(), std::max(0.0, l.footer.width() - plateW - HeaderRow::kSpacing),
-                           l.footer.height()),
-                 footerText(), footer);
+        drawRackFooter(q, l.footer, footerText(), footerFont(), grey(0.65), kPlate, plateFont(), grey(1, 0.25));
     }, ctx.cache);
 }
 

@@ -60,16 +60,10 @@ MilitaryBatteryCellView::Layout MilitaryBatteryCellView::layout(const QRectF& re
 {
     const double headerH = std::max({mainsLamp(isOnMains()).extent().height(), plateCaption(minDim).extent().height(),
                                      lineHeight(percentFont(minDim))});
-    const double blockH = std::max(0.22 * minDim, 14.0);
     const double footerH = std::max(lineHeight(stateFont(minDim)), lineHeight(plateFont(minDim)));
-    const double block = (6 + headerH) + 4 + blockH + 4 + (footerH + 6);
-    const double top = rect.center().y() - block / 2;
-    Layout l;
-    l.header = QRectF(rect.left() + 7, top + 6, rect.width() - 14, headerH);
-    l.blocks = QRectF(rect.left() + 8, l.header.bottom() + 4, rect.width() - 16, blockH);
-    l.footer = QRectF(rect.left() + 8, l.blocks.bottom() + 4, rect.width() - 16, footerH);
-    l.cells = equalCells(l.blocks, blockCount, 3);
-    return l;
+    const RackPanelRows rows =
+        RackPanelRows::layout(rect, {7, 6}, headerH, 4, std::max(0.22 * minDim, 14.0), footerH);
+    return {rows.header, rows.middle, rows.footer, equalCells(rows.middle, blockCount, 3)};
 }
 
 void MilitaryBatteryCellView::paint(QPainter& p, const QRectF& rect, FaceContext& ctx) const
@@ -77,16 +71,8 @@ void MilitaryBatteryCellView::paint(QPainter& p, const QRectF& rect, FaceContext
     HardwareBezelView(8, true).paint(p, rect, [&](QPainter& q, const QRectF& r) {
         const Layout l = layout(r);
         const QColor level = levelColor();
-
-        const PilotLEDIndicatorView lamp = mainsLamp(isOnMains());
-        const QString percent = cFormat("%.0f%%", value);
-        const QFont pf = percentFont(minDim);
-        const double pw = textWidth(pf, percent);
-        const double y = l.header.center().y();
-        const HeaderRow row = HeaderRow::layout(l.header.left(), l.header.right(), lamp.extent().width(), pw);
-        lamp.paint(q, QPointF(row.leftX, y), ctx.cache);
-        plateCaption(minDim).paint(q, QPointF(row.centreX, y), row.middleWidth);
-        drawTextAt(q, percent, pf, QPointF(row.rightX + pw / 2, y), level);
+        drawRackHeader(q, l.header, mainsLamp(isOnMains()), plateCaption(minDim), cFormat("%.0f%%", value),
+                       percentFont(minDim), level, ctx.cache);
 
         std::vector<LedSegment> blocks;
         const int lit = litBlocks();
@@ -101,14 +87,8 @@ void MilitaryBatteryCellView::paint(QPainter& p, const QRectF& rect, FaceContext
                            grey(1, 0.4));
         q.restore();
 
-        const QFont plate = plateFont(minDim);
-        const double plateW = textWidth(plate, kPlate);
-        const double fy = l.footer.center().y();
-        drawTextAt(q, kPlate, plate, QPointF(l.footer.right() - plateW / 2, fy), grey(1, 0.25));
-        drawLine(q,
-                 QRectF(l.footer.left(), l.footer.top(),
-                        std::max(0.0, l.footer.width() - plateW - HeaderRow::kSpacing), l.footer.height()),
-                 powerState(), TextStyle(stateFont(minDim), powerStateColor(), Qt::AlignLeft | Qt::AlignVCenter));
+        drawRackFooter(q, l.footer, powerState(), stateFont(minDim), powerStateColor(), kPlate, plateFont(minDim),
+                       grey(1, 0.25));
     }, ctx.cache);
 }
 

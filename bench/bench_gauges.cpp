@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <vector>
@@ -75,9 +76,14 @@ void BM_GaugeLook(benchmark::State& state)
     }
     state.SetLabel(std::string(look.name) + (warm ? " warm" : " uncached") + (dpr > 1 ? " ratio 2" : " ratio 1"));
 }
+// On a shared machine the fastest of a few repetitions is the figure to
+// read (--benchmark_repetitions=5).
+double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
 BENCHMARK(BM_GaugeLook)
     ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {0, 1}, {1}})
     ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {0}, {2}})
+    ->ComputeStatistics("min", fastest)
     ->Unit(benchmark::kMicrosecond);
 
 // The page as the grid shows it: 30 cells of mixed looks through FaceCell,
@@ -101,7 +107,7 @@ void BM_GaugePage30(benchmark::State& state)
     }
     state.SetLabel(std::string(redraw ? "30 cells drawn anew" : "30 cells") + (dpr > 1 ? ", ratio 2" : ", ratio 1"));
 }
-BENCHMARK(BM_GaugePage30)->ArgsProduct({{1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GaugePage30)->ArgsProduct({{1, 2}, {0, 1}})->ComputeStatistics("min", fastest)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

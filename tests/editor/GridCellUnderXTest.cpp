@@ -1,6 +1,7 @@
 // Grid cells under a real X server: a drag from one cell onto another, drops
 // from another application (a GTK drag source, as file managers and browsers
-// are) and the context menu, all through real pointer events. Each test runs
+// are), the context menu and a tap on a gauge preview, all through real
+// pointer events. Each test runs
 // this program again on a private Xvfb with the xcb platform.
 #include "editor/DraggableButtonGridCell.h"
 #include "platform/InputSynth.h"
@@ -18,9 +19,11 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QProcess>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
@@ -367,4 +370,52 @@ TEST_F(GridCellUnderX, TheRightClickMenuPastesOnlyWhenAPadWasCopied)
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(actionNamed(menu, "Paste PAD")->isEnabled());
     menu->close();
+}
+
+TEST_F(GridCellUnderX, GaugePreviewsReachTheScreenAndTheirGlassPassesTheTapOn)
+{
+    KESTRUNE_UNDER_X();
+    // A tachometer fills its cell; the disk's CRT ring is inset by 4 points.
+    ButtonConfig tachometer = host->cells[0]->config(), disk = host->cells[1]->config();
+    tachometer.actionURL = "sys://monitor/cpu?format=tachometer";
+    disk.actionURL = "sys://monitor/disk?format=default";
+    tachometer.emoji.clear();
+    disk.emoji.clear();
+    host->cells[0]->setConfig(tachometer);
+    host->cells[1]->setConfig(disk);
+    host->update();
+
+    auto greenNear = [](const QImage& img, QPointF at) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const QColor c = img.pixelColor(at.toPoint() + QPoint(dx, dy));
+                if (c.green() > 150 && c.green() > 2 * c.red())
+                    return true;
+            }
+        return false;
+    };
+    auto red = [](QColor c) { return c.red() > 150 && c.red() > 2 * c.green(); };
+    auto green = [](QColor c) { return c.green() > 80 && c.green() > 2 * c.red(); };  // the track is at 0.4
+    // The disk's ring: m = 92, centred on (180, 60), radius 0.38 m; at 58.8 %
+    // red past 6 o'clock, green still at 9.
+    const QPointF crtBottom(180, 60 + 0.38 * 92), crtLeft(180 - 0.38 * 92, 60);
+    // The tachometer's needle at 38.5 %, 25 points out from its pivot (60, 62).
+    const double needle = (-90 + 38.5 / 100 * 240 - 120) * M_PI / 180;
+    const QPointF onNeedle(60 + 25 * std::cos(needle), 62 + 25 * std::sin(needle));
+    QImage shot;
+    ASSERT_TRUE(waitFor([&] {
+        shot = host->screen()->grabWindow(host->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        return red(shot.pixelColor(crtBottom.toPoint()));
+    }, 5000));
+    EXPECT_TRUE(green(shot.pixelColor(crtLeft.toPoint())));
+    EXPECT_TRUE(greenNear(shot, onNeedle)) << "the needle at rest on first show";
+    EXPECT_EQ(shot.pixelColor(20, 95), QColor(13, 15, 20)) << "the bezel's panel";
+
+    const QPoint glass = host->mapToGlobal(QPoint(60, 30));
+    pointer().movePointer(glass, false);
+    ASSERT_TRUE(waitFor([&] { return pointerAt(glass); }, 3000));
+    pointer().postButton(MouseButton::Left, true, glass, 1);
+    pointer().postButton(MouseButton::Left, false, glass, 1);
+    ASSERT_TRUE(waitFor([&] { return log.count("a.tap") == 1; }, 5000)) << log.events.join(", ").toStdString();
+    EXPECT_EQ(log.count("b.tap"), 0);
 }

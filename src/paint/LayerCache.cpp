@@ -217,4 +217,56 @@ void drawImageAsIs(QPainter& p, QPointF topLeft, const QImage& image)
         p.setRenderHint(QPainter::SmoothPixmapTransform, true);
 }
 
+void drawAlignedCachedLayer(QPainter& p, const LayerKey& key, const QRectF& rect, const LayerPainter& paint,
+                            LayerCache& cache)
+{
+    if (rect.isEmpty() || !std::isfinite(rect.width()) || !std::isfinite(rect.height()))
+        return;
+    auto direct = [&] {
+        p.save();
+        p.translate(rect.topLeft());
+        paint(p);
+        p.restore();
+    };
+    const QTransform world = p.worldTransform();
+    const double scale = world.m11();
+    if (world.type() > QTransform::TxScale || !(scale > 0) || world.m22() != scale) {
+        direct();
+        return;
+    }
+    const double dpr = painterPixelRatio(p);
+    const QPointF device = world.map(rect.topLeft()) * dpr;
+    if (!std::isfinite(device.x()) || !std::isfinite(device.y())) {
+        direct();
+        return;
+    }
+    // Sixty-fourths of a pixel: finer shifts cannot be seen, and cells on a
+    // grid share one.
+    auto split = [](double v, double& whole) {
+        whole = std::floor(v);
+        const double f = std::round((v - whole) * 64) / 64;
+        if (f >= 1) {
+            whole += 1;
+            return 0.0;
+        }
+        return f;
+    };
+    double wx = 0, wy = 0;
+    const QPointF fraction(split(device.x(), wx), split(device.y(), wy));
+    const QSizeF size((rect.width() * scale * dpr + fraction.x()) / dpr, (rect.height() * scale * dpr + fraction.y()) / dpr);
+    if (std::ceil(size.width() * dpr) * std::ceil(size.height() * dpr) * 4 > double(cache.byteLimit())) {
+        direct();
+        return;
+    }
+    const QImage image = cache.layer(LayerKey(key).add(scale).add(fraction), size, dpr, [&](QPainter& lp) {
+        lp.translate(fraction / dpr);
+        lp.scale(scale, scale);
+        paint(lp);
+    });
+    p.save();
+    p.resetTransform();
+    p.drawImage(QPointF(wx, wy) / dpr, image);
+    p.restore();
+}
+
 } // namespace kestrune::paint

@@ -1,5 +1,6 @@
 #include "widgets/FaceRegistry.h"
 #include "widgets/gauges/GaugeFaces.h"
+#include "widgets/clocks/analog/AnalogClockFace.h"
 #include "widgets/kit/KitDemoFaces.h"
 #include "widgets/knobs/ScrollEncoderFaces.h"
 #include "widgets/knobs/VolumeKnobFaces.h"
@@ -18,6 +19,7 @@ void registerAllFaces(FaceRegistry& registry)
     registerBrennhaltHousingParts(registry);
     registerScrollFaces(registry);
     registerGaugeFaces(registry);
+    registerAnalogClockFaces(registry);
 }
 
 } // namespace kestrune

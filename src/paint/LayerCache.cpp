@@ -240,19 +240,10 @@ void drawAlignedCachedLayer(QPainter& p, const LayerKey& key, const QRectF& rect
         direct();
         return;
     }
-    // Sixty-fourths of a pixel: finer shifts cannot be seen, and cells on a
-    // grid share one.
-    auto split = [](double v, double& whole) {
-        whole = std::floor(v);
-        const double f = std::round((v - whole) * 64) / 64;
-        if (f >= 1) {
-            whole += 1;
-            return 0.0;
-        }
-        return f;
-    };
-    double wx = 0, wy = 0;
-    const QPointF fraction(split(device.x(), wx), split(device.y(), wy));
+    // The exact fraction: a rounded one would move the content by a hair,
+    // enough to snap a text baseline to the next pixel row.
+    const double wx = std::floor(device.x()), wy = std::floor(device.y());
+    const QPointF fraction(device.x() - wx, device.y() - wy);
     const QSizeF size((rect.width() * scale * dpr + fraction.x()) / dpr, (rect.height() * scale * dpr + fraction.y()) / dpr);
     if (std::ceil(size.width() * dpr) * std::ceil(size.height() * dpr) * 4 > double(cache.byteLimit())) {
         direct();

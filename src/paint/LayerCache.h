@@ -159,7 +159,8 @@ void drawCachedLayer(QPainter& p, const LayerKey& key, const QRectF& rect, const
 // The same, painted at the painter's whole scale (its pixel ratio times its
 // transform's) and laid on whole device pixels: a layer shown scaled (a
 // preview at 0.95) or at a fraction of a pixel stays as sharp as painting
-// it directly. The scale and that fraction join the key. Under a turn, a
+// it directly. The scale and that fraction join the key, so a layer moved
+// by a fraction of a pixel is painted anew. Under a turn, a
 // shear or an uneven scale, or too large to keep, paint draws directly.
 void drawAlignedCachedLayer(QPainter& p, const LayerKey& key, const QRectF& rect, const LayerPainter& paint,
                             LayerCache& cache = LayerCache::shared());

@@ -106,3 +106,52 @@ TEST(LayerCache, DrawsAtThePaintersRatio)
     EXPECT_EQ(target.pixelColor(29, 29), QColor(Qt::green));
     EXPECT_EQ(qAlpha(target.pixel(31, 31)), 0);
 }
+
+TEST(LayerCache, AlignedLayersMatchDirectPaintingUnderAScale)
+{
+    int calls = 0;
+    const LayerPainter disc = [&calls](QPainter& p) {
+        ++calls;
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 200, 255));
+        p.drawEllipse(QRectF(3.3, 2.7, 20, 14));
+    };
+    auto draw = [&](LayerCache* cache, const std::function<void(QPainter&)>& place) {
+        QImage img(64, 64, QImage::Format_ARGB32_Premultiplied);
+        img.setDevicePixelRatio(2.0);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        place(p);
+        const QRectF rect(1.25, 2.5, 26, 20);
+        if (cache) {
+            drawAlignedCachedLayer(p, LayerKey::of("disc"), rect, disc, *cache);
+        } else {
+            p.translate(rect.topLeft());
+            disc(p);
+        }
+        return img;
+    };
+    const auto preview = [](QPainter& p) {
+        p.translate(3.3, 1.7);
+        p.scale(0.95, 0.95);
+    };
+    LayerCache cache;
+    const QImage cached = draw(&cache, preview);
+    EXPECT_EQ(draw(&cache, preview), cached);
+    EXPECT_EQ(calls, 1) << "painted once, then kept";
+    EXPECT_EQ(cached, draw(nullptr, preview)) << "laid on the same device pixels as drawn directly";
+
+    draw(&cache, [](QPainter& p) { p.translate(3.55, 1.7); });
+    EXPECT_EQ(cache.count(), 2) << "another scale and pixel fraction";
+
+    // A turn cannot be laid on pixels: painted directly, nothing kept.
+    const int before = calls;
+    draw(&cache, [](QPainter& p) { p.rotate(10); });
+    draw(&cache, [](QPainter& p) { p.rotate(10); });
+    EXPECT_EQ(calls, before + 2);
+    EXPECT_EQ(cache.count(), 2);
+    LayerCache none(0);
+    draw(&none, preview);
+    EXPECT_EQ(none.count(), 0);
+}

@@ -1,4 +1,5 @@
 #include "widgets/clocks/ClockTime.h"
+#include "widgets/clocks/analog/AnalogClockView.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -122,9 +123,15 @@ TEST(ClockTimeProbe, Print)
     }
     // The editor's preview moment: today at 09:41 on the computer.
     const QDateTime preview(QDate::currentDate(), QTime(9, 41));
-    lines << QStringList {"preview", QString::number(preview.toSecsSinceEpoch()),
+    const AnalogClockView tokyo {preview, Qt::white, "analog1", "Tokyo", QString("Asia/Tokyo")};
+    const std::vector<DialLayer> face = tokyo.clockFace(100);
+    const DialLayer* window = findDialLayer(face, "dateWindow.text");
+    lines << QStringList {"preview",
+                          QString::number(preview.toSecsSinceEpoch()),
                           angle(ClockTime(preview, QString("UTC")).hourAngle()),
-                          ClockTime(preview, QString("Asia/Tokyo")).text("d"), ClockTime(preview, std::nullopt).text("d")}
+                          ClockTime(preview, QString("Asia/Tokyo")).text("d"),
+                          ClockTime(preview, std::nullopt).text("d"),
+                          window ? window->text : QString("none")}
                  .join('\t');
     QFile f(out);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -162,7 +169,7 @@ TEST(ClockTime, AgreesWithTheCLibraryInEveryZone)
                 EXPECT_EQ(got[6], want[3]);
             }
         }
-        ASSERT_EQ(run.preview.size(), 4);
+        ASSERT_EQ(run.preview.size(), 5);
         const qint64 preview = run.preview[0].toLongLong();
         if (computer == "Asia/Tokyo") {
             EXPECT_EQ(run.preview[1], angle(20.5)) << "09:41 at UTC+9 is 00:41 in UTC";
@@ -171,6 +178,7 @@ TEST(ClockTime, AgreesWithTheCLibraryInEveryZone)
             EXPECT_EQ(run.preview[2], dateOracle(computer, {preview + 86400}, "%-d").value(0))
                 << "a Tokyo PAD already shows tomorrow";
             EXPECT_EQ(run.preview[3], dateOracle(computer, {preview}, "%-d").value(0));
+            EXPECT_EQ(run.preview[4], run.preview[2]) << "the face's date window matches its hands";
         }
     }
 }

@@ -65,7 +65,9 @@ struct DialLayer {
 void paintDialLayers(QPainter& p, const std::vector<DialLayer>& layers, QPointF center);
 void paintDialLayer(QPainter& p, const DialLayer& layer);
 
-// The first layer (depth first) of that name, or null.
+// The first layer (depth first) of that name, or null. It points into
+// layers, so a face made for the call would leave it dangling.
 const DialLayer* findDialLayer(const std::vector<DialLayer>& layers, const QString& name);
+const DialLayer* findDialLayer(std::vector<DialLayer>&& layers, const QString& name) = delete;
 
 } // namespace kestrune

@@ -1,0 +1,109 @@
+// The analog clock at the editor's cell size (144 x 144, shown at 0.95):
+// each face drawn with nothing cached (target: under 2 ms), and a page of
+// 30 clock cells redrawn from warm caches (target: under 4 ms).
+#include "BenchSupport.h"
+#include "paint/LayerCache.h"
+#include "widgets/FaceRegistry.h"
+#include "widgets/FaceState.h"
+#include "widgets/PreviewViews.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QTimeZone>
+#include <benchmark/benchmark.h>
+
+using namespace kestrune;
+using bench::canvas;
+
+namespace {
+
+constexpr double kCell = 144;
+const char* const kFormats[] = {"analog1", "analog2", "analog3", "analog4",  "analog5", "analog6",
+                                "analog7", "analog8", "analog9", "analog10", "analog11"};
+const char* const kZones[] = {"Local", "UTC", "Asia/Tokyo", "Europe/Kiev", "America/New_York"};
+
+FaceInputs clockInputs(int k)
+{
+    FaceInputs in;
+    in.kind = QStringLiteral("clock");
+    in.format = QString::fromLatin1(kFormats[k % 11]);
+    in.themeColor = QColor(0, 200, 255);
+    in.label = QStringLiteral("PAD %1").arg(k);
+    in.timezoneId = QString::fromLatin1(kZones[k % 5]);
+    in.date = QDateTime(QDate::currentDate(), QTime(9, 41), QTimeZone::systemTimeZone());
+    return in;
+}
+
+// The preview's placement: scaled by 0.95 about the cell's centre.
+void paintCell(QPainter& p, const QRectF& cell, const FaceInputs& in, FaceState& state, paint::LayerCache& cache)
+{
+    p.save();
+    p.translate(cell.center());
+    p.scale(0.95, 0.95);
+    p.translate(-cell.center());
+    FaceContext ctx(state, cache);
+    FaceRegistry::shared().make(views::AnalogClock, in)->paint(p, cell, ctx);
+    p.restore();
+}
+
+void BM_AnalogFaceUncached(benchmark::State& state)
+{
+    const int face = int(state.range(0));
+    const double dpr = double(state.range(1));
+    paint::LayerCache none(0);  // keeps nothing: the face is drawn every time
+    FaceState faceState;
+    const FaceInputs in = clockInputs(face);
+    QImage img = canvas({kCell, kCell}, dpr);
+    for (auto _ : state) {
+        img.fill(Qt::black);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        paintCell(p, QRectF(0, 0, kCell, kCell), in, faceState, none);
+    }
+    state.SetLabel(std::string(kFormats[face]) + (dpr > 1 ? ", ratio 2" : ", ratio 1"));
+}
+BENCHMARK(BM_AnalogFaceUncached)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 10, 1), {1, 2}})
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_AnalogPage30Warm(benchmark::State& state)
+{
+    const double dpr = double(state.range(0));
+    paint::LayerCache cache;
+    std::vector<std::unique_ptr<FaceState>> states;
+    std::vector<FaceInputs> inputs;
+    for (int i = 0; i < 30; ++i) {
+        states.push_back(std::make_unique<FaceState>());
+        inputs.push_back(clockInputs(i));
+    }
+    const double gap = 8;
+    QImage page = canvas({6 * kCell + 5 * gap, 5 * kCell + 4 * gap}, dpr);
+    auto repaint = [&] {
+        page.fill(QColor(8, 8, 12));
+        QPainter p(&page);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        for (int i = 0; i < 30; ++i)
+            paintCell(p, QRectF((i % 6) * (kCell + gap), (i / 6) * (kCell + gap), kCell, kCell), inputs[size_t(i)],
+                      *states[size_t(i)], cache);
+    };
+    repaint();  // warms the layer cache
+    for (auto _ : state)
+        repaint();
+    state.SetLabel(dpr > 1 ? "30 cells, ratio 2" : "30 cells, ratio 1");
+}
+BENCHMARK(BM_AnalogPage30Warm)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,7 +1,9 @@
 // The analog clock at the editor's cell size (144 x 144, shown at 0.95):
 // each face drawn with nothing cached (target: under 2 ms), and a page of
-// 30 clock cells redrawn from warm caches (target: under 4 ms).
+// 30 clock cells redrawn from warm caches (target: under 4 ms), the cells'
+// own pictures or the shared layer cache.
 #include "BenchSupport.h"
+#include "FacePage.h"
 #include "paint/LayerCache.h"
 #include "widgets/FaceRegistry.h"
 #include "widgets/FaceState.h"
@@ -69,31 +71,41 @@ BENCHMARK(BM_AnalogFaceUncached)
 
 void BM_AnalogPage30Warm(benchmark::State& state)
 {
+    paint::Ticker ticker;
+    bench::FacePage page(ticker, double(state.range(0)), [](int i) { return std::pair {views::AnalogClock, clockInputs(i)}; });
+    page.repaint();  // warms the cells and the layer cache
+    for (auto _ : state)
+        page.repaint();
+    state.SetLabel(state.range(0) > 1 ? "30 cells, ratio 2" : "30 cells, ratio 1");
+}
+BENCHMARK(BM_AnalogPage30Warm)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The page as a newly built editor draws it: fresh cells, the pictures
+// from the shared layer cache.
+void BM_AnalogPage30FromLayerCache(benchmark::State& state)
+{
     const double dpr = double(state.range(0));
     paint::LayerCache cache;
-    std::vector<std::unique_ptr<FaceState>> states;
-    std::vector<FaceInputs> inputs;
-    for (int i = 0; i < 30; ++i) {
-        states.push_back(std::make_unique<FaceState>());
-        inputs.push_back(clockInputs(i));
-    }
+    FaceState faceState;
     const double gap = 8;
-    QImage page = canvas({6 * kCell + 5 * gap, 5 * kCell + 4 * gap}, dpr);
+    QImage page = canvas({6 * bench::kEditorCell + 5 * gap, 5 * bench::kEditorCell + 4 * gap}, dpr);
     auto repaint = [&] {
         page.fill(QColor(8, 8, 12));
         QPainter p(&page);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::TextAntialiasing);
-        for (int i = 0; i < 30; ++i)
-            paintCell(p, QRectF((i % 6) * (kCell + gap), (i / 6) * (kCell + gap), kCell, kCell), inputs[size_t(i)],
-                      *states[size_t(i)], cache);
+        for (int i = 0; i < 30; ++i) {
+            const QRectF cell((i % 6) * (bench::kEditorCell + gap), (i / 6) * (bench::kEditorCell + gap),
+                              bench::kEditorCell, bench::kEditorCell);
+            paintCell(p, cell, clockInputs(i), faceState, cache);
+        }
     };
-    repaint();  // warms the layer cache
+    repaint();
     for (auto _ : state)
         repaint();
     state.SetLabel(dpr > 1 ? "30 cells, ratio 2" : "30 cells, ratio 1");
 }
-BENCHMARK(BM_AnalogPage30Warm)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnalogPage30FromLayerCache)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

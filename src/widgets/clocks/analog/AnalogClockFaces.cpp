@@ -303,7 +303,7 @@ std::vector<DialLayer> AnalogClockView::radarFace(double R) const
     layers.push_back(layer("rangeRing.1", Shape::Circle, 1.5 * R, 1.5 * R).stroked(withOpacity(green, 0.3), 1));
     layers.push_back(layer("rangeRing.2", Shape::Circle, R, R).stroked(withOpacity(green, 0.3), 1));
     layers.push_back(layer("rangeRing.3", Shape::Circle, 0.5 * R, 0.5 * R).stroked(withOpacity(green, 0.3), 1));
-    LayerBuilder crosshair = layer("crosshair", Shape::Lines, 2 * R, 2 * R).stroked(withOpacity(green, 0.4), 1);
+    LayerBuilder crosshair = layer("crosshair", Shape::Path, 2 * R, 2 * R).stroked(withOpacity(green, 0.4), 1);
     crosshair.layer().path = radarCrosshair(R).translated(-R, -R);
     layers.push_back(crosshair);
     if (R >= 25)
@@ -313,11 +313,17 @@ std::vector<DialLayer> AnalogClockView::radarFace(double R) const
                              .at(0.38 * R, 0.38 * R)
                              .glow(green, 2));
     // The beam's bright edge leads at the seconds and fades to clear half a
-    // turn behind it; the half ahead, where it has not swept yet, is clear.
-    // Before its turn the edge points at 3 o'clock.
+    // turn behind it; the half ahead, where it has not swept yet, is clear,
+    // so only the half disc behind is filled. Before its turn the edge
+    // points at 3 o'clock.
     const QConicalGradient beam = paint::conicalGradient(
         QPointF(0, 0), 0, {{0, withOpacity(green, 0)}, {0.5, withOpacity(green, 0)}, {1, withOpacity(green, 0.8)}});
-    layers.push_back(layer("beam", Shape::Circle, 2 * R, 2 * R).turned(t.secondAngle() - 90).filled(beam));
+    LayerBuilder sweep = layer("beam", Shape::Path, 2 * R, 2 * R).turned(t.secondAngle() - 90).filled(beam);
+    QPainterPath behind(QPointF(0, 0));
+    behind.arcTo(QRectF(-R, -R, 2 * R, 2 * R), 0, 180);
+    behind.closeSubpath();
+    sweep.layer().path = behind;
+    layers.push_back(sweep);
     layers.push_back(layer("hourHand", Shape::Capsule, max(0.05 * R, 2.0), 0.5 * R)
                          .up(0.25 * R)
                          .turned(t.hourAngle())

@@ -1,10 +1,12 @@
 #include "widgets/clocks/analog/DialLayer.h"
 
+#include "paint/LayerCache.h"
 #include "paint/Pens.h"
 #include "paint/Shapes.h"
 #include "paint/TextLayout.h"
 
 #include <QTransform>
+#include <cmath>
 
 namespace kestrune {
 
@@ -41,7 +43,10 @@ void drawContent(QPainter& p, const DialLayer& l)
         if (l.fill.style() != Qt::NoBrush)
             p.fillPath(shape, l.fill);
         if (strokes(l)) {
-            if (l.strokeInside)
+            if (l.strokeInside && l.shape == DialLayer::Shape::Circle)
+                // Exact for a circle, and dashes are laid along the line they draw.
+                strokePath(p, circle(QPointF(0, 0), (l.size.width() - l.lineWidth) / 2), strokePen(l));
+            else if (l.strokeInside)
                 strokeInside(p, shape, strokePen(l));
             else
                 strokePath(p, shape, strokePen(l));
@@ -51,7 +56,9 @@ void drawContent(QPainter& p, const DialLayer& l)
     case DialLayer::Shape::Text:
         drawTextAt(p, l.text, l.font, QPointF(0, 0), l.fill.color());
         break;
-    case DialLayer::Shape::Lines:
+    case DialLayer::Shape::Path:
+        if (l.fill.style() != Qt::NoBrush)
+            p.fillPath(l.path, l.fill);
         if (strokes(l))
             strokePath(p, l.path, strokePen(l));
         break;
@@ -113,7 +120,7 @@ QRectF DialLayer::bounds() const
 {
     const double half = strokes(*this) && !strokeInside ? lineWidth / 2 : 0;
     switch (shape) {
-    case Shape::Lines:
+    case Shape::Path:
         return path.boundingRect().adjusted(-half, -half, half, half);
     case Shape::Group: {
         QRectF all;
@@ -131,10 +138,23 @@ void paintDialLayer(QPainter& p, const DialLayer& l)
 {
     p.save();
     p.setTransform(placement(l), true);
-    if (l.shadows.empty())
+    const QTransform& world = p.worldTransform();
+    const double scale = painterPixelRatio(p) * std::sqrt(std::abs(world.m11() * world.m22() - world.m12() * world.m21()));
+    const auto content = [&](QPainter& q) { drawContent(q, l); };
+    if (l.shadows.empty()) {
         drawContent(p, l);
-    else
-        withShadows(p, l.shadows, [&](QPainter& q) { drawContent(q, l); }, l.bounds());
+    } else if (l.shadows.size() == 1 && std::min(scale, l.shadows.front().radius) >= 1.5) {
+        // A wide halo is soft: cast at one pixel a point (a blur's radius at
+        // most) it looks the same and blurs a quarter of the pixels; the
+        // layer itself stays sharp. A tight shadow keeps its resolution.
+        const Shadow& s = l.shadows.front();
+        const double reach = 1.5 * s.radius + std::max(std::abs(s.offset.x()), std::abs(s.offset.y())) + 2;
+        const QRectF halo = l.bounds().adjusted(-reach, -reach, reach, reach);
+        withReducedResolution(p, std::min(scale, s.radius), [&](QPainter& q) { drawShadowOf(q, s, content, l.bounds()); }, halo);
+        drawContent(p, l);
+    } else {
+        withShadows(p, l.shadows, content, l.bounds());
+    }
     p.restore();
 }
 

@@ -25,7 +25,7 @@ struct DialLayer {
         RoundedRect,  // continuous corners of cornerRadius
         Capsule,
         Text,         // one line of text, its box centred; size is the box
-        Lines,        // path, stroked
+        Path,         // path, filled and stroked
         Group,        // children, in the group's frame
         Surface,      // draw() on a size.width() x size.height() area, its origin top left
     };
@@ -47,7 +47,7 @@ struct DialLayer {
 
     QString text;
     QFont font;
-    QPainterPath path;  // Lines, centred on the layer's origin
+    QPainterPath path;  // in the layer's own frame
     std::vector<DialLayer> children;
     std::function<void(QPainter&, QSizeF)> draw;
 

@@ -9,7 +9,6 @@
 #include "widgets/FaceState.h"
 #include "widgets/PreviewViews.h"
 
-#include <QApplication>
 #include <QPainter>
 #include <QTimeZone>
 #include <benchmark/benchmark.h>
@@ -109,13 +108,4 @@ BENCHMARK(BM_AnalogPage30FromLayerCache)->Arg(1)->Arg(2)->Unit(benchmark::kMilli
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::runWithQtGui(argc, argv); }

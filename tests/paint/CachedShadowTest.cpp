@@ -14,19 +14,6 @@ using namespace kestrune::paint::test;
 
 namespace {
 
-// The largest difference of any channel between two images of one size.
-int maxDifference(const QImage& a, const QImage& b)
-{
-    int d = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            d = std::max({d, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                          std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    return d;
-}
-
 QPainterPath blade()
 {
     QPainterPath p;

@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QRect>
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 namespace kestrune::paint::test {
@@ -51,6 +53,21 @@ inline QRect litBounds(const QImage& img, int threshold = 0)
             if (qAlpha(img.pixel(x, y)) > threshold)
                 r |= QRect(x, y, 1, 1);
     return r;
+}
+
+// The largest difference of any channel between two images; 256 when their sizes differ.
+inline int maxDifference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return 256;
+    int d = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            d = std::max({d, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                          std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    return d;
 }
 
 } // namespace kestrune::paint::test

@@ -1,6 +1,7 @@
 // The faces drawn with real fonts, probed where their geometry puts
 // something (or nothing): 200 x 200 points, R = 100, the dial centre at
 // (100, 100).
+#include "paint/Canvas.h"
 #include "paint/Fonts.h"
 #include "paint/Palette.h"
 #include "paint/Pens.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 using namespace kestrune;
+using paint::test::maxDifference;
 
 namespace {
 
@@ -79,20 +81,6 @@ QColor at(const QImage& img, QPointF point)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "got " << got.name(QColor::HexArgb).toStdString() << ", want "
                                          << want.name(QColor::HexArgb).toStdString();
-}
-
-int maxDifference(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size())
-        return 256;
-    int worst = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                              std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    return worst;
 }
 
 struct Probe {

@@ -77,16 +77,12 @@ std::vector<DialLayer> AnalogClockView::standardFace(double R) const
             layers.push_back(standardHourMarker(i, R, theme));
     if (R >= 25)
         layers.push_back(window("dateWindow", standardDateWindow(R, *this)).at(0.5 * R, 0));
-    layers.push_back(layer("hourHand", Shape::RoundedRect, max(0.05 * R, 2.5), 0.52 * R)
+    layers.push_back(hand("hourHand", Shape::RoundedRect, max(0.05 * R, 2.5), 0.52 * R, t.hourAngle())
                          .corner(max(0.02 * R, 1.0))
-                         .up(0.26 * R)
-                         .turned(t.hourAngle())
                          .filled(theme)
                          .shadow(handShadow, 1, {0, 1}));
-    layers.push_back(layer("minuteHand", Shape::RoundedRect, max(0.035 * R, 2.0), 0.72 * R)
+    layers.push_back(hand("minuteHand", Shape::RoundedRect, max(0.035 * R, 2.0), 0.72 * R, t.minuteAngle())
                          .corner(max(0.02 * R, 1.0))
-                         .up(0.36 * R)
-                         .turned(t.minuteAngle())
                          .filled(theme)
                          .shadow(handShadow, 1, {0, 1}));
     layers.push_back(layer("secondHand", Shape::RoundedRect, max(0.02 * R, 1.2), 0.86 * R)
@@ -148,9 +144,7 @@ std::vector<DialLayer> AnalogClockView::swissStationFace(double R) const
                          .up(0.27 * R)
                          .turned(t.hourAngle())
                          .filled(black()));
-    layers.push_back(layer("minuteHand", Shape::Rect, max(0.06 * R, 3.0), 0.8 * R)
-                         .up(0.4 * R)
-                         .turned(t.minuteAngle())
+    layers.push_back(hand("minuteHand", Shape::Rect, max(0.06 * R, 3.0), 0.8 * R, t.minuteAngle())
                          .filled(black()));
     DialLayer seconds = swissStationSecondsHand(R);
     seconds.turn = t.secondAngle();
@@ -179,13 +173,9 @@ std::vector<DialLayer> AnalogClockView::darkMinimalistFace(double R) const
         layers.push_back(text("date", t.upperText(QStringLiteral("MMM d")),
                               paint::font(FontDesign::Default, max(0.12 * R, 7.0), FontWeight::Light), white(0.85))
                              .at(0, 0.42 * R));
-    layers.push_back(layer("hourHand", Shape::Capsule, max(0.02 * R, 2.0), 0.5 * R)
-                         .up(0.25 * R)
-                         .turned(t.hourAngle())
+    layers.push_back(hand("hourHand", Shape::Capsule, max(0.02 * R, 2.0), 0.5 * R, t.hourAngle())
                          .filled(white()));
-    layers.push_back(layer("minuteHand", Shape::Capsule, max(0.015 * R, 1.5), 0.8 * R)
-                         .up(0.4 * R)
-                         .turned(t.minuteAngle())
+    layers.push_back(hand("minuteHand", Shape::Capsule, max(0.015 * R, 1.5), 0.8 * R, t.minuteAngle())
                          .filled(white(0.8)));
     const double dot = max(0.04 * R, 2.0);
     layers.push_back(layer("centerDot", Shape::Circle, dot, dot).filled(white()));
@@ -229,15 +219,11 @@ std::vector<DialLayer> AnalogClockView::neonGlowFace(double R) const
         layers.push_back(neonGlowDot(i, R));
     if (R >= 25)
         layers.push_back(window("dateWindow", neonGlowDateWindow(R, *this)).at(0.5 * R, 0));
-    layers.push_back(layer("hourHand", Shape::Capsule, max(0.08 * R, 4.0), 0.5 * R)
-                         .up(0.25 * R)
-                         .turned(t.hourAngle())
+    layers.push_back(hand("hourHand", Shape::Capsule, max(0.08 * R, 4.0), 0.5 * R, t.hourAngle())
                          .stroked(cyan, 2)
                          .inside()
                          .glow(cyan, 4));
-    layers.push_back(layer("minuteHand", Shape::Capsule, max(0.04 * R, 2.0), 0.8 * R)
-                         .up(0.4 * R)
-                         .turned(t.minuteAngle())
+    layers.push_back(hand("minuteHand", Shape::Capsule, max(0.04 * R, 2.0), 0.8 * R, t.minuteAngle())
                          .stroked(pink, 2)
                          .inside()
                          .glow(pink, 4));
@@ -271,13 +257,9 @@ std::vector<DialLayer> AnalogClockView::vintageFace(double R) const
         layers.push_back(text("date", t.upperText(QStringLiteral("MMM d")),
                               paint::font(FontDesign::Serif, max(0.12 * R, 7.0), FontWeight::Bold), darkBrown())
                              .up(0.38 * R));
-    layers.push_back(layer("hourHand", Shape::Capsule, max(0.08 * R, 3.0), 0.5 * R)
-                         .up(0.25 * R)
-                         .turned(t.hourAngle())
+    layers.push_back(hand("hourHand", Shape::Capsule, max(0.08 * R, 3.0), 0.5 * R, t.hourAngle())
                          .filled(black(0.8)));
-    layers.push_back(layer("minuteHand", Shape::Capsule, max(0.05 * R, 2.0), 0.7 * R)
-                         .up(0.35 * R)
-                         .turned(t.minuteAngle())
+    layers.push_back(hand("minuteHand", Shape::Capsule, max(0.05 * R, 2.0), 0.7 * R, t.minuteAngle())
                          .filled(black(0.8)));
     return layers;
 }
@@ -324,13 +306,9 @@ std::vector<DialLayer> AnalogClockView::radarFace(double R) const
     behind.closeSubpath();
     sweep.layer().path = behind;
     layers.push_back(sweep);
-    layers.push_back(layer("hourHand", Shape::Capsule, max(0.05 * R, 2.0), 0.5 * R)
-                         .up(0.25 * R)
-                         .turned(t.hourAngle())
+    layers.push_back(hand("hourHand", Shape::Capsule, max(0.05 * R, 2.0), 0.5 * R, t.hourAngle())
                          .filled(withOpacity(green, 0.6)));
-    layers.push_back(layer("minuteHand", Shape::Capsule, max(0.03 * R, 1.5), 0.8 * R)
-                         .up(0.4 * R)
-                         .turned(t.minuteAngle())
+    layers.push_back(hand("minuteHand", Shape::Capsule, max(0.03 * R, 1.5), 0.8 * R, t.minuteAngle())
                          .filled(withOpacity(green, 0.8)));
     return layers;
 }
@@ -369,9 +347,7 @@ std::vector<DialLayer> AnalogClockView::bauhausFace(double R) const
                          .up(0.4 * R)
                          .turned(t.hourAngle())
                          .filled(palette::blue()));
-    layers.push_back(layer("minuteBar", Shape::Rect, max(0.1 * R, 4.0), 0.8 * R)
-                         .up(0.4 * R)
-                         .turned(t.minuteAngle())
+    layers.push_back(hand("minuteBar", Shape::Rect, max(0.1 * R, 4.0), 0.8 * R, t.minuteAngle())
                          .filled(palette::red()));
     layers.push_back(layer("secondsBar", Shape::Rect, max(0.02 * R, 1.5), R)
                          .up(0.3 * R)
@@ -407,13 +383,9 @@ std::vector<DialLayer> AnalogClockView::hologramFace(double R) const
                               withOpacity(cyan, 0.85))
                              .at(0.46 * R, 0)
                              .glow(cyan, 3));
-    layers.push_back(layer("hourHand", Shape::Capsule, max(0.05 * R, 2.5), 0.5 * R)
-                         .up(0.25 * R)
-                         .turned(t.hourAngle())
+    layers.push_back(hand("hourHand", Shape::Capsule, max(0.05 * R, 2.5), 0.5 * R, t.hourAngle())
                          .filled(withOpacity(cyan, 0.6)));
-    layers.push_back(layer("minuteHand", Shape::Capsule, max(0.03 * R, 1.5), 0.8 * R)
-                         .up(0.4 * R)
-                         .turned(t.minuteAngle())
+    layers.push_back(hand("minuteHand", Shape::Capsule, max(0.03 * R, 1.5), 0.8 * R, t.minuteAngle())
                          .filled(withOpacity(cyan, 0.8)));
     const double dot = max(0.06 * R, 3.0);
     layers.push_back(layer("centerDot", Shape::Circle, dot, dot).filled(cyan));
@@ -454,13 +426,9 @@ std::vector<DialLayer> AnalogClockView::skeletonFace(double R) const
         layers.push_back(skeletonHourMarker(i, R));
     if (R >= 25)
         layers.push_back(window("dateWindow", skeletonDateWindow(R, *this)).at(0.5 * R, 0));
-    layers.push_back(layer("hourHand", Shape::Capsule, max(0.08 * R, 4.0), 0.5 * R)
-                         .up(0.25 * R)
-                         .turned(t.hourAngle())
+    layers.push_back(hand("hourHand", Shape::Capsule, max(0.08 * R, 4.0), 0.5 * R, t.hourAngle())
                          .stroked(white(), outline));
-    layers.push_back(layer("minuteHand", Shape::Capsule, max(0.06 * R, 3.0), 0.75 * R)
-                         .up(0.375 * R)
-                         .turned(t.minuteAngle())
+    layers.push_back(hand("minuteHand", Shape::Capsule, max(0.06 * R, 3.0), 0.75 * R, t.minuteAngle())
                          .stroked(white(), outline));
     layers.push_back(layer("secondHand", Shape::Rect, max(0.015 * R, 1.0), 0.85 * R)
                          .up(0.35 * R)
@@ -504,17 +472,11 @@ std::vector<DialLayer> AnalogClockView::chronographFace(double R) const
     layers.push_back(layer("subDial.lower", Shape::Circle, sub, sub).at(0, 0.4 * R).stroked(white(0.5), 1));
     if (R >= 25)
         layers.push_back(window("dateWindow", chronographDateWindow(R, *this)).at(0.38 * R, 0.38 * R));
-    layers.push_back(layer("hourHand", Shape::Capsule, max(0.06 * R, 4.0), 0.5 * R)
-                         .up(0.25 * R)
-                         .turned(t.hourAngle())
+    layers.push_back(hand("hourHand", Shape::Capsule, max(0.06 * R, 4.0), 0.5 * R, t.hourAngle())
                          .filled(white()));
-    layers.push_back(layer("minuteHand", Shape::Capsule, max(0.04 * R, 3.0), 0.8 * R)
-                         .up(0.4 * R)
-                         .turned(t.minuteAngle())
+    layers.push_back(hand("minuteHand", Shape::Capsule, max(0.04 * R, 3.0), 0.8 * R, t.minuteAngle())
                          .filled(white()));
-    layers.push_back(layer("secondHand", Shape::Rect, max(0.015 * R, 1.0), 0.9 * R)
-                         .up(0.45 * R)
-                         .turned(t.secondAngle())
+    layers.push_back(hand("secondHand", Shape::Rect, max(0.015 * R, 1.0), 0.9 * R, t.secondAngle())
                          .filled(palette::red()));
     const double cap = max(0.06 * R, 4.0);
     layers.push_back(layer("cap", Shape::Circle, cap, cap).filled(palette::red()));
@@ -572,16 +534,12 @@ std::vector<DialLayer> AnalogClockView::avionicsFace(double R, const QColor& pri
     layers.push_back(scale);
     for (int n : {12, 3, 6, 9})
         layers.push_back(avionicsNumeral(n, R, primaryColor));
-    layers.push_back(layer("hourHand", Shape::RoundedRect, max(0.08 * R, 3.0), 0.52 * R)
+    layers.push_back(hand("hourHand", Shape::RoundedRect, max(0.08 * R, 3.0), 0.52 * R, t.hourAngle())
                          .corner(1.5)
-                         .up(0.26 * R)
-                         .turned(t.hourAngle())
                          .filled(primaryColor)
                          .glow(withOpacity(primaryColor, 0.4), 2));
-    layers.push_back(layer("minuteHand", Shape::RoundedRect, max(0.06 * R, 2.5), 0.76 * R)
+    layers.push_back(hand("minuteHand", Shape::RoundedRect, max(0.06 * R, 2.5), 0.76 * R, t.minuteAngle())
                          .corner(1.5)
-                         .up(0.38 * R)
-                         .turned(t.minuteAngle())
                          .filled(primaryColor)
                          .glow(withOpacity(primaryColor, 0.5), 2));
     layers.push_back(layer("secondHand", Shape::Rect, max(0.025 * R, 1.2), 0.88 * R)

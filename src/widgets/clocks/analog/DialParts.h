@@ -89,6 +89,13 @@ inline LayerBuilder layer(QString name, Shape shape, double width, double height
     return {std::move(name), shape, width, height};
 }
 
+// A hand of length L running from the centre outwards: moved up by L / 2,
+// then turned by its angle.
+inline LayerBuilder hand(QString name, Shape shape, double width, double length, double degrees)
+{
+    return layer(std::move(name), shape, width, length).up(length / 2).turned(degrees);
+}
+
 inline LayerBuilder text(QString name, const QString& content, const QFont& font, const QColor& color)
 {
     const QRectF box = paint::textBox(font, content, {});

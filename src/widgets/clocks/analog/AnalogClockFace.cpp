@@ -32,7 +32,7 @@ void registerAnalogClockFaces(FaceRegistry& registry)
                   {QSizeF(143.5, 143.5), QSizeF(120, 80)},
                   {sample(QStringLiteral("analog1"), Qt::white, QStringLiteral("Berlin"), QStringLiteral("Europe/Berlin"), tenPast),
                    sample(QStringLiteral("avionics"), Qt::white, QStringLiteral("Cockpit"), QStringLiteral("UTC"), tenPast),
-                   sample(QStringLiteral("Analog2"), QColor(255, 159, 10), QString(), QStringLiteral("Mars"), tenPast)}});
+                   sample(QStringLiteral("Analog2"), QColor(255, 159, 10), QString(), QStringLiteral("Asia/Tokyo"), tenPast)}});
 
     // R = 10, 25, 30 and 100.
     const std::vector<QSizeF> radii {QSizeF(20, 20), QSizeF(50, 50), QSizeF(60, 60), QSizeF(200, 200)};

@@ -43,9 +43,11 @@ void drawContent(QPainter& p, const DialLayer& l)
         if (l.fill.style() != Qt::NoBrush)
             p.fillPath(shape, l.fill);
         if (strokes(l)) {
-            if (l.strokeInside && l.shape == DialLayer::Shape::Circle)
-                // Exact for a circle, and dashes are laid along the line they draw.
+            if (l.strokeInside && l.shape == DialLayer::Shape::Circle && !l.dashes.empty())
+                // The circle inset by half the width, its dashes laid along the line they draw.
                 strokePath(p, circle(QPointF(0, 0), (l.size.width() - l.lineWidth) / 2), strokePen(l));
+            else if (l.strokeInside && l.shape == DialLayer::Shape::Circle)
+                strokeInsideCircle(p, QPointF(0, 0), l.size.width() / 2, strokePen(l));
             else if (l.strokeInside)
                 strokeInside(p, shape, strokePen(l));
             else

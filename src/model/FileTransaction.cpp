@@ -226,6 +226,10 @@ FileTransaction::FileTransaction(const QString& root) : root_(root) {}
 
 FileTransaction::~FileTransaction()
 {
+    if (keepingOld_) {
+        finish();
+        return;
+    }
     // A commit finishes or undoes itself; what is left is staged and unused.
     if (!work_.isEmpty() && !presentOnDisk(work_ + u'/' + journalName))
         QDir(work_).removeRecursively();
@@ -280,8 +284,14 @@ void FileTransaction::removeOnCommit(const QString& path)
     removals_.push_back(path);
 }
 
-bool FileTransaction::commit(QString* error)
+bool FileTransaction::commit(QString* error) { return commitMoves(false, error); }
+
+bool FileTransaction::commitKeepingOld(QString* error) { return commitMoves(true, error); }
+
+bool FileTransaction::commitMoves(bool keepOld, QString* error)
 {
+    if (keepingOld_)
+        return false;
     if (writes_.empty() && removals_.empty())
         return true;
     if (!ensureWorkFolder(error))
@@ -348,11 +358,51 @@ bool FileTransaction::commit(QString* error)
         work_.clear();
         return false;
     }
-    finishFolder(work_);
-    work_.clear();
     writes_.clear();
     removals_.clear();
+    if (keepOld) {
+        keepingOld_ = true;
+        return true;
+    }
+    finishFolder(work_);
+    work_.clear();
     return true;
+}
+
+bool FileTransaction::revert()
+{
+    if (!keepingOld_)
+        return false;
+    keepingOld_ = false;
+    QString why;
+    const auto moves = readJournal(work_, root_, &why);
+    if (!moves) {
+        logLine(QStringLiteral("⚠️ [FileTransaction] The files of %1 could not be put back: %2").arg(work_, why));
+        finishFolder(work_);
+        work_.clear();
+        return false;
+    }
+    // Without its mark the folder is an unfinished transaction: a crash from
+    // here on rolls it back at the next start, which is what this does.
+    QFile::remove(work_ + u'/' + markName);
+    syncFolder(work_);
+    const bool ok = undoAll(work_, *moves);
+    if (ok)
+        dropRolledBackFolder(work_);
+    else
+        logLine(QStringLiteral("⚠️ [FileTransaction] Files of %1 could not all be put back; the next start tries again")
+                    .arg(work_));
+    work_.clear();
+    return ok;
+}
+
+void FileTransaction::finish()
+{
+    if (!keepingOld_)
+        return;
+    keepingOld_ = false;
+    finishFolder(work_);
+    work_.clear();
 }
 
 void FileTransaction::recoverInterrupted(const QString& root)

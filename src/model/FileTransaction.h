@@ -14,10 +14,16 @@ namespace kestrune {
 // is a rename) and, last, writes a mark. A work folder found at start-up
 // (recoverInterrupted) is finished when it holds the mark and rolled back
 // from its journal when it does not. Main thread.
+//
+// A transaction committed with commitKeepingOld() keeps the old files in its
+// work folder instead, so that revert() can put them back later (an undo
+// step); they go when it is finished or destroyed, or at the next start.
 class FileTransaction {
 public:
     explicit FileTransaction(const QString& root);
-    ~FileTransaction(); // drops the work folder of a transaction never committed
+    // Drops the work folder of a transaction never committed, and finishes
+    // one committed with commitKeepingOld().
+    ~FileTransaction();
     FileTransaction(const FileTransaction&) = delete;
     FileTransaction& operator=(const FileTransaction&) = delete;
 
@@ -32,6 +38,16 @@ public:
     // place, and forgets the old files; on failure puts everything back and
     // says why.
     bool commit(QString* error = nullptr);
+    // The same, but the old files stay in the work folder until finish().
+    bool commitKeepingOld(QString* error = nullptr);
+    // After commitKeepingOld: puts back the files it replaced and removed
+    // and takes away the ones it wrote. Whatever happened to them since, a
+    // path ends as it was before the commit; false when one could not be
+    // put back (the work folder then stays for the next start).
+    bool revert();
+    // After commitKeepingOld: forgets the old files.
+    void finish();
+    bool isKeepingOld() const { return keepingOld_; }
 
     int stagedCount() const { return int(writes_.size()); }
 
@@ -52,12 +68,14 @@ private:
     };
 
     bool ensureWorkFolder(QString* error);
+    bool commitMoves(bool keepOld, QString* error);
 
     QString root_;
     QString work_;
     int counter_ = 0;
     std::vector<Write> writes_;
     std::vector<QString> removals_;
+    bool keepingOld_ = false; // committed by commitKeepingOld, not finished
 };
 
 } // namespace kestrune

@@ -113,7 +113,8 @@ QImage themeIcon(const QString& name)
 {
     if (name.isEmpty() || name.contains(u'/'))
         return {};
-    if (hasGuiApplication() && !QIcon::themeName().isEmpty()) {
+    const QString theme = hasGuiApplication() ? QIcon::themeName() : QString();
+    if (!theme.isEmpty()) {
         const QIcon icon = QIcon::fromTheme(name);
         if (!icon.isNull()) {
             const QImage image = icon.pixmap(QSize(256, 256)).toImage();
@@ -121,9 +122,16 @@ QImage themeIcon(const QString& name)
                 return image;
         }
     }
+    return themeIconFromFiles(name, theme);
+}
+
+QImage themeIconFromFiles(const QString& name, const QString& themeName)
+{
+    if (name.isEmpty() || name.contains(u'/'))
+        return {};
     QStringList themes;
-    if (hasGuiApplication() && !QIcon::themeName().isEmpty())
-        themes << QIcon::themeName();
+    if (!themeName.isEmpty())
+        themes << themeName;
     themes << QStringLiteral("hicolor");
     for (const QString& theme : themes) {
         const QString file = largestThemeFile(theme, name);
@@ -149,6 +157,13 @@ QImage entryIcon(const AppEntry& entry)
     if (entry.icon.startsWith(u'/'))
         return ImageProcessingUtilities::decodeImageFile(entry.icon);
     return themeIcon(entry.icon);
+}
+
+QImage entryIconFromFiles(const AppEntry& entry, const QString& themeName)
+{
+    if (entry.icon.startsWith(u'/'))
+        return ImageProcessingUtilities::decodeImageFile(entry.icon);
+    return themeIconFromFiles(entry.icon, themeName);
 }
 
 QImage applicationIcon(const QString& actionURL)

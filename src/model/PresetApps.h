@@ -33,6 +33,11 @@ QImage entryIcon(const AppEntry& entry);
 // /usr/share/pixmaps. Null when not found.
 QImage themeIcon(const QString& name);
 
+// The same from image files alone (the theme named, hicolor, then
+// /usr/share/pixmaps), never through QIcon and QPixmap: for any thread.
+QImage themeIconFromFiles(const QString& name, const QString& themeName);
+QImage entryIconFromFiles(const AppEntry& entry, const QString& themeName);
+
 } // namespace preset_apps
 
 } // namespace kestrune

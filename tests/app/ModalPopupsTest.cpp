@@ -1,6 +1,6 @@
 #include "ShellTestSupport.h"
 
-#include "app/ModalPopups.h"
+#include "widgets/ModalPopups.h"
 
 #include <QKeyEvent>
 

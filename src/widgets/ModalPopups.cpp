@@ -1,4 +1,4 @@
-#include "app/ModalPopups.h"
+#include "widgets/ModalPopups.h"
 
 #include "paint/Effects.h"
 #include "paint/Fonts.h"

@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/AppAssets.h"
+#include "app/EditorTab.h"
 #include "app/EditorWindow.h"
 #include "app/HostMenuView.h"
 #include "app/InstanceChannel.h"
@@ -56,6 +57,8 @@ AppDelegate::AppDelegate(AppDelegateOptions options, QObject* parent)
             &MultipeerHostManager::onConfigWritten);
     if (hostManager_->cachedButtonConfigs().isEmpty())
         hostManager_->loadConfigCache();
+    installEditorTab();
+    forwardHostSaveToasts(*hostManager_);
 }
 
 AppDelegate::~AppDelegate()

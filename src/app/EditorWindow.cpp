@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -60,6 +61,10 @@ EditorWindow::EditorWindow(MainHostView* root)
     dark.setColor(QPalette::ButtonText, Qt::white);
     setPalette(dark);
     setAutoFillBackground(true);
+    root_->setUndoStack(&undoStack_);
+    auto* undo = new QShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_Z), this);
+    undo->setContext(Qt::WindowShortcut);
+    connect(undo, &QShortcut::activated, &undoStack_, &QUndoStack::undo);
 }
 
 void EditorWindow::showEvent(QShowEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 #include <QRectF>
 #include <QSizeF>
+#include <QUndoStack>
 #include <QWidget>
 #include <optional>
 
@@ -26,11 +27,14 @@ struct EditorWindowGeometry {
 // The editor window: the main window view in a titled, closable, resizable
 // window that keeps its content proportions. Closing asks the view's leave
 // guard first; once allowed, closed() tells the owner, who drops the window.
+// It owns the undo list of the PAD editor, undone with Ctrl+Z (no redo); a
+// focused text field takes its own Ctrl+Z first.
 class EditorWindow : public QWidget {
     Q_OBJECT
 public:
     explicit EditorWindow(MainHostView* root);
     MainHostView* rootView() const { return root_; }
+    QUndoStack& undoStack() { return undoStack_; }
     // Asks the window manager to hold the content aspect ratio (X11 only).
     void applyAspectRatioHint();
 
@@ -43,6 +47,7 @@ protected:
 
 private:
     MainHostView* root_;
+    QUndoStack undoStack_;
     bool closeAllowed_ = false;
     bool hinted_ = false;
 };

@@ -2,12 +2,14 @@
 #include "app/MainHostModel.h"
 
 #include <QPointer>
+#include <QUndoStack>
 #include <QWidget>
 #include <functional>
 #include <memory>
 
 class QSvgRenderer;
 class QTimer;
+class QUndoStack;
 
 namespace kestrune {
 
@@ -46,6 +48,9 @@ public:
     QWidget* content() const { return content_; }
     // Asks the content whether it may go away; proceed runs when it may.
     void requestLeave(std::function<void()> proceed);
+    // The window's undo list (none outside a window); it outlives the content.
+    QUndoStack* undoStack() const { return undoStack_; }
+    void setUndoStack(QUndoStack* stack) { undoStack_ = stack; }
 
     // Without a system tray the header carries a button that opens the host menu.
     void setHostMenuButtonVisible(bool visible);
@@ -91,6 +96,7 @@ private:
     int selectedPage_ = 1;
     bool hostMenuButton_ = false;
     QPointer<QWidget> content_;
+    QPointer<QUndoStack> undoStack_;
     class ProgressOverlay* overlay_ = nullptr;
     std::unique_ptr<QSvgRenderer> logo_;
     HitResult pressed_;

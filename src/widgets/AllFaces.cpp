@@ -7,6 +7,7 @@
 #include "widgets/meters/MeterFaces.h"
 #include "widgets/preview/PreviewGallery.h"
 #include "widgets/meters/brennhalt/BrennhaltHousingParts.h"
+#include "widgets/SaveToastOverlay.h"
 
 namespace kestrune {
 
@@ -20,6 +21,7 @@ void registerAllFaces(FaceRegistry& registry)
     registerScrollFaces(registry);
     registerGaugeFaces(registry);
     registerAnalogClockFaces(registry);
+    registerSaveToastFaces(registry);
 }
 
 } // namespace kestrune

@@ -1,0 +1,262 @@
+#include "editor/ButtonAssignEditorView.h"
+
+#include "model/ConfigManager.h"
+#include "paint/Effects.h"
+#include "paint/Fonts.h"
+#include "paint/Images.h"
+#include "paint/Pens.h"
+#include "paint/Symbols.h"
+#include "paint/TextLayout.h"
+#include "widgets/ModalPopups.h"
+#include "widgets/SaveToastOverlay.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QWindow>
+
+namespace kestrune {
+
+using namespace paint;
+
+namespace {
+
+AssignPanelFactory& panelFactory()
+{
+    static AssignPanelFactory factory;
+    return factory;
+}
+
+// The key's letter ignoring modifiers ("v" for Ctrl+Shift+V).
+QString letterOf(const QKeyEvent& key)
+{
+    if (key.key() >= Qt::Key_A && key.key() <= Qt::Key_Z)
+        return QString(QChar('a' + (key.key() - Qt::Key_A)));
+    return key.text().toLower();
+}
+
+} // namespace
+
+ButtonAssignEditorView::ButtonAssignEditorView(ConfigManager& config, MultipeerHostManager* host,
+                                               EditorModelOptions options, QWidget* parent)
+    : QWidget(parent)
+    , config_(config)
+    , host_(host)
+    , model_(std::make_unique<EditorModel>(config, std::move(options)))
+{
+    ensureFontsLoaded();
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMinimumSize(minimumSizeHint());
+    auto logo = std::make_unique<QSvgRenderer>(QStringLiteral(":/assets/Logo_Shape1_3x1_Var1.svg"));
+    if (logo->isValid())
+        logo_ = std::move(logo);
+    toast_ = new SaveToastOverlay(this);
+    connect(model_.get(), &EditorModel::changed, this, qOverload<>(&QWidget::update));
+    connect(model_.get(), &EditorModel::selectedButtonIdChanged, this, &ButtonAssignEditorView::refreshPanel);
+    connect(model_.get(), &EditorModel::draftConfigChanged, this, &ButtonAssignEditorView::refreshPanel);
+    connect(model_.get(), &EditorModel::showUnsavedChangesAlertChanged, this, &ButtonAssignEditorView::refreshPopup);
+    relayout();
+}
+
+ButtonAssignEditorView::~ButtonAssignEditorView()
+{
+    removeKeyMonitor();
+    // The panel and the pop-up hold the model; they go first.
+    delete panel_.data();
+    delete popup_.data();
+}
+
+void ButtonAssignEditorView::setPanelFactory(AssignPanelFactory factory) { panelFactory() = std::move(factory); }
+
+EditorGridLayout ButtonAssignEditorView::gridLayout() const { return EditorGridLayout::compute(size()); }
+
+QSize ButtonAssignEditorView::minimumSizeHint() const
+{
+    return {int(EditorGridLayout::minimumWidth), int(EditorGridLayout::minimumHeight)};
+}
+
+QSize ButtonAssignEditorView::sizeHint() const { return {1300, 800}; }
+
+void ButtonAssignEditorView::requestLeave(std::function<void()> proceed) { model_->requestLeave(std::move(proceed)); }
+
+void ButtonAssignEditorView::relayout()
+{
+    const EditorGridLayout l = gridLayout();
+    if (panel_)
+        panel_->setGeometry(l.panel.toRect());
+    toast_->setGeometry(l.column.toRect());
+    toast_->raise();
+    if (popup_) {
+        popup_->setGeometry(rect());
+        popup_->raise();
+    }
+}
+
+void ButtonAssignEditorView::refreshPanel()
+{
+    // The panel is never shown without a draft.
+    const bool wanted = model_->selectedButtonId() && model_->draftConfig();
+    if (wanted == bool(panel_))
+        return;
+    if (!wanted) {
+        panel_->hide();
+        panel_->deleteLater();
+        panel_ = nullptr;
+    } else {
+        const AssignPanelContext context {*model_, host_, config_};
+        panel_ = panelFactory() ? panelFactory()(context, this) : new AssignPanelStandIn(*model_, this);
+        panel_->setParent(this);
+        panel_->show();
+    }
+    relayout();
+    update();
+}
+
+void ButtonAssignEditorView::refreshPopup()
+{
+    if (!model_->showUnsavedChangesAlert()) {
+        if (popup_) {
+            popup_->hide();
+            popup_->deleteLater();
+        }
+        return;
+    }
+    if (popup_)
+        popup_->deleteLater();
+    QPointer<EditorModel> model(model_.get());
+    auto answer = [model](void (EditorModel::*fn)()) {
+        return [model, fn] {
+            if (model)
+                (model.data()->*fn)();
+        };
+    };
+    popup_ = new UnsavedChangesPopup(
+        this, [this](bool shown) { if (!shown && popup_) popup_->hide(); }, model_->unsavedChangesMessage(),
+        answer(&EditorModel::saveAndContinue), answer(&EditorModel::discardAndContinue),
+        answer(&EditorModel::cancelPendingAction));
+    popup_->show();
+    relayout();
+}
+
+void ButtonAssignEditorView::resizeEvent(QResizeEvent*) { relayout(); }
+
+void ButtonAssignEditorView::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const EditorGridLayout l = gridLayout();
+    p.fillRect(rect(), bgColor());
+    p.fillRect(l.divider, borderGray());
+    p.fillRect(l.column, panelBg());
+    if (!panel_)
+        paintPlaceholder(p, l.panel);
+}
+
+void ButtonAssignEditorView::paintPlaceholder(QPainter& p, const QRectF& rect)
+{
+    const QRectF inner = rect.adjusted(16, 16, -16, -16);
+    const QFont textFont = paint::font(FontDesign::Default, 16, FontWeight::Bold);
+    const double textH = std::ceil(lineHeight(textFont));
+    const double logoH = logo_ ? 60 : 40;
+    const double top = inner.center().y() - (logoH + 8 + textH) / 2;
+    const QColor tint = withOpacity(accentRed(), 0.8);
+    if (logo_) {
+        // A template image: its shape in the tint.
+        const QRectF frame(inner.center().x() - 90, top, 180, 60);
+        Layer layer = Layer::over(p, frame, 1);
+        layer.paint([&](QPainter& q) { logo_->render(&q, aspectFitRect(logo_->defaultSize(), frame)); });
+        layer.tint(tint);
+        layer.drawInto(p);
+    } else {
+        drawSymbol(p, QStringLiteral("square.grid.3x3.topleft.filled"), QPointF(inner.center().x(), top + 20), 40, tint);
+    }
+    drawLine(p, QRectF(inner.left(), top + logoH + 8, inner.width(), textH), QStringLiteral("Select a PAD to configure"),
+             {textFont, Qt::white, Qt::AlignCenter});
+}
+
+// ---- pointer -----------------------------------------------------------------------
+
+void ButtonAssignEditorView::mousePressEvent(QMouseEvent* event)
+{
+    pressedSlot_ = event->button() == Qt::LeftButton ? gridLayout().indexAt(event->position()) : -1;
+}
+
+void ButtonAssignEditorView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const int slot = event->button() == Qt::LeftButton ? gridLayout().indexAt(event->position()) : -1;
+    const int pressed = std::exchange(pressedSlot_, -1);
+    if (slot < 0 || slot != pressed)
+        return;
+    if (const auto stored = model_->storedConfig(model_->selectedPage(), slot))
+        model_->selectPad(*stored);
+}
+
+// ---- keys ------------------------------------------------------------------------------
+
+void ButtonAssignEditorView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    model_->appeared();
+    installKeyMonitor();
+}
+
+void ButtonAssignEditorView::hideEvent(QHideEvent* event)
+{
+    removeKeyMonitor();
+    QWidget::hideEvent(event);
+}
+
+void ButtonAssignEditorView::installKeyMonitor()
+{
+    if (keyMonitor_)
+        return;
+    qApp->installEventFilter(this);
+    keyMonitor_ = true;
+}
+
+void ButtonAssignEditorView::removeKeyMonitor()
+{
+    if (!keyMonitor_)
+        return;
+    qApp->removeEventFilter(this);
+    keyMonitor_ = false;
+}
+
+bool ButtonAssignEditorView::isForThisWindow(QObject* watched) const
+{
+    if (QApplication::activePopupWidget() || QApplication::activeModalWidget() || popup_)
+        return false;
+    if (auto* widget = qobject_cast<QWidget*>(watched))
+        return widget->window() == window();
+    if (auto* w = qobject_cast<QWindow*>(watched))
+        return window()->windowHandle() == w;
+    return false;
+}
+
+bool ButtonAssignEditorView::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
+        return QWidget::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool escape = key->key() == Qt::Key_Escape;
+    const bool control = key->modifiers().testFlag(Qt::ControlModifier);
+    const bool forUs = isForThisWindow(watched);
+    if (type == QEvent::ShortcutOverride) {
+        // Claim Ctrl+C and Ctrl+V before a shortcut takes them; Escape stays
+        // with any shortcut that wants it (an open drawer's).
+        if (escape || !forUs)
+            return false;
+        EditorRules::KeyContext context {model_->selectedButtonId().has_value(), model_->isAnyFieldFocused(),
+                                         model_->copiedButtonConfig().has_value(), true};
+        if (EditorRules::decideKey(false, control, letterOf(*key), context) == EditorRules::KeyAction::pass)
+            return false;
+        key->accept();
+        return true;
+    }
+    return model_->handleEditorKey(escape, control, letterOf(*key), forUs);
+}
+
+} // namespace kestrune

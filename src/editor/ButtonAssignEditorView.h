@@ -1,0 +1,83 @@
+#pragma once
+#include "app/EditorLeaveGuard.h"
+#include "editor/AssignPanelStandIn.h"
+#include "editor/EditorModel.h"
+#include "editor/EditorRules.h"
+#include "widgets/ModalPopups.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+class QSvgRenderer;
+
+namespace kestrune {
+
+class ConfigManager;
+class MultipeerHostManager;
+class SaveToastOverlay;
+
+// The Assign tab's PAD editor: the 30 PADs of the BANK shown as a 6 x 5
+// grid, a divider, and the right-hand column with the assign panel of the
+// selected PAD (or a placeholder) under the save toast; the unsaved-changes
+// popup over all of it. What it does is the model's; the view lays out,
+// paints, and hands clicks, drops and keys to it.
+class ButtonAssignEditorView : public QWidget, public EditorLeaveGuard {
+    Q_OBJECT
+public:
+    static QColor bgColor() { return QColor(8, 8, 12); }
+    static QColor panelBg() { return QColor(18, 18, 24); }
+    static QColor accentRed() { return QColor(255, 45, 85); }
+    static QColor borderGray() { return QColor(255, 255, 255, 31); } // white at 0.12
+
+    ButtonAssignEditorView(ConfigManager& config, MultipeerHostManager* host, EditorModelOptions options,
+                           QWidget* parent = nullptr);
+    ~ButtonAssignEditorView() override;
+
+    // The panel the column shows for the selected PAD; the stand-in by default.
+    static void setPanelFactory(AssignPanelFactory factory);
+
+    EditorModel& model() { return *model_; }
+    EditorGridLayout gridLayout() const;
+    QWidget* panel() const { return panel_; }
+    SaveToastOverlay* toast() const { return toast_; }
+    UnsavedChangesPopup* popup() const { return popup_; }
+
+    void requestLeave(std::function<void()> proceed) override;
+
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void relayout();
+    void refreshPanel();
+    void refreshPopup();
+    void paintPlaceholder(QPainter& p, const QRectF& rect);
+    // Whether a key event goes to this editor's window with no pop-up,
+    // menu or dialog over it.
+    bool isForThisWindow(QObject* watched) const;
+    void installKeyMonitor();
+    void removeKeyMonitor();
+
+    ConfigManager& config_;
+    MultipeerHostManager* host_;
+    std::unique_ptr<EditorModel> model_;
+    QPointer<QWidget> panel_;
+    SaveToastOverlay* toast_ = nullptr;
+    QPointer<UnsavedChangesPopup> popup_;
+    std::unique_ptr<QSvgRenderer> logo_;
+    bool keyMonitor_ = false;
+    int pressedSlot_ = -1;
+};
+
+} // namespace kestrune

@@ -62,6 +62,7 @@ protected:
         o.undoStack = [this] { return &undo; };
         o.nowMs = [this] { return clockMs; };
         o.renderFace = [this](const PadFaceRequest& r) { return render(r); };
+        o.catalog = catalog;
         model = std::make_unique<EditorModel>(*store, o);
         model->bindSelectedPage(1, [this](int page) { headerPage = page; });
         model->appeared();
@@ -148,6 +149,7 @@ protected:
     QList<PadFaceRequest> faces;
     QStringList toasts;
     QObject toastSpy;
+    AppCatalog* catalog = nullptr; // the shared one when null
 };
 
 } // namespace kestrune::test

@@ -116,15 +116,14 @@ void ButtonAssignEditorView::refreshPanel()
 
 void ButtonAssignEditorView::refreshPopup()
 {
-    if (!model_->showUnsavedChangesAlert()) {
-        if (popup_) {
-            popup_->hide();
-            popup_->deleteLater();
-        }
-        return;
-    }
-    if (popup_)
+    // It may be answering from its own click handler: it goes later.
+    if (popup_) {
+        popup_->hide();
         popup_->deleteLater();
+        popup_ = nullptr;
+    }
+    if (!model_->showUnsavedChangesAlert())
+        return;
     QPointer<EditorModel> model(model_.get());
     auto answer = [model](void (EditorModel::*fn)()) {
         return [model, fn] {

@@ -1,0 +1,116 @@
+// The PAD editor in the main window: it fills the Assign tab, follows the
+// header's BANK through its guard, asks before the tab or the window takes
+// unsaved edits away, and its undo list outlives it in the window.
+#include "ShellTestSupport.h"
+
+#include "app/EditorTab.h"
+#include "app/EditorWindow.h"
+#include "app/LaunchAtLoginManager.h"
+#include "app/MainHostView.h"
+#include "core/SaveToastCenter.h"
+#include "editor/ButtonAssignEditorView.h"
+#include "model/ConfigManager.h"
+#include "widgets/SaveToastOverlay.h"
+
+#include <QCloseEvent>
+
+using namespace kestrune;
+using namespace kestrune::test;
+
+namespace {
+
+struct EditorTab : ::testing::Test {
+    TempHome home;
+    LogCapture log;
+    InProcessTransportScope transport;
+    std::unique_ptr<MultipeerHostManager> host;
+    std::unique_ptr<ConfigManager> config;
+    std::unique_ptr<LaunchAtLoginManager> launch;
+    EditorWindow* window = nullptr;
+
+    void SetUp() override
+    {
+        host = std::make_unique<MultipeerHostManager>(hostOptions());
+        config = std::make_unique<ConfigManager>();
+        launch = std::make_unique<LaunchAtLoginManager>();
+        installEditorTab();
+        window = new EditorWindow(new MainHostView(*host, *config, launch.get()));
+        window->resize(1487, 922);
+        window->show();
+    }
+    void TearDown() override
+    {
+        delete window;
+        MainHostView::setContentFactory(HostTab::assign, {});
+    }
+    MainHostView& root() { return *window->rootView(); }
+    ButtonAssignEditorView* editor() { return qobject_cast<ButtonAssignEditorView*>(root().content()); }
+    void editFirstPad()
+    {
+        EditorModel& m = editor()->model();
+        m.selectPad(*m.storedConfig(1, 0));
+        ButtonConfig d = *m.draftConfig();
+        d.label = "Edited";
+        m.setDraftConfig(d);
+    }
+};
+
+} // namespace
+
+TEST_F(EditorTab, LeavingTheTabWithUnsavedEditsAsks)
+{
+    ASSERT_NE(editor(), nullptr);
+    editFirstPad();
+    root().selectTab(HostTab::settings);
+    EXPECT_EQ(root().selectedTab(), HostTab::assign);
+    ASSERT_TRUE(editor()->model().showUnsavedChangesAlert());
+    editor()->model().cancelPendingAction();
+    EXPECT_EQ(root().selectedTab(), HostTab::assign);
+
+    root().selectTab(HostTab::settings);
+    editor()->model().saveAndContinue();
+    EXPECT_EQ(root().selectedTab(), HostTab::settings);
+    EXPECT_EQ(config->buttons()[0].label, "Edited");
+
+    // Back on the tab: a fresh editor, nothing selected, the undo list kept.
+    root().selectTab(HostTab::assign);
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_FALSE(editor()->model().selectedButtonId());
+    EXPECT_FALSE(editor()->model().copiedButtonConfig());
+    ASSERT_EQ(window->undoStack().count(), 1);
+    window->undoStack().undo();
+    EXPECT_NE(config->buttons()[0].label, "Edited");
+}
+
+TEST_F(EditorTab, TheHeadersBankFollowsTheGuard)
+{
+    editFirstPad();
+    root().setSelectedPage(3);
+    EXPECT_EQ(root().selectedPage(), 1) << "back on the BANK being edited";
+    editor()->model().discardAndContinue();
+    EXPECT_EQ(root().selectedPage(), 3);
+    EXPECT_EQ(editor()->model().currentBank(), 3);
+    root().setSelectedPage(2);
+    EXPECT_EQ(editor()->model().currentBank(), 2) << "nothing selected: at once";
+}
+
+TEST_F(EditorTab, ClosingTheWindowWithUnsavedEditsAsks)
+{
+    editFirstPad();
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+    editor()->model().discardAndContinue();
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(EditorTab, TheHostsWindowLayoutNoticesReachTheToast)
+{
+    forwardHostSaveToasts(*host);
+    emit host->saveToastRequested("WORKSPACE CAPTURED", "3 Windows Stored", "camera.viewfinder");
+    SaveToastOverlay* toast = editor()->toast();
+    EXPECT_EQ(toast->toastTitle(), "WORKSPACE CAPTURED");
+    EXPECT_EQ(toast->toastSubtitle(), "3 Windows Stored");
+    EXPECT_EQ(toast->toastIcon(), "camera.viewfinder");
+    emit host->saveToastRequested("", "", "");
+    EXPECT_EQ(toast->toastTitle(), "ASSIGN SAVED");
+}

@@ -1,0 +1,108 @@
+// The editor view drawn offscreen: where the grid, the divider and the
+// column lie, the placeholder, the panel of the selected PAD, the toast over
+// the column and the popup over everything.
+#include "EditorFixture.h"
+
+#include "editor/ButtonAssignEditorView.h"
+#include "support/ViewProbe.h"
+#include "widgets/SaveToastOverlay.h"
+#include "widgets/controls/FlatButton.h"
+#include "widgets/controls/TextField.h"
+
+#include <QLineEdit>
+
+using namespace kestrune;
+using namespace kestrune::test;
+
+namespace {
+
+class EditorViewTest : public EditorTest {
+protected:
+    ButtonAssignEditorView& view(QSize size = {1300, 800})
+    {
+        writeConfig(ConfigManager::normalizedButtons({padAt(0, "https://a.example", "A")}));
+        store = std::make_unique<ConfigManager>();
+        EditorModelOptions o;
+        o.undoStack = [this] { return &undo; };
+        o.nowMs = [this] { return clockMs; };
+        editor = std::make_unique<ButtonAssignEditorView>(*store, nullptr, o);
+        editor->model().bindSelectedPage(1, [](int) {});
+        editor->resize(size);
+        editor->show();
+        return *editor;
+    }
+    void TearDown() override
+    {
+        editor.reset();
+        EditorTest::TearDown();
+    }
+    std::unique_ptr<ButtonAssignEditorView> editor;
+};
+
+} // namespace
+
+TEST_F(EditorViewTest, GridDividerAndColumnWhereTheGeometrySaysAtBothSizes)
+{
+    ButtonAssignEditorView& v = view();
+    EXPECT_DOUBLE_EQ(v.gridLayout().cell, 143.5);
+    const QImage img = test::render(v);
+    saveScreenshot(img, "editor-empty.png");
+    EXPECT_EQ(pixel(img, {6, 6}), ButtonAssignEditorView::bgColor());
+    EXPECT_EQ(pixel(img, {12 + 151.5 * 5 + 143.5 + 4, 400}), ButtonAssignEditorView::bgColor());
+    EXPECT_TRUE(near(pixel(img, {925, 400}), blend(ButtonAssignEditorView::bgColor(), Qt::white, 0.12), 1));
+    EXPECT_EQ(pixel(img, {924, 400}), ButtonAssignEditorView::bgColor());
+    EXPECT_EQ(pixel(img, {1200, 20}), ButtonAssignEditorView::panelBg());
+    EXPECT_EQ(pixel(img, {926, 20}), ButtonAssignEditorView::panelBg());
+    // The placeholder in the column, tinted red, above "Select a PAD to configure".
+    const QRectF column = v.gridLayout().column;
+    EXPECT_TRUE(anyPixelNear(img, column.adjusted(0, 300, 0, -400), QColor(210, 40, 72), 30));
+    EXPECT_TRUE(anyPixelNear(img, column.adjusted(0, 400, 0, -360), Qt::white, 20));
+
+    v.resize(900, 550);
+    EXPECT_NEAR(v.gridLayout().cell, 461.0 / 6, 1e-9);
+    const QImage small = test::render(v);
+    EXPECT_TRUE(near(pixel(small, {525, 300}), blend(ButtonAssignEditorView::bgColor(), Qt::white, 0.12), 1));
+    EXPECT_EQ(pixel(small, {530, 20}), ButtonAssignEditorView::panelBg());
+}
+
+TEST_F(EditorViewTest, SelectionShowsThePanelAndTheToastLiesOverTheColumn)
+{
+    ButtonAssignEditorView& v = view();
+    EXPECT_EQ(v.panel(), nullptr);
+    click(v, v.gridLayout().cellRect(0, 0).center());
+    ASSERT_EQ(v.model().selectedButtonId(), "btn_0");
+    ASSERT_NE(v.panel(), nullptr);
+    EXPECT_EQ(QRectF(v.panel()->geometry()), v.gridLayout().panel);
+    EXPECT_EQ(QRectF(v.toast()->geometry()), v.gridLayout().column);
+    auto* standIn = qobject_cast<AssignPanelStandIn*>(v.panel());
+    ASSERT_NE(standIn, nullptr);
+    EXPECT_EQ(standIn->labelField()->text(), "A");
+
+    // Typing edits the draft, Apply saves it, and the toast comes up.
+    standIn->labelField()->setText("Typed");
+    emit standIn->labelField()->textEdited("Typed");
+    EXPECT_EQ(v.model().draftConfig()->label, "Typed");
+    EXPECT_TRUE(v.model().hasUnsavedChanges());
+    standIn->applyButton()->click();
+    EXPECT_EQ(store->statusMessage(), "📝 [Typed] - Saved. Click Sync to deploy.");
+    EXPECT_TRUE(v.toast()->showSaveToast());
+    EXPECT_EQ(v.toast()->toastTitle(), "ASSIGN SAVED");
+
+    // Another PAD with unsaved edits: the popup covers the editor.
+    standIn->labelField()->setText("Again");
+    emit standIn->labelField()->textEdited("Again");
+    click(v, v.gridLayout().cellRect(0, 1).center());
+    ASSERT_NE(v.popup(), nullptr);
+    EXPECT_EQ(v.popup()->geometry(), v.rect());
+    saveScreenshot(test::render(v), "editor-unsaved.png");
+    v.model().cancelPendingAction();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(v.popup(), nullptr);
+
+    // Escape ends the selection; the placeholder is back.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(standIn->labelField()->lineEdit(), &escape);
+    EXPECT_FALSE(v.model().selectedButtonId());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(v.panel(), nullptr);
+}

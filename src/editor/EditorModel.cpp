@@ -286,10 +286,16 @@ void EditorModel::carryOutHeldSelection()
     setSelectedPanelMode(PadActionParser::actionMode(p.actionURL));
 }
 
-void EditorModel::saveAndContinue()
+void EditorModel::saveAndContinue() { answerHeld(true); }
+
+void EditorModel::discardAndContinue() { answerHeld(false); }
+
+void EditorModel::answerHeld(bool save)
 {
     const Held held = heldAction();
-    if (saveDraft() == SaveResult::failed) {
+    if (!save) {
+        revertPadDraft();
+    } else if (saveDraft() == SaveResult::failed) {
         // The draft stays for another try; nothing held is carried out.
         if (pendingBankTarget_)
             writeSelectedPage(currentBank_);
@@ -318,40 +324,6 @@ void EditorModel::saveAndContinue()
         const auto [source, target] = *pendingSwapTargets_;
         swapButtons(source, target);
         clearSelection();
-        break;
-    }
-    case Held::selection:
-        setShowAppDrawer(false);
-        setShowTabList(false);
-        carryOutHeldSelection();
-        break;
-    }
-    clearHeld();
-}
-
-void EditorModel::discardAndContinue()
-{
-    const Held held = heldAction();
-    revertPadDraft();
-    switch (held) {
-    case Held::leave: {
-        const auto proceed = pendingLeave_;
-        clearHeld();
-        proceed();
-        return;
-    }
-    case Held::bank: {
-        const int target = *pendingBankTarget_;
-        setShowAppDrawer(false);
-        setShowTabList(false);
-        currentBank_ = target;
-        clearHeld();
-        writeSelectedPage(target);
-        return;
-    }
-    case Held::swap: {
-        const auto [source, target] = *pendingSwapTargets_;
-        swapButtons(source, target);
         break;
     }
     case Held::selection:

@@ -204,6 +204,8 @@ private:
     Held heldAction() const;
     void clearHeld();
     void carryOutHeldSelection();
+    // The popup's Save (true) or Discard, then what was held.
+    void answerHeld(bool save);
     void postSaveToast();
     SaveResult saveDraft();
     void loadApplicationList();

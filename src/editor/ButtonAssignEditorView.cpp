@@ -104,6 +104,8 @@ void ButtonAssignEditorView::refreshPanel()
         panel_->hide();
         panel_->deleteLater();
         panel_ = nullptr;
+        // Its fields go with it, focused or not.
+        model_->setAnyFieldFocused(false);
     } else {
         const AssignPanelContext context {*model_, host_, config_};
         panel_ = panelFactory() ? panelFactory()(context, this) : new AssignPanelStandIn(*model_, this);

@@ -1,0 +1,241 @@
+// The PAD editor in a real editor window on a private X server, driven by
+// XTest as a user would: the editor's keys with and without a focused
+// field, Ctrl+Z, the toast letting clicks through, and the guard when the
+// tab is left. Each test runs again in a child on its own Xvfb.
+#include "ShellTestSupport.h"
+
+#include "app/EditorTab.h"
+#include "app/EditorWindow.h"
+#include "app/LaunchAtLoginManager.h"
+#include "app/MainHostView.h"
+#include "core/SaveToastCenter.h"
+#include "editor/ButtonAssignEditorView.h"
+#include "model/ConfigManager.h"
+#include "platform/InputSynth.h"
+#include "support/OwnXServer.h"
+#include "support/Wait.h"
+#include "widgets/SaveToastOverlay.h"
+#include "widgets/controls/FlatButton.h"
+#include "widgets/controls/TextField.h"
+
+#include <QClipboard>
+#include <QCursor>
+#include <QLineEdit>
+#include <QWindow>
+
+using namespace kestrune;
+using namespace kestrune::test;
+
+namespace {
+
+constexpr uint16_t keyC = 8, keyV = 9, keyZ = 6, keyX = 7, keyEscape = 53;
+
+void type(uint16_t macKeyCode, uint32_t modifiers = 0)
+{
+    InputSynth::shared().postKey(macKeyCode, true, modifiers);
+    InputSynth::shared().postKey(macKeyCode, false, modifiers);
+}
+
+void clickAt(QPointF global)
+{
+    InputSynth::shared().movePointer(global, false);
+    waitFor([&] { return (QCursor::pos() - global.toPoint()).manhattanLength() <= 1; }, 2000);
+    InputSynth::shared().postButton(MouseButton::Left, true, global, 1);
+    InputSynth::shared().postButton(MouseButton::Left, false, global, 1);
+}
+
+QPointF centreOf(QWidget& w) { return QPointF(w.mapToGlobal(w.rect().center())); }
+
+// Records the presses a widget gets.
+struct PressSpy : QObject {
+    std::function<void()> onPress;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::MouseButtonPress && onPress)
+            onPress();
+        return false;
+    }
+};
+
+class EditorUnderX : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!underOwnX())
+            return;
+        InputSynth::setShared(makeLinuxInputSynth());
+        ButtonConfig a = ConfigManager::freshButton(1, 0);
+        a.label = "A";
+        a.actionURL = "https://a.example";
+        ButtonConfig b = ConfigManager::freshButton(1, 1);
+        b.label = "B";
+        json::ordered_json doc;
+        doc["pads"] = json::ordered_json::array();
+        for (const auto& p : ConfigManager::normalizedButtons({a, b}))
+            doc["pads"].push_back(p.toJson());
+        writeFile(home.dataFolder() + "/config.json", json::dump(doc, true));
+        host = std::make_unique<MultipeerHostManager>(hostOptions());
+        config = std::make_unique<ConfigManager>();
+        launch = std::make_unique<LaunchAtLoginManager>();
+        installEditorTab();
+        window = new EditorWindow(new MainHostView(*host, *config, launch.get()));
+        window->resize(1200, 740);
+        window->move(20, 20);
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(waitFor([&] { return window->windowHandle()->isExposed() && window->isActiveWindow(); }, 10000));
+    }
+    void TearDown() override
+    {
+        if (!underOwnX())
+            return;
+        InputSynth::shared().releaseEverything();
+        delete window;
+        MainHostView::setContentFactory(HostTab::assign, {});
+        InputSynth::setShared(nullptr);
+    }
+
+    ButtonAssignEditorView& editor() { return *qobject_cast<ButtonAssignEditorView*>(window->rootView()->content()); }
+    EditorModel& model() { return editor().model(); }
+    QPointF cell(int index) { return QPointF(editor().mapToGlobal(editor().gridLayout().cellRect(index).center().toPoint())); }
+    AssignPanelStandIn& panel() { return *qobject_cast<AssignPanelStandIn*>(editor().panel()); }
+    bool select(int index)
+    {
+        clickAt(cell(index));
+        return waitFor([&] { return model().selectedButtonId() == QString("btn_%1").arg(index) && editor().panel(); }, 5000);
+    }
+    bool focusLabel()
+    {
+        clickAt(centreOf(*panel().labelField()));
+        return waitFor([&] { return model().isAnyFieldFocused(); }, 5000);
+    }
+    // Types x into the focused field and waits for it: the keys before it have been handled.
+    bool flushKeys()
+    {
+        QLineEdit* edit = panel().labelField()->lineEdit();
+        const QString before = edit->text();
+        type(keyX);
+        return waitFor([&] { return edit->text() != before; }, 5000);
+    }
+
+    TempHome home;
+    LogCapture log;
+    InProcessTransportScope transport;
+    std::unique_ptr<MultipeerHostManager> host;
+    std::unique_ptr<ConfigManager> config;
+    std::unique_ptr<LaunchAtLoginManager> launch;
+    EditorWindow* window = nullptr;
+};
+
+} // namespace
+
+TEST_F(EditorUnderX, CopyPasteAndEscapeLeaveAFocusedFieldItsKeys)
+{
+    KESTRUNE_UNDER_OWN_X(true);
+    ASSERT_TRUE(select(0));
+    type(keyC, ModControl);
+    ASSERT_TRUE(waitFor([&] { return model().copiedButtonConfig().has_value(); }, 5000));
+    EXPECT_EQ(config->statusMessage(), "📋 [A] - Copied to clipboard.");
+
+    // In a field Ctrl+C and Ctrl+V are the field's.
+    ASSERT_TRUE(focusLabel());
+    panel().labelField()->lineEdit()->selectAll();
+    config->setStatusMessage("marker");
+    type(keyC, ModControl);
+    ASSERT_TRUE(waitFor([&] { return QGuiApplication::clipboard()->text() == "A"; }, 5000));
+    panel().labelField()->lineEdit()->end(false);
+    type(keyV, ModControl);
+    ASSERT_TRUE(waitFor([&] { return panel().labelField()->text() == "AA"; }, 5000));
+    EXPECT_EQ(config->statusMessage(), "marker");
+    EXPECT_EQ(config->buttons()[0].label, "A");
+    EXPECT_EQ(model().draftConfig()->label, "AA");
+
+    // Escape, even in a field, throws the draft away.
+    type(keyEscape);
+    ASSERT_TRUE(waitFor([&] { return !model().selectedButtonId(); }, 5000));
+    EXPECT_EQ(config->buttons()[0].label, "A");
+
+    // Ctrl+Shift+V pastes like Ctrl+V.
+    ASSERT_TRUE(select(1));
+    type(keyV, ModControl | ModShift);
+    ASSERT_TRUE(waitFor([&] { return config->buttons()[1].label == "A"; }, 5000));
+    EXPECT_EQ(config->buttons()[1].actionURL, "https://a.example");
+    EXPECT_EQ(config->statusMessage(), "📋 [A] - Pasted. Click Sync to deploy.");
+}
+
+TEST_F(EditorUnderX, CtrlZUndoesTheSaveUnlessAFieldTakesIt)
+{
+    KESTRUNE_UNDER_OWN_X(true);
+    ASSERT_TRUE(select(0));
+    ASSERT_TRUE(focusLabel());
+    ASSERT_TRUE(flushKeys());
+    clickAt(centreOf(*panel().applyButton()));
+    ASSERT_TRUE(waitFor([&] { return config->buttons()[0].label == "Ax"; }, 5000));
+    ASSERT_EQ(window->undoStack().count(), 1);
+
+    // The field takes its own Ctrl+Z.
+    ASSERT_TRUE(flushKeys());
+    type(keyZ, ModControl);
+    ASSERT_TRUE(waitFor([&] { return panel().labelField()->text() != "Axx"; }, 5000));
+    EXPECT_EQ(window->undoStack().count(), 1);
+    EXPECT_EQ(config->buttons()[0].label, "Ax");
+
+    // Without a focused field it undoes the save, and the draft follows.
+    panel().labelField()->setFocused(false);
+    ASSERT_TRUE(waitFor([&] { return !model().isAnyFieldFocused(); }, 5000));
+    model().revertPadDraft();
+    ASSERT_TRUE(select(0));
+    type(keyZ, ModControl);
+    ASSERT_TRUE(waitFor([&] { return config->buttons()[0].label == "A"; }, 5000));
+    EXPECT_EQ(model().draftConfig()->label, "A");
+    EXPECT_EQ(window->undoStack().count(), 0);
+}
+
+TEST_F(EditorUnderX, ClicksGoThroughTheToastToThePanel)
+{
+    KESTRUNE_UNDER_OWN_X(true);
+    ASSERT_TRUE(select(0));
+    PressSpy spy;
+    int pressed = 0, pressedWhileShown = 0;
+    spy.onPress = [&] {
+        ++pressed;
+        pressedWhileShown += editor().toast()->isDrawn() ? 1 : 0;
+    };
+    panel().installEventFilter(&spy);
+    // A slow machine may let the card go before the click lands: try again.
+    for (int attempt = 0; attempt < 3 && pressedWhileShown == 0; ++attempt) {
+        SaveToastCenter::shared().post();
+        ASSERT_TRUE(editor().toast()->isDrawn());
+        const int before = pressed;
+        clickAt(centreOf(*editor().toast()));
+        ASSERT_TRUE(waitFor([&] { return pressed > before; }, 5000));
+    }
+    EXPECT_GE(pressedWhileShown, 1);
+}
+
+TEST_F(EditorUnderX, LeavingTheTabWithUnsavedEditsAsks)
+{
+    KESTRUNE_UNDER_OWN_X(true);
+    MainHostView& root = *window->rootView();
+    ASSERT_TRUE(select(0));
+    ASSERT_TRUE(focusLabel());
+    ASSERT_TRUE(flushKeys());
+    const QPointF settings = QPointF(root.mapToGlobal(root.headerLayout().tabs[1].center().toPoint()));
+    clickAt(settings);
+    ASSERT_TRUE(waitFor([&] { return editor().popup() != nullptr; }, 5000));
+    EXPECT_EQ(root.selectedTab(), HostTab::assign);
+    auto button = [&](int i) {
+        UnsavedChangesPopup& popup = *editor().popup();
+        return QPointF(popup.mapToGlobal(popup.cardLayout().buttons[i].center().toPoint()));
+    };
+    clickAt(button(0)); // Cancel
+    ASSERT_TRUE(waitFor([&] { return editor().popup() == nullptr; }, 5000));
+    EXPECT_EQ(root.selectedTab(), HostTab::assign);
+    EXPECT_EQ(model().draftConfig()->label, "Ax");
+
+    clickAt(settings);
+    ASSERT_TRUE(waitFor([&] { return editor().popup() != nullptr; }, 5000));
+    clickAt(button(2)); // Save
+    ASSERT_TRUE(waitFor([&] { return root.selectedTab() == HostTab::settings; }, 5000));
+    EXPECT_EQ(config->buttons()[0].label, "Ax");
+}

@@ -1,7 +1,7 @@
 #include "app/HostMenuView.h"
 
 #include "link/usb/USBMuxHostManager.h"
-#include "app/ModalPopups.h"
+#include "widgets/ModalPopups.h"
 #include "link/wifi/MultipeerHostManager.h"
 #include "paint/Effects.h"
 #include "paint/Fonts.h"

@@ -3,7 +3,7 @@
 #include "app/AppAssets.h"
 #include "app/EditorLeaveGuard.h"
 #include "app/LaunchAtLoginManager.h"
-#include "app/ModalPopups.h"
+#include "widgets/ModalPopups.h"
 #include "core/Settings.h"
 #include "link/wifi/MultipeerHostManager.h"
 #include "model/ConfigManager.h"

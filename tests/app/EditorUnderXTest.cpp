@@ -12,7 +12,7 @@
 #include "editor/ButtonAssignEditorView.h"
 #include "model/ConfigManager.h"
 #include "platform/InputSynth.h"
-#include "support/OwnXServer.h"
+#include "support/XChild.h"
 #include "support/Wait.h"
 #include "widgets/SaveToastOverlay.h"
 #include "widgets/controls/FlatButton.h"
@@ -61,7 +61,7 @@ class EditorUnderX : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!underOwnX())
+        if (!inXChild())
             return;
         InputSynth::setShared(makeLinuxInputSynth());
         ButtonConfig a = ConfigManager::freshButton(1, 0);
@@ -87,7 +87,7 @@ protected:
     }
     void TearDown() override
     {
-        if (!underOwnX())
+        if (!inXChild())
             return;
         InputSynth::shared().releaseEverything();
         delete window;
@@ -127,11 +127,21 @@ protected:
     EditorWindow* window = nullptr;
 };
 
+// The first line of each test: the body runs in the child.
+#define EDITOR_UNDER_X()                                                                            \
+    do {                                                                                            \
+        if (!inXChild()) {                                                                          \
+            const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();             \
+            runTestInXChild(QString("%1.%2").arg(info->test_suite_name(), info->name()));           \
+            return;                                                                                 \
+        }                                                                                           \
+    } while (0)
+
 } // namespace
 
 TEST_F(EditorUnderX, CopyPasteAndEscapeLeaveAFocusedFieldItsKeys)
 {
-    KESTRUNE_UNDER_OWN_X(true);
+    EDITOR_UNDER_X();
     ASSERT_TRUE(select(0));
     type(keyC, ModControl);
     ASSERT_TRUE(waitFor([&] { return model().copiedButtonConfig().has_value(); }, 5000));
@@ -165,7 +175,7 @@ TEST_F(EditorUnderX, CopyPasteAndEscapeLeaveAFocusedFieldItsKeys)
 
 TEST_F(EditorUnderX, CtrlZUndoesTheSaveUnlessAFieldTakesIt)
 {
-    KESTRUNE_UNDER_OWN_X(true);
+    EDITOR_UNDER_X();
     ASSERT_TRUE(select(0));
     ASSERT_TRUE(focusLabel());
     ASSERT_TRUE(flushKeys());
@@ -193,7 +203,7 @@ TEST_F(EditorUnderX, CtrlZUndoesTheSaveUnlessAFieldTakesIt)
 
 TEST_F(EditorUnderX, ClicksGoThroughTheToastToThePanel)
 {
-    KESTRUNE_UNDER_OWN_X(true);
+    EDITOR_UNDER_X();
     ASSERT_TRUE(select(0));
     PressSpy spy;
     int pressed = 0, pressedWhileShown = 0;
@@ -215,7 +225,7 @@ TEST_F(EditorUnderX, ClicksGoThroughTheToastToThePanel)
 
 TEST_F(EditorUnderX, LeavingTheTabWithUnsavedEditsAsks)
 {
-    KESTRUNE_UNDER_OWN_X(true);
+    EDITOR_UNDER_X();
     MainHostView& root = *window->rootView();
     ASSERT_TRUE(select(0));
     ASSERT_TRUE(focusLabel());

@@ -4,7 +4,7 @@
 #include "app/AppDelegate.h"
 #include "app/AutomationPermission.h"
 #include "app/LaunchAtLoginManager.h"
-#include "app/ModalPopups.h"
+#include "widgets/ModalPopups.h"
 #include "app/settings/OperationManual.h"
 #include "app/settings/SettingsControls.h"
 #include "app/settings/SettingsSections.h"

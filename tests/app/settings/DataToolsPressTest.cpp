@@ -4,7 +4,7 @@
 #include "SettingsTestSupport.h"
 
 #include "app/AppDelegate.h"
-#include "app/ModalPopups.h"
+#include "widgets/ModalPopups.h"
 #include "core/DataFolder.h"
 #include "model/FilePanel.h"
 #include "widgets/controls/FlatButton.h"

@@ -4,7 +4,7 @@
 
 #include "app/HostMenuView.h"
 #include "app/MainHostView.h"
-#include "app/ModalPopups.h"
+#include "widgets/ModalPopups.h"
 #include "app/settings/OperationManual.h"
 #include "app/settings/SettingsControls.h"
 #include "app/settings/SettingsSections.h"

@@ -2,7 +2,7 @@
 // the BANK and data tools on a real store in a fresh data folder.
 #include "SettingsTestSupport.h"
 
-#include "app/ModalPopups.h"
+#include "widgets/ModalPopups.h"
 #include "app/settings/SettingsControls.h"
 #include "app/settings/SettingsSections.h"
 #include "core/DataFolder.h"

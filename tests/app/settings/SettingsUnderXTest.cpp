@@ -5,7 +5,7 @@
 // it on the xcb platform.
 #include "SettingsTestSupport.h"
 
-#include "app/ModalPopups.h"
+#include "widgets/ModalPopups.h"
 #include "app/QtFilePanelPresenter.h"
 #include "app/settings/OperationManual.h"
 #include "app/settings/SettingsSections.h"

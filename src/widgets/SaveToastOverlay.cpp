@@ -139,7 +139,6 @@ void SaveToastOverlay::showToast(const SaveToastRequest& request)
     // A notice while showing starts the showing again.
     postedAt_ = ticker_.now();
     ticks_ = 0;
-    raise();
     scheduleFrame();
     update();
 }

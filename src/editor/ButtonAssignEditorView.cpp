@@ -11,6 +11,8 @@
 #include "widgets/SaveToastOverlay.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -52,11 +54,20 @@ ButtonAssignEditorView::ButtonAssignEditorView(ConfigManager& config, MultipeerH
     auto logo = std::make_unique<QSvgRenderer>(QStringLiteral(":/assets/Logo_Shape1_3x1_Var1.svg"));
     if (logo->isValid())
         logo_ = std::move(logo);
+    setAcceptDrops(true);
+    for (size_t i = 0; i < cells_.size(); ++i) {
+        cells_[i] = std::make_unique<DraggableButtonGridCell>([this] { update(); });
+        cells_[i]->setCallbacks(callbacksFor(int(i)));
+    }
     toast_ = new SaveToastOverlay(this);
-    connect(model_.get(), &EditorModel::changed, this, qOverload<>(&QWidget::update));
+    connect(model_.get(), &EditorModel::changed, this, [this] {
+        refreshCells();
+        update();
+    });
     connect(model_.get(), &EditorModel::selectedButtonIdChanged, this, &ButtonAssignEditorView::refreshPanel);
     connect(model_.get(), &EditorModel::draftConfigChanged, this, &ButtonAssignEditorView::refreshPanel);
     connect(model_.get(), &EditorModel::showUnsavedChangesAlertChanged, this, &ButtonAssignEditorView::refreshPopup);
+    refreshCells();
     relayout();
 }
 
@@ -153,6 +164,70 @@ void ButtonAssignEditorView::paintEvent(QPaintEvent*)
     p.fillRect(l.column, panelBg());
     if (!panel_)
         paintPlaceholder(p, l.panel);
+    // The grid lies above the divider and the column; active cells above the rest.
+    for (const bool active : {false, true})
+        for (size_t i = 0; i < cells_.size(); ++i)
+            if (stored_[i] && model_->isActiveCell(cells_[i]->config().id()) == active)
+                cells_[i]->paint(p, l.cellRect(int(i)));
+}
+
+void ButtonAssignEditorView::refreshCells()
+{
+    const int bank = model_->selectedPage();
+    for (size_t i = 0; i < cells_.size(); ++i) {
+        const std::optional<ButtonConfig> stored = model_->storedConfig(bank, int(i));
+        stored_[i] = stored.has_value();
+        // A slot without a stored PAD stays empty.
+        cells_[i]->setVisible(stored_[i]);
+        if (!stored)
+            continue;
+        const QString id = stored->id();
+        GridCellState state;
+        state.isSelected = model_->isSelected(id);
+        state.isDragSource = model_->dragSourceId() == id;
+        state.isDropTarget = model_->dropTargetId() == id;
+        if (state.isSelected)
+            state.activePanelMode = model_->selectedPanelMode();
+        state.hasClipboardData = model_->copiedButtonConfig().has_value();
+        cells_[i]->setConfig(model_->cellConfig(*stored));
+        cells_[i]->setState(state);
+    }
+}
+
+GridCellCallbacks ButtonAssignEditorView::callbacksFor(int index)
+{
+    // Each call reads the slot's record as it is then.
+    auto stored = [this, index] { return model_->storedConfig(model_->selectedPage(), index); };
+    auto id = [stored] { return stored().value_or(ButtonConfig {}).id(); };
+    GridCellCallbacks cb;
+    cb.onTap = [this, stored] {
+        if (const auto p = stored())
+            model_->selectPad(*p);
+    };
+    cb.onDragStarted = [this, id] { model_->dragStarted(id()); };
+    cb.onDragEnded = [this] { model_->dragEnded(); };
+    cb.onDropEntered = [this, id] { model_->dropEntered(id()); };
+    cb.onDropExited = [this, id] { model_->dropExited(id()); };
+    cb.onDropReceived = [this, id](const QString& text) { model_->dropReceived(text, id()); };
+    cb.onFileURLDropped = [this, stored](const QUrl& url) {
+        if (const auto p = stored())
+            model_->fileURLDropped(url, *p);
+    };
+    cb.onCopy = [this, stored] {
+        if (const auto p = stored())
+            model_->copyPad(model_->cellConfig(*p));
+    };
+    cb.onPaste = [this, stored] {
+        if (const auto p = stored())
+            model_->pastePad(*p);
+    };
+    return cb;
+}
+
+int ButtonAssignEditorView::cellAt(QPointF pos) const
+{
+    const int i = gridLayout().indexAt(pos);
+    return i >= 0 && stored_[size_t(i)] ? i : -1;
 }
 
 void ButtonAssignEditorView::paintPlaceholder(QPainter& p, const QRectF& rect)
@@ -177,21 +252,71 @@ void ButtonAssignEditorView::paintPlaceholder(QPainter& p, const QRectF& rect)
              {textFont, Qt::white, Qt::AlignCenter});
 }
 
-// ---- pointer -----------------------------------------------------------------------
+// ---- pointer and drops ----------------------------------------------------------
 
 void ButtonAssignEditorView::mousePressEvent(QMouseEvent* event)
 {
-    pressedSlot_ = event->button() == Qt::LeftButton ? gridLayout().indexAt(event->position()) : -1;
+    pressedCell_ = cellAt(event->position());
+    if (pressedCell_ >= 0)
+        cells_[size_t(pressedCell_)]->mousePressed(event->position(), event->button());
+}
+
+void ButtonAssignEditorView::mouseMoveEvent(QMouseEvent* event)
+{
+    // A drag runs inside mouseMoved and ends the press.
+    if (pressedCell_ >= 0 && cells_[size_t(pressedCell_)]->mouseMoved(this, event->position(), event->buttons()))
+        pressedCell_ = -1;
 }
 
 void ButtonAssignEditorView::mouseReleaseEvent(QMouseEvent* event)
 {
-    const int slot = event->button() == Qt::LeftButton ? gridLayout().indexAt(event->position()) : -1;
-    const int pressed = std::exchange(pressedSlot_, -1);
-    if (slot < 0 || slot != pressed)
-        return;
-    if (const auto stored = model_->storedConfig(model_->selectedPage(), slot))
-        model_->selectPad(*stored);
+    const int pressed = std::exchange(pressedCell_, -1);
+    if (pressed >= 0)
+        cells_[size_t(pressed)]->mouseReleased(event->position(), event->button(), gridLayout().cellRect(pressed));
+}
+
+void ButtonAssignEditorView::contextMenuEvent(QContextMenuEvent* event)
+{
+    const int i = cellAt(event->pos());
+    if (i >= 0)
+        cells_[size_t(i)]->showContextMenu(this, event->globalPos());
+}
+
+void ButtonAssignEditorView::dragEnterEvent(QDragEnterEvent* event)
+{
+    event->acceptProposedAction();
+    hoverDrop(event);
+}
+
+void ButtonAssignEditorView::dragMoveEvent(QDragMoveEvent* event) { hoverDrop(event); }
+
+void ButtonAssignEditorView::dragLeaveEvent(QDragLeaveEvent*) { leaveDrop(); }
+
+void ButtonAssignEditorView::dropEvent(QDropEvent* event)
+{
+    const int i = cellAt(event->position());
+    if (i != hoveredCell_)
+        leaveDrop();
+    hoveredCell_ = -1;
+    if (i < 0 || !cells_[size_t(i)]->dropped(event))
+        event->ignore();
+}
+
+void ButtonAssignEditorView::hoverDrop(QDropEvent* event)
+{
+    const int i = cellAt(event->position());
+    if (i != hoveredCell_)
+        leaveDrop();
+    hoveredCell_ = i;
+    if (i < 0 || !cells_[size_t(i)]->dragEntered(event))
+        event->ignore();
+}
+
+void ButtonAssignEditorView::leaveDrop()
+{
+    if (hoveredCell_ >= 0)
+        cells_[size_t(hoveredCell_)]->dragLeft();
+    hoveredCell_ = -1;
 }
 
 // ---- keys ------------------------------------------------------------------------------
@@ -200,12 +325,16 @@ void ButtonAssignEditorView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     model_->appeared();
+    refreshCells();
     installKeyMonitor();
 }
 
 void ButtonAssignEditorView::hideEvent(QHideEvent* event)
 {
     removeKeyMonitor();
+    // Off screen the blinking outlines ask for no frames.
+    for (const auto& cell : cells_)
+        cell->setVisible(false);
     QWidget::hideEvent(event);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "app/EditorLeaveGuard.h"
 #include "editor/AssignPanelStandIn.h"
+#include "editor/DraggableButtonGridCell.h"
 #include "editor/EditorModel.h"
 #include "editor/EditorRules.h"
 #include "widgets/ModalPopups.h"
@@ -8,6 +9,7 @@
 #include <QColor>
 #include <QPointer>
 #include <QWidget>
+#include <array>
 #include <memory>
 
 class QSvgRenderer;
@@ -41,6 +43,7 @@ public:
     EditorModel& model() { return *model_; }
     EditorGridLayout gridLayout() const;
     QWidget* panel() const { return panel_; }
+    DraggableButtonGridCell& cell(int index) { return *cells_[size_t(index)]; }
     SaveToastOverlay* toast() const { return toast_; }
     UnsavedChangesPopup* popup() const { return popup_; }
 
@@ -55,7 +58,13 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -63,6 +72,13 @@ private:
     void refreshPanel();
     void refreshPopup();
     void paintPlaceholder(QPainter& p, const QRectF& rect);
+    // The cells take the BANK's records and the editor's flags.
+    void refreshCells();
+    GridCellCallbacks callbacksFor(int index);
+    // The slot under a point that holds a PAD, or -1.
+    int cellAt(QPointF pos) const;
+    void hoverDrop(QDropEvent* event);
+    void leaveDrop();
     // Whether a key event goes to this editor's window with no pop-up,
     // menu or dialog over it.
     bool isForThisWindow(QObject* watched) const;
@@ -76,8 +92,11 @@ private:
     SaveToastOverlay* toast_ = nullptr;
     QPointer<UnsavedChangesPopup> popup_;
     std::unique_ptr<QSvgRenderer> logo_;
+    std::array<std::unique_ptr<DraggableButtonGridCell>, EditorGridLayout::rows * EditorGridLayout::columns> cells_;
+    std::array<bool, EditorGridLayout::rows * EditorGridLayout::columns> stored_ {};
     bool keyMonitor_ = false;
-    int pressedSlot_ = -1;
+    int pressedCell_ = -1;
+    int hoveredCell_ = -1;
 };
 
 } // namespace kestrune

@@ -5,6 +5,7 @@
 
 #include "core/Log.h"
 #include "core/SaveToastCenter.h"
+#include "editor/ButtonCellContentView.h"
 #include "editor/EditorUndoCommand.h"
 #include "icons/ImageCache.h"
 #include "icons/ImageProcessingUtilities.h"
@@ -13,6 +14,7 @@
 #include "model/PadActionParser.h"
 #include "platform/AppCatalog.h"
 #include "widgets/ModalPopups.h"
+#include "widgets/preview/ColorTokens.h"
 
 #include <QDateTime>
 #include <QUndoStack>
@@ -28,6 +30,8 @@ EditorModel::EditorModel(ConfigManager& config, Options options, QObject* parent
         options_.catalog = &AppCatalog::shared();
     if (!options_.toasts)
         options_.toasts = &SaveToastCenter::shared();
+    if (!options_.renderFace)
+        options_.renderFace = &EditorModel::renderPadFace;
     connect(&config_, &ConfigManager::buttonsChanged, this, &EditorModel::changed);
 }
 
@@ -39,6 +43,19 @@ qint64 EditorModel::nowMs() const
 }
 
 QUndoStack* EditorModel::undoStack() const { return options_.undoStack ? options_.undoStack() : nullptr; }
+
+QImage EditorModel::renderPadFace(const PadFaceRequest& request)
+{
+    ButtonCellContentView face;
+    face.emoji = request.emoji;
+    face.label = request.label;
+    face.textColor = paletteColor(request.iconColor, Qt::white);
+    face.bgColor = paletteColor(request.fillColor, Qt::transparent);
+    face.customImage = request.picture;
+    face.isTrackpad = request.isTrackpad;
+    face.width = face.height = ButtonCellContentView::kIconSide;
+    return face.render(1.0);
+}
 
 ButtonConfig EditorModel::blankRecord()
 {

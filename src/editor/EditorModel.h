@@ -49,7 +49,7 @@ struct EditorModelOptions {
     EditorHostHooks host;
     // The window's undo list, asked at each registration; none: no undo.
     std::function<QUndoStack*()> undoStack;
-    PadFaceRenderer renderFace;    // none: no automatic icon is drawn
+    PadFaceRenderer renderFace;    // EditorModel::renderPadFace by default
     std::function<qint64()> nowMs; // milliseconds since 1970; the wall clock by default
     AppCatalog* catalog = nullptr;     // AppCatalog::shared() by default
     SaveToastCenter* toasts = nullptr; // SaveToastCenter::shared() by default
@@ -95,6 +95,9 @@ public:
     void setSelectedPanelMode(const QString& mode);
     const QList<AppDrawerItem>& appDrawerItems() const { return appDrawerItems_; }
     QUndoStack* undoStack() const;
+
+    // The PAD face of the grid at 256 x 256, scale 1, in the face icon's palette.
+    static QImage renderPadFace(const PadFaceRequest& request);
 
     // The blank record a binding reads while there is no draft.
     static ButtonConfig blankRecord();

@@ -5,6 +5,7 @@
 #include "core/DataFolder.h"
 #include "core/Log.h"
 #include "core/MainThread.h"
+#include "editor/PadIconLookup.h"
 #include "icons/IconProcessor.h"
 #include "icons/ImageCache.h"
 #include "icons/ImageProcessingUtilities.h"
@@ -136,9 +137,11 @@ void EditorModel::applyExtractedIcon(const QString& id, const QString& fileName)
     if (!draftConfig_ || draftConfig_->id() != id) {
         if (const auto path = safeDataPath(storageRootPath(), relative))
             QFile::remove(*path);
+        PadIconLookup::shared().invalidate();
         return;
     }
     extractedForDraft_.insert(relative);
+    PadIconLookup::shared().invalidate();
     ButtonConfig draft = *draftConfig_;
     draft.iconPath = relative;
     ImageCache::shared().remove(relative);

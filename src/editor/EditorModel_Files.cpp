@@ -7,6 +7,7 @@
 #include "core/DataFolder.h"
 #include "core/Log.h"
 #include "core/RegularFile.h"
+#include "editor/PadIconLookup.h"
 #include "icons/ImageCache.h"
 #include "icons/ImageProcessingUtilities.h"
 #include "model/ConfigManager.h"
@@ -81,6 +82,7 @@ bool restoreRecords(ConfigManager& config, const QList<ButtonConfig>& earlier, F
         files->revert();
     for (const QString& key : cacheKeys)
         ImageCache::shared().remove(key);
+    PadIconLookup::shared().invalidate();
     return true;
 }
 
@@ -189,6 +191,8 @@ void EditorModel::FilePlan::updateImageCache() const
         cache.remove(key);
     for (auto it = rendered.constBegin(); it != rendered.constEnd(); ++it)
         cache.store(it.value(), it.key());
+    if (!touched.isEmpty())
+        PadIconLookup::shared().invalidate();
 }
 
 QStringList EditorModel::FilePlan::touchedKeys() const { return QStringList(touched.begin(), touched.end()); }
@@ -355,6 +359,7 @@ void EditorModel::revertPadDraft()
         if (const auto path = safeDataPath(storageRootPath(), relative))
             QFile::remove(*path);
         ImageCache::shared().remove(relative);
+        PadIconLookup::shared().invalidate();
     }
     if (stored >= 0 && initialConfig_ && config_.buttons()[stored] != *initialConfig_) {
         config_.setButton(stored, *initialConfig_);

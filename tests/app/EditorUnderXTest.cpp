@@ -1,7 +1,8 @@
 // The PAD editor in a real editor window on a private X server, driven by
 // XTest as a user would: the editor's keys with and without a focused
-// field, Ctrl+Z, the toast letting clicks through, and the guard when the
-// tab is left. Each test runs again in a child on its own Xvfb.
+// field, Ctrl+Z, the toast letting clicks through, the guard when the tab is
+// left, a PAD dragged onto another and an application dropped from another
+// program. Each test runs again in a child on its own Xvfb.
 #include "ShellTestSupport.h"
 
 #include "app/EditorTab.h"
@@ -13,6 +14,7 @@
 #include "model/ConfigManager.h"
 #include "platform/InputSynth.h"
 #include "support/XChild.h"
+#include "support/PointerScript.h"
 #include "support/Wait.h"
 #include "widgets/SaveToastOverlay.h"
 #include "widgets/controls/FlatButton.h"
@@ -21,6 +23,7 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QLineEdit>
+#include <QProcess>
 #include <QWindow>
 
 using namespace kestrune;
@@ -127,21 +130,11 @@ protected:
     EditorWindow* window = nullptr;
 };
 
-// The first line of each test: the body runs in the child.
-#define EDITOR_UNDER_X()                                                                            \
-    do {                                                                                            \
-        if (!inXChild()) {                                                                          \
-            const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();             \
-            runTestInXChild(QString("%1.%2").arg(info->test_suite_name(), info->name()));           \
-            return;                                                                                 \
-        }                                                                                           \
-    } while (0)
-
 } // namespace
 
 TEST_F(EditorUnderX, CopyPasteAndEscapeLeaveAFocusedFieldItsKeys)
 {
-    EDITOR_UNDER_X();
+    KESTRUNE_IN_X_CHILD();
     ASSERT_TRUE(select(0));
     type(keyC, ModControl);
     ASSERT_TRUE(waitFor([&] { return model().copiedButtonConfig().has_value(); }, 5000));
@@ -175,7 +168,7 @@ TEST_F(EditorUnderX, CopyPasteAndEscapeLeaveAFocusedFieldItsKeys)
 
 TEST_F(EditorUnderX, CtrlZUndoesTheSaveUnlessAFieldTakesIt)
 {
-    EDITOR_UNDER_X();
+    KESTRUNE_IN_X_CHILD();
     ASSERT_TRUE(select(0));
     ASSERT_TRUE(focusLabel());
     ASSERT_TRUE(flushKeys());
@@ -203,7 +196,7 @@ TEST_F(EditorUnderX, CtrlZUndoesTheSaveUnlessAFieldTakesIt)
 
 TEST_F(EditorUnderX, ClicksGoThroughTheToastToThePanel)
 {
-    EDITOR_UNDER_X();
+    KESTRUNE_IN_X_CHILD();
     ASSERT_TRUE(select(0));
     PressSpy spy;
     int pressed = 0, pressedWhileShown = 0;
@@ -225,7 +218,7 @@ TEST_F(EditorUnderX, ClicksGoThroughTheToastToThePanel)
 
 TEST_F(EditorUnderX, LeavingTheTabWithUnsavedEditsAsks)
 {
-    EDITOR_UNDER_X();
+    KESTRUNE_IN_X_CHILD();
     MainHostView& root = *window->rootView();
     ASSERT_TRUE(select(0));
     ASSERT_TRUE(focusLabel());
@@ -248,4 +241,84 @@ TEST_F(EditorUnderX, LeavingTheTabWithUnsavedEditsAsks)
     clickAt(button(2)); // Save
     ASSERT_TRUE(waitFor([&] { return root.selectedTab() == HostTab::settings; }, 5000));
     EXPECT_EQ(config->buttons()[0].label, "Ax");
+}
+
+TEST_F(EditorUnderX, DraggingAPadOntoAnotherSwapsThem)
+{
+    KESTRUNE_IN_X_CHILD();
+    const QPoint a = cell(0).toPoint(), b = cell(1).toPoint();
+    const QPoint nudged = a + QPoint(QApplication::startDragDistance() + 6, 0);
+    InputSynth& pointer = InputSynth::shared();
+    auto at = [](QPoint p) { return (QCursor::pos() - p).manhattanLength() <= 1; };
+    PointerScript script({
+        {nullptr, [&] { pointer.movePointer(a, false); }},
+        {[&] { return at(a); }, [&] { pointer.postButton(MouseButton::Left, true, a, 1); }},
+        {[&] { return QGuiApplication::mouseButtons() & Qt::LeftButton; }, [&] { pointer.movePointer(nudged, true); }},
+        {[&] { return model().dragSourceId() == "btn_0"; }, [&] { pointer.movePointer((nudged + b) / 2, true); }},
+        {[&] { return at((nudged + b) / 2); }, [&] { pointer.movePointer(b, true); }},
+        {[&] { return model().dropTargetId() == "btn_1"; }, [&] { pointer.movePointer(b + QPoint(3, 3), true); }},
+        {[&] { return at(b + QPoint(3, 3)); }, [&] { pointer.postButton(MouseButton::Left, false, b, 1); }},
+    });
+    ASSERT_TRUE(waitFor([&] { return config->buttons()[0].label == "B"; }, 20000)) << "step " << script.position();
+    EXPECT_EQ(config->buttons()[1].label, "A");
+    EXPECT_EQ(config->statusMessage(), "🔀 [btn_0] ⇄ [btn_1] - Swapped. Click Sync to deploy.");
+    ASSERT_TRUE(waitFor([&] { return !model().dragSourceId() && !model().dropTargetId(); }, 5000));
+    EXPECT_FALSE(model().selectedButtonId()) << "a drag is no tap";
+}
+
+TEST_F(EditorUnderX, AnApplicationDroppedFromAnotherProgramDraftsThePadWithItsIcon)
+{
+    KESTRUNE_IN_X_CHILD();
+    const QString icon = home.root() + "/editor-icon.png";
+    QImage picture(96, 96, QImage::Format_ARGB32);
+    picture.fill(QColor(30, 144, 255));
+    for (int i = 0; i < 96; ++i)
+        picture.setPixelColor(i, 95 - i, Qt::white);
+    ASSERT_TRUE(picture.save(icon));
+    const QString desktop = home.root() + "/org.example.Editor.desktop";
+    ASSERT_TRUE(writeFile(desktop, "[Desktop Entry]\nType=Application\nName=Text Editor\nExec=true\nIcon=" + icon.toUtf8()
+                                       + "\n"));
+
+    QProcess gtk;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("NO_AT_BRIDGE", "1");
+    gtk.setProcessEnvironment(env);
+    gtk.setProcessChannelMode(QProcess::MergedChannels);
+    gtk.start("/usr/bin/python3", {QStringLiteral(KESTRUNE_SOURCE_DIR "/tests/editor/gtk_drag_source.py"), "0", "0",
+                                   QUrl::fromLocalFile(desktop).toString(QUrl::FullyEncoded)});
+    QByteArray said;
+    auto heard = [&](const char* line) {
+        said += gtk.readAll();
+        return said.contains(line);
+    };
+    ASSERT_TRUE(waitFor([&] { return heard("ready"); }, 15000)) << said.constData();
+    InputSynth& pointer = InputSynth::shared();
+    const QPoint source(40, 40), target = cell(1).toPoint();
+    pointer.movePointer(source, false);
+    ASSERT_TRUE(waitFor([&] { return (QCursor::pos() - source).manhattanLength() <= 1; }, 3000));
+    pointer.postButton(MouseButton::Left, true, source, 1);
+    for (int step = 1; step <= 4 && !heard("begin"); ++step) {
+        pointer.movePointer(source + QPoint(8 * step, 8 * step), true);
+        waitFor([&] { return heard("begin"); }, 500);
+    }
+    ASSERT_TRUE(heard("begin")) << said.constData();
+    pointer.movePointer((source + target) / 2, true);
+    pointer.movePointer(target, true);
+    ASSERT_TRUE(waitFor([&] { return model().dropTargetId() == "btn_1"; }, 5000));
+    pointer.movePointer(target + QPoint(2, 2), true);
+    ASSERT_TRUE(waitFor([&] { return (QCursor::pos() - (target + QPoint(2, 2))).manhattanLength() <= 1; }, 3000));
+    pointer.postButton(MouseButton::Left, false, target, 1);
+
+    ASSERT_TRUE(waitFor([&] { return model().selectedButtonId() == "btn_1"; }, 10000)) << said.constData();
+    EXPECT_EQ(model().draftConfig()->label, "Text Editor");
+    EXPECT_EQ(model().draftConfig()->actionURL, desktop);
+    EXPECT_EQ(model().draftConfig()->targetApp, "org.example.Editor.desktop");
+    ASSERT_TRUE(waitFor([&] { return model().draftConfig()->iconPath.value_or("").contains("btn_1_base_"); }, 10000));
+    EXPECT_TRUE(QFile::exists(home.dataFolder() + "/" + *model().draftConfig()->iconPath));
+    EXPECT_TRUE(config->statusMessage().startsWith("🎨 Icon extracted and applied (btn_1_base_"));
+    EXPECT_FALSE(model().dropTargetId());
+    ASSERT_TRUE(waitFor([&] { return heard("action"); }, 5000)) << said.constData();
+    EXPECT_TRUE(said.contains("action COPY")) << said.constData();
+    gtk.kill();
+    gtk.waitForFinished(5000);
 }

@@ -30,7 +30,7 @@ TEST_F(EditorTest, SavingDrawsTheAutoIconOnlyWhenTheFaceChanged)
     const QString first = "uploads/icons/btn_3_auto_1700000000000.png";
     EXPECT_EQ(stored(3).iconPath, first);
     EXPECT_EQ(identify(at(first)), "256x256 srgba");
-    EXPECT_EQ(QImage(at(first)).pixelColor(10, 10), QColor(0, 255, 0));
+    EXPECT_EQ(QImage(at(first)).pixelColor(128, 128), QColor(0, 0, 255)) << "the picture fills the face";
     EXPECT_EQ(faces.back().picture.size(), QSize(64, 64));
     EXPECT_EQ(model->draftConfig(), stored(3));
     EXPECT_EQ(toasts, QStringList {"ASSIGN SAVED"});

@@ -1,20 +1,18 @@
 #pragma once
 // An editor model on a real store in a fresh data folder, with an undo list,
-// a stepped millisecond clock, a face renderer that paints the fill colour
-// and records what it was asked for, and the peer host (started on demand,
-// with an in-process remote transport) behind its hooks.
+// a stepped millisecond clock, the real face renderer with a record of what
+// it was asked for, and the peer host (started on demand, with an
+// in-process remote transport) behind its hooks.
 #include "link/wifi/IntakeFixture.h"
 
 #include "core/DataFolder.h"
 #include "core/SaveToastCenter.h"
 #include "editor/EditorModel.h"
 #include "model/ConfigManager.h"
-#include "model/HexColor.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QPainter>
 #include <QProcess>
 #include <QUndoStack>
 #include <memory>
@@ -89,17 +87,11 @@ protected:
         return {};
     }
 
+    // The real face, with what it was asked for kept.
     QImage render(const PadFaceRequest& r)
     {
         faces << r;
-        QImage image(256, 256, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter p(&image);
-        if (const auto fill = colorFromHex(r.fillColor.value_or(QString())))
-            p.fillRect(image.rect(), *fill);
-        if (!r.picture.isNull())
-            p.drawImage(QRect(64, 64, 128, 128), r.picture);
-        return image;
+        return EditorModel::renderPadFace(r);
     }
 
     static QByteArray png(const QString& path, QColor color = Qt::red, int size = 32)

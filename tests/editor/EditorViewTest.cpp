@@ -57,11 +57,21 @@ TEST_F(EditorViewTest, GridDividerAndColumnWhereTheGeometrySaysAtBothSizes)
     const QRectF column = v.gridLayout().column;
     EXPECT_TRUE(anyPixelNear(img, column.adjusted(0, 300, 0, -400), QColor(210, 40, 72), 30));
     EXPECT_TRUE(anyPixelNear(img, column.adjusted(0, 400, 0, -360), Qt::white, 20));
+    // Each PAD's cell where its slot lies: filled #222222 inside a 1-point #FF3B30 edge, gaps between.
+    for (auto [r, c] : {std::pair {0, 0}, {0, 5}, {2, 3}, {4, 5}}) {
+        const QPointF corner(12 + 151.5 * c, 12 + 151.5 * r);
+        EXPECT_TRUE(near(pixel(img, corner + QPointF(10, 10)), QColor(0x22, 0x22, 0x22), 3)) << r << c;
+        const int edge = std::max(pixel(img, corner + QPointF(71.75, -0.6)).red(), pixel(img, corner + QPointF(71.75, 0.4)).red());
+        EXPECT_GT(edge, 120) << "the edge " << r << c;
+        EXPECT_EQ(pixel(img, corner + QPointF(147.5, 71)), ButtonAssignEditorView::bgColor()) << "the gap " << r << c;
+    }
 
     v.resize(900, 550);
     EXPECT_NEAR(v.gridLayout().cell, 461.0 / 6, 1e-9);
     const QImage small = test::render(v);
     EXPECT_TRUE(near(pixel(small, {525, 300}), blend(ButtonAssignEditorView::bgColor(), Qt::white, 0.12), 1));
+    const double s = 461.0 / 6;
+    EXPECT_TRUE(near(pixel(small, {12 + (s + 8) * 5 + 8, 12 + (s + 8) * 4 + 8}), QColor(0x22, 0x22, 0x22), 3));
     EXPECT_EQ(pixel(small, {530, 20}), ButtonAssignEditorView::panelBg());
 }
 

@@ -5,6 +5,7 @@
 // this program again on a private Xvfb with the xcb platform.
 #include "editor/DraggableButtonGridCell.h"
 #include "platform/InputSynth.h"
+#include "support/PointerScript.h"
 #include "support/TempHome.h"
 #include "support/Wait.h"
 #include "support/XChild.h"
@@ -30,24 +31,11 @@
 #include <vector>
 
 using namespace kestrune;
+using test::PointerScript;
 using test::waitFor;
+using test::XServer;
 
 namespace {
-
-// Runs the current test again in a child of this program on its own X server.
-void runInOwnXServer()
-{
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    test::runTestInXChild(QString("%1.%2").arg(info->test_suite_name(), info->name()), {{"1280x800x24"}, false});
-}
-
-#define KESTRUNE_UNDER_X()       \
-    do {                         \
-        if (!test::inXChild()) { \
-            runInOwnXServer();   \
-            return;              \
-        }                        \
-    } while (0)
 
 // Two cells side by side, with their events forwarded as the grid does.
 class CellHost : public QWidget {
@@ -177,36 +165,6 @@ GridCellCallbacks recordInto(Log& log, const QString& name)
     return cb;
 }
 
-// Pointer steps run from a timer, each once its condition holds, so they go
-// on inside a drag's own event loop.
-class PointerScript {
-public:
-    struct Step {
-        std::function<bool()> when;
-        std::function<void()> act;
-    };
-    explicit PointerScript(std::vector<Step> steps)
-        : steps_(std::move(steps))
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            while (next_ < steps_.size() && (!steps_[next_].when || steps_[next_].when())) {
-                steps_[next_].act();
-                ++next_;
-            }
-            if (next_ == steps_.size())
-                timer_.stop();
-        });
-        timer_.start(10);
-    }
-    bool done() const { return next_ == steps_.size(); }
-    size_t position() const { return next_; }
-
-private:
-    std::vector<Step> steps_;
-    size_t next_ = 0;
-    QTimer timer_;
-};
-
 InputSynth& pointer()
 {
     return InputSynth::shared();
@@ -251,7 +209,7 @@ protected:
 
 TEST_F(GridCellUnderX, DraggingOneCellOntoAnotherDeliversItsIdentifierOnce)
 {
-    KESTRUNE_UNDER_X();
+    KESTRUNE_IN_X_CHILD(XServer::Options {{"1280x800x24"}, false});
     const QPoint a = host->globalCentre(0), b = host->globalCentre(1);
     const QPoint nudged = a + QPoint(QApplication::startDragDistance() + 6, 0);
     PointerScript script({
@@ -275,7 +233,7 @@ TEST_F(GridCellUnderX, DraggingOneCellOntoAnotherDeliversItsIdentifierOnce)
 
 TEST_F(GridCellUnderX, FilesAndAddressesFromAnotherApplicationArriveOnceEachAsCopies)
 {
-    KESTRUNE_UNDER_X();
+    KESTRUNE_IN_X_CHILD(XServer::Options {{"1280x800x24"}, false});
     const QString file = home.root() + "/notes.txt";
     const QString desktop = home.root() + "/editor.desktop";
     ASSERT_TRUE(test::writeFile(file, "hello"));
@@ -332,7 +290,7 @@ TEST_F(GridCellUnderX, FilesAndAddressesFromAnotherApplicationArriveOnceEachAsCo
 
 TEST_F(GridCellUnderX, TheRightClickMenuPastesOnlyWhenAPadWasCopied)
 {
-    KESTRUNE_UNDER_X();
+    KESTRUNE_IN_X_CHILD(XServer::Options {{"1280x800x24"}, false});
     auto menuAt = [&](QPoint at) -> QMenu* {
         pointer().movePointer(at, false);
         waitFor([&] { return pointerAt(at); }, 3000);

@@ -36,4 +36,21 @@ inline void runTestInXChild(const QString& filter, XServer::Options options = {{
     EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.constData();
 }
 
+// The same for the test that is running.
+inline void runCurrentTestInXChild(XServer::Options options = {{"1280x800x24"}, true})
+{
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    runTestInXChild(QStringLiteral("%1.%2").arg(info->test_suite_name(), info->name()), std::move(options));
+}
+
 } // namespace kestrune::test
+
+// The first line of a test whose body runs in the X child; the arguments
+// are the XServer::Options of its server.
+#define KESTRUNE_IN_X_CHILD(...)                                         \
+    do {                                                                 \
+        if (!::kestrune::test::inXChild()) {                             \
+            ::kestrune::test::runCurrentTestInXChild(__VA_ARGS__);       \
+            return;                                                      \
+        }                                                                \
+    } while (0)

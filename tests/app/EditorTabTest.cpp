@@ -61,6 +61,7 @@ TEST_F(EditorTab, LeavingTheTabWithUnsavedEditsAsks)
 {
     ASSERT_NE(editor(), nullptr);
     editFirstPad();
+    saveScreenshot(render(*window), "main-window-editor.png");
     root().selectTab(HostTab::settings);
     EXPECT_EQ(root().selectedTab(), HostTab::assign);
     ASSERT_TRUE(editor()->model().showUnsavedChangesAlert());

@@ -1,15 +1,9 @@
 // The PAD editor in the main window: it fills the Assign tab, follows the
 // header's BANK through its guard, asks before the tab or the window takes
 // unsaved edits away, and its undo list outlives it in the window.
-#include "ShellTestSupport.h"
+#include "EditorWindowFixture.h"
 
-#include "app/EditorTab.h"
-#include "app/EditorWindow.h"
-#include "app/LaunchAtLoginManager.h"
-#include "app/MainHostView.h"
 #include "core/SaveToastCenter.h"
-#include "editor/ButtonAssignEditorView.h"
-#include "model/ConfigManager.h"
 #include "widgets/SaveToastOverlay.h"
 
 #include <QCloseEvent>
@@ -19,32 +13,10 @@ using namespace kestrune::test;
 
 namespace {
 
-struct EditorTab : ::testing::Test {
-    TempHome home;
-    LogCapture log;
-    InProcessTransportScope transport;
-    std::unique_ptr<MultipeerHostManager> host;
-    std::unique_ptr<ConfigManager> config;
-    std::unique_ptr<LaunchAtLoginManager> launch;
-    EditorWindow* window = nullptr;
-
-    void SetUp() override
-    {
-        host = std::make_unique<MultipeerHostManager>(hostOptions());
-        config = std::make_unique<ConfigManager>();
-        launch = std::make_unique<LaunchAtLoginManager>();
-        installEditorTab();
-        window = new EditorWindow(new MainHostView(*host, *config, launch.get()));
-        window->resize(1487, 922);
-        window->show();
-    }
-    void TearDown() override
-    {
-        delete window;
-        MainHostView::setContentFactory(HostTab::assign, {});
-    }
-    MainHostView& root() { return *window->rootView(); }
-    ButtonAssignEditorView* editor() { return qobject_cast<ButtonAssignEditorView*>(root().content()); }
+struct EditorTab : ::testing::Test, EditorWindowParts {
+    void SetUp() override { openWindow({1487, 922}); }
+    void TearDown() override { closeWindow(); }
+    ButtonAssignEditorView* editor() { return editorView(); }
     void editFirstPad()
     {
         EditorModel& m = editor()->model();

@@ -3,15 +3,9 @@
 // field, Ctrl+Z, the toast letting clicks through, the guard when the tab is
 // left, a PAD dragged onto another and an application dropped from another
 // program. Each test runs again in a child on its own Xvfb.
-#include "ShellTestSupport.h"
+#include "EditorWindowFixture.h"
 
-#include "app/EditorTab.h"
-#include "app/EditorWindow.h"
-#include "app/LaunchAtLoginManager.h"
-#include "app/MainHostView.h"
 #include "core/SaveToastCenter.h"
-#include "editor/ButtonAssignEditorView.h"
-#include "model/ConfigManager.h"
 #include "platform/InputSynth.h"
 #include "support/XChild.h"
 #include "support/PointerScript.h"
@@ -60,7 +54,7 @@ struct PressSpy : QObject {
     }
 };
 
-class EditorUnderX : public ::testing::Test {
+class EditorUnderX : public ::testing::Test, protected EditorWindowParts {
 protected:
     void SetUp() override
     {
@@ -77,14 +71,7 @@ protected:
         for (const auto& p : ConfigManager::normalizedButtons({a, b}))
             doc["pads"].push_back(p.toJson());
         writeFile(home.dataFolder() + "/config.json", json::dump(doc, true));
-        host = std::make_unique<MultipeerHostManager>(hostOptions());
-        config = std::make_unique<ConfigManager>();
-        launch = std::make_unique<LaunchAtLoginManager>();
-        installEditorTab();
-        window = new EditorWindow(new MainHostView(*host, *config, launch.get()));
-        window->resize(1200, 740);
-        window->move(20, 20);
-        window->show();
+        openWindow({1200, 740}, {20, 20});
         window->activateWindow();
         ASSERT_TRUE(waitFor([&] { return window->windowHandle()->isExposed() && window->isActiveWindow(); }, 10000));
     }
@@ -93,12 +80,11 @@ protected:
         if (!inXChild())
             return;
         InputSynth::shared().releaseEverything();
-        delete window;
-        MainHostView::setContentFactory(HostTab::assign, {});
+        closeWindow();
         InputSynth::setShared(nullptr);
     }
 
-    ButtonAssignEditorView& editor() { return *qobject_cast<ButtonAssignEditorView*>(window->rootView()->content()); }
+    ButtonAssignEditorView& editor() { return *editorView(); }
     EditorModel& model() { return editor().model(); }
     QPointF cell(int index) { return QPointF(editor().mapToGlobal(editor().gridLayout().cellRect(index).center().toPoint())); }
     AssignPanelStandIn& panel() { return *qobject_cast<AssignPanelStandIn*>(editor().panel()); }
@@ -120,14 +106,6 @@ protected:
         type(keyX);
         return waitFor([&] { return edit->text() != before; }, 5000);
     }
-
-    TempHome home;
-    LogCapture log;
-    InProcessTransportScope transport;
-    std::unique_ptr<MultipeerHostManager> host;
-    std::unique_ptr<ConfigManager> config;
-    std::unique_ptr<LaunchAtLoginManager> launch;
-    EditorWindow* window = nullptr;
 };
 
 } // namespace

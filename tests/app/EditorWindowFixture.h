@@ -1,0 +1,46 @@
+#pragma once
+// The editor window with the PAD editor in its Assign tab, on a peer host and
+// a store of a fresh home.
+#include "ShellTestSupport.h"
+
+#include "app/EditorTab.h"
+#include "app/EditorWindow.h"
+#include "app/LaunchAtLoginManager.h"
+#include "app/MainHostView.h"
+#include "editor/ButtonAssignEditorView.h"
+#include "model/ConfigManager.h"
+
+namespace kestrune::test {
+
+struct EditorWindowParts {
+    TempHome home;
+    LogCapture log;
+    InProcessTransportScope transport;
+    std::unique_ptr<MultipeerHostManager> host;
+    std::unique_ptr<ConfigManager> config;
+    std::unique_ptr<LaunchAtLoginManager> launch;
+    EditorWindow* window = nullptr;
+
+    // The store reads the "config.json" in place, or makes the presets.
+    void openWindow(QSize size, QPoint at = {})
+    {
+        host = std::make_unique<MultipeerHostManager>(hostOptions());
+        config = std::make_unique<ConfigManager>();
+        launch = std::make_unique<LaunchAtLoginManager>();
+        installEditorTab();
+        window = new EditorWindow(new MainHostView(*host, *config, launch.get()));
+        window->resize(size);
+        window->move(at);
+        window->show();
+    }
+    void closeWindow()
+    {
+        delete window;
+        window = nullptr;
+        MainHostView::setContentFactory(HostTab::assign, {});
+    }
+    MainHostView& root() { return *window->rootView(); }
+    ButtonAssignEditorView* editorView() { return qobject_cast<ButtonAssignEditorView*>(root().content()); }
+};
+
+} // namespace kestrune::test

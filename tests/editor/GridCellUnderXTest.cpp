@@ -332,7 +332,7 @@ TEST_F(GridCellUnderX, TheRightClickMenuPastesOnlyWhenAPadWasCopied)
 
 TEST_F(GridCellUnderX, GaugePreviewsReachTheScreenAndTheirGlassPassesTheTapOn)
 {
-    KESTRUNE_UNDER_X();
+    KESTRUNE_IN_X_CHILD(XServer::Options {{"1280x800x24"}, false});
     // A tachometer fills its cell; the disk's CRT ring is inset by 4 points.
     ButtonConfig tachometer = host->cells[0]->config(), disk = host->cells[1]->config();
     tachometer.actionURL = "sys://monitor/cpu?format=tachometer";

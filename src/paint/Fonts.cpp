@@ -112,6 +112,12 @@ QFont withSize(QFont font, double size)
     return font;
 }
 
+QFont withTracking(QFont font, double points)
+{
+    font.setLetterSpacing(QFont::AbsoluteSpacing, points);
+    return font;
+}
+
 QFont font(FontDesign design, double size, FontWeight weight)
 {
     QFont font(familyFor(design));

@@ -34,5 +34,8 @@ QFont font(FontDesign design, double size, FontWeight weight = FontWeight::Regul
 double fontSize(const QFont& font);
 // The same font at another size (fractional sizes kept).
 QFont withSize(QFont font, double size);
+// The same font with tracking: points of extra space after every letter,
+// which the kit's text functions measure and draw (TextLayout.h).
+QFont withTracking(QFont font, double points);
 
 } // namespace kestrune::paint

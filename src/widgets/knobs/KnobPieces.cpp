@@ -5,6 +5,7 @@
 #include "paint/Palette.h"
 #include "paint/Pens.h"
 #include "paint/Shapes.h"
+#include "paint/Symbols.h"
 #include "paint/TextLayout.h"
 #include "widgets/knobs/KnobDrag.h"
 
@@ -145,6 +146,70 @@ void drawKnobText(QPainter& p, const QString& text, const QFont& font, QPointF c
     }
     withShadow(p, *shadow, [&](QPainter& q) { drawTextAt(q, text, font, centre, color); },
                textBox(font, text, centre));
+}
+
+double KnobCaptionRow::height() const { return symbol ? fontSize(font) : lineHeight(font); }
+
+std::vector<QPointF> knobCaptionCentres(const KnobCaption& rows, QPointF centre, double spacing)
+{
+    double total = 0;
+    for (const KnobCaptionRow& row : rows)
+        total += row.height();
+    total += spacing * double(std::max<qsizetype>(0, qsizetype(rows.size()) - 1));
+    std::vector<QPointF> centres;
+    double top = centre.y() - total / 2;
+    for (const KnobCaptionRow& row : rows) {
+        const double h = row.height();
+        centres.emplace_back(centre.x(), top + h / 2);
+        top += h + spacing;
+    }
+    return centres;
+}
+
+namespace {
+
+void fitRow(KnobCaptionRow& row, double width)
+{
+    if (row.symbol)
+        return;
+    width = std::max(0.0, width);
+    row.font = fittedFont(row.font, row.text, width, 0.5);
+    row.text = elided(row.font, row.text, width);
+}
+
+} // namespace
+
+void fitKnobCaption(KnobCaption& rows, double width)
+{
+    for (KnobCaptionRow& row : rows)
+        fitRow(row, width);
+}
+
+void fitKnobCaptionInCircle(KnobCaption& rows, double spacing, double radius)
+{
+    const std::vector<QPointF> centres = knobCaptionCentres(rows, {}, spacing);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const double dy = centres[i].y();
+        fitRow(rows[i], 2 * std::sqrt(std::max(0.0, radius * radius - dy * dy)));
+    }
+}
+
+void drawKnobCaption(QPainter& p, const KnobCaption& rows, QPointF centre, double spacing)
+{
+    const std::vector<QPointF> centres = knobCaptionCentres(rows, centre, spacing);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const KnobCaptionRow& row = rows[i];
+        if (!row.symbol) {
+            drawKnobText(p, row.text, row.font, centres[i], row.color, row.shadow);
+            continue;
+        }
+        const double size = fontSize(row.font);
+        const auto draw = [&](QPainter& q) { drawSymbol(q, row.text, centres[i], size, row.color); };
+        if (row.shadow)
+            withShadow(p, *row.shadow, draw, QRectF(centres[i] - QPointF(size / 2, size / 2), QSizeF(size, size)));
+        else
+            draw(p);
+    }
 }
 
 } // namespace kestrune

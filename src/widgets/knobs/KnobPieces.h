@@ -13,6 +13,7 @@
 #include "widgets/WidgetFace.h"
 
 #include <functional>
+#include <vector>
 
 namespace kestrune {
 
@@ -105,5 +106,29 @@ QString knobRoundedNumber(double value);
 // One line centred on centre, with an optional blurred shadow.
 void drawKnobText(QPainter& p, const QString& text, const QFont& font, QPointF centre, const QColor& color,
                   const std::optional<paint::Shadow>& shadow = std::nullopt);
+
+// One row of a caption stacked on a knob: a line of text, or a system
+// symbol (paint/Symbols.h) drawn like a glyph at the font's size.
+struct KnobCaptionRow {
+    QString text;  // the symbol's name when symbol is set
+    QFont font;
+    QColor color = Qt::white;
+    std::optional<paint::Shadow> shadow;
+    bool symbol = false;
+
+    // A text's line box, a symbol's em square.
+    double height() const;
+};
+using KnobCaption = std::vector<KnobCaptionRow>;
+
+// The rows' centres, top to bottom, spacing points apart, the whole stack
+// centred on centre.
+std::vector<QPointF> knobCaptionCentres(const KnobCaption& rows, QPointF centre, double spacing);
+// Shrinks each text row that is too wide, down to half its size and then
+// elided: to width, or to the chord of a circle of radius about the stack's
+// centre along the row's middle line.
+void fitKnobCaption(KnobCaption& rows, double width);
+void fitKnobCaptionInCircle(KnobCaption& rows, double spacing, double radius);
+void drawKnobCaption(QPainter& p, const KnobCaption& rows, QPointF centre, double spacing);
 
 } // namespace kestrune

@@ -24,5 +24,12 @@ QString normalizedKnobSkinName(const QString& style);
 // or "dj", and "rotary_vl_black", "rotary_vl_blue", "rotary_bh_black",
 // "rotary_bh_silver" with or without their "rotary_".
 KnobSkin knobSkin(const QString& style);
+// The skin's own style name: "rotary", "rotary2", "rotary_classic", ...
+QString knobSkinName(KnobSkin skin);
+// Every skin, in the order above.
+inline constexpr KnobSkin kKnobSkins[] = {KnobSkin::Rotary, KnobSkin::Illuminated, KnobSkin::Classic,
+                                          KnobSkin::Minimal, KnobSkin::DJ, KnobSkin::VellmoreBlack,
+                                          KnobSkin::VellmoreBlue, KnobSkin::BrennhaltBlack,
+                                          KnobSkin::BrennhaltSilver};
 
 } // namespace kestrune

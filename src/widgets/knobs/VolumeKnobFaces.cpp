@@ -22,7 +22,7 @@ QColor aqua(double opacity = 1.0) { return rgbF(0.2, 1.0, 0.9, opacity); }
 
 } // namespace
 
-void RotaryEncoderWidgetView::draw(QPainter& p, const KnobFrame& f, double v, FaceContext& ctx) const
+void RotaryEncoderWidgetView::drawKnob(QPainter& p, const KnobFrame& f, double v, FaceContext& ctx)
 {
     const double s = f.s;
     const QPointF c = f.centre;
@@ -52,7 +52,13 @@ void RotaryEncoderWidgetView::draw(QPainter& p, const KnobFrame& f, double v, Fa
     });
 
     drawKnobTurned(p, c, knobTurn(v), [&](QPainter& q) { knobGripRing(q, c, s); });
+}
 
+void RotaryEncoderWidgetView::draw(QPainter& p, const KnobFrame& f, double v, FaceContext& ctx) const
+{
+    const double s = f.s;
+    const QPointF c = f.centre;
+    drawKnob(p, f, v, ctx);
     drawKnobText(p, knobWholeNumber(v), font(FontDesign::Rounded, 0.25 * s, FontWeight::Bold), c, Qt::white,
                  Shadow {Qt::black, 2, {0, 1}});
     drawKnobText(p, knobText("Vol"), font(FontDesign::Rounded, 0.1 * s, FontWeight::Bold), c + QPointF(0, -0.2 * s),
@@ -61,7 +67,7 @@ void RotaryEncoderWidgetView::draw(QPainter& p, const KnobFrame& f, double v, Fa
                  c + QPointF(0, 0.18 * s), palette::gray());
 }
 
-void IlluminatedEncoderWidgetView::draw(QPainter& p, const KnobFrame& f, double v, FaceContext& ctx) const
+void IlluminatedEncoderWidgetView::drawTrack(QPainter& p, const KnobFrame& f, double v, FaceContext& ctx)
 {
     const double s = f.s;
     const QPointF c = f.centre;
@@ -78,7 +84,13 @@ void IlluminatedEncoderWidgetView::draw(QPainter& p, const KnobFrame& f, double 
     const QPainterPath level = trimmedCircle(c, 0.4 * s, 0, 0.75 * v / 100, 135);
     if (!level.isEmpty())
         withShadow(p, {aqua(0.8), 4, {}}, [&](QPainter& q) { strokePath(q, level, trackPen(aqua(), s)); }, f.square());
+}
 
+void IlluminatedEncoderWidgetView::draw(QPainter& p, const KnobFrame& f, double v, FaceContext& ctx) const
+{
+    const double s = f.s;
+    const QPointF c = f.centre;
+    drawTrack(p, f, v, ctx);
     drawKnobLayer(p, ctx.cache, f, LayerKey(QStringLiteral("knobs.illuminated.body")),
                   [](QPainter& lp, const KnobFrame& l) {
                       const QPainterPath body = circle(l.centre, 0.275 * l.s);
@@ -100,7 +112,7 @@ void IlluminatedEncoderWidgetView::draw(QPainter& p, const KnobFrame& f, double 
 
 double WriteThroughKnobFace::pointerTurn(double value) { return knobTurn(value, minAngle); }
 
-void ClassicAudioEncoderWidgetView::draw(QPainter& p, const KnobFrame& f, double v, FaceContext& ctx) const
+void ClassicAudioEncoderWidgetView::drawRingAndLevel(QPainter& p, const KnobFrame& f, double v, FaceContext& ctx)
 {
     const double s = f.s;
     const QPointF c = f.centre;
@@ -114,10 +126,22 @@ void ClassicAudioEncoderWidgetView::draw(QPainter& p, const KnobFrame& f, double
         withShadow(p, {palette::cyan(), 5, {}}, [&](QPainter& q) {
             strokePath(q, level, makePen(palette::cyan(), 0.02 * s, Qt::RoundCap));
         }, f.square());
+}
 
+void ClassicAudioEncoderWidgetView::drawBody(QPainter& p, const KnobFrame& f)
+{
+    const double r = 0.35 * f.s;
+    drawShadedKnobDisc(p, f.centre, r, {0, 0}, 2 * r, grey(0.8), grey(0.4), {grey(0, 0.8), 5, {0, 5}});
+}
+
+void ClassicAudioEncoderWidgetView::draw(QPainter& p, const KnobFrame& f, double v, FaceContext& ctx) const
+{
+    const double s = f.s;
+    const QPointF c = f.centre;
+    drawRingAndLevel(p, f, v, ctx);
     drawKnobLayer(p, ctx.cache, f, LayerKey(QStringLiteral("knobs.classic.body")), [](QPainter& lp, const KnobFrame& l) {
         const double r = 0.35 * l.s;
-        drawShadedKnobDisc(lp, l.centre, r, {0, 0}, 2 * r, grey(0.8), grey(0.4), {grey(0, 0.8), 5, {0, 5}});
+        drawBody(lp, l);
         strokeInside(lp, circle(l.centre, 0.75 * r),
                      makePen(conicalGradient(l.centre, 0, evenStops({grey(1, 0.1), grey(0, 0.1), grey(1, 0.1)})), 1));
     });
@@ -131,7 +155,7 @@ void ClassicAudioEncoderWidgetView::draw(QPainter& p, const KnobFrame& f, double
                  c + QPointF(0, 0.04 * s), palette::red());
 }
 
-void MinimalEncoderWidgetView::draw(QPainter& p, const KnobFrame& f, double v, FaceContext& ctx) const
+void MinimalEncoderWidgetView::drawKnob(QPainter& p, const KnobFrame& f, double v, FaceContext& ctx)
 {
     const double s = f.s;
     const QPointF c = f.centre;
@@ -153,6 +177,13 @@ void MinimalEncoderWidgetView::draw(QPainter& p, const KnobFrame& f, double v, F
     drawKnobTurned(p, c, pointerTurn(v), [&](QPainter& q) {
         strokePath(q, circle(c, 0.2975 * s), dashed(makePen(grey(0.8), 0.03 * s), {0.03 * s, 0.05 * s}));
     });
+}
+
+void MinimalEncoderWidgetView::draw(QPainter& p, const KnobFrame& f, double v, FaceContext& ctx) const
+{
+    const double s = f.s;
+    const QPointF c = f.centre;
+    drawKnob(p, f, v, ctx);
 
     drawKnobText(p, knobText("Vol"), font(FontDesign::Rounded, 0.12 * s, FontWeight::Bold), c + QPointF(0, -0.08 * s),
                  grey(0, 0.8));
@@ -170,15 +201,15 @@ int DJMixerEncoderWidgetView::litSegments(double value)
     return lit;
 }
 
-void DJMixerEncoderWidgetView::draw(QPainter& p, const KnobFrame& f, double v, FaceContext& ctx) const
+void DJMixerEncoderWidgetView::drawKnob(QPainter& p, const KnobFrame& f, double v, FaceContext& ctx, bool glow)
 {
     const double s = f.s, r = 0.35 * s;
     const QPointF c = f.centre;
 
     // The ring changes only when a segment lights or goes out.
     const int lit = litSegments(v);
-    drawKnobLayer(p, ctx.cache, f, LayerKey::of(QStringLiteral("knobs.dj.leds"), lit),
-                  [lit](QPainter& lp, const KnobFrame& l) {
+    drawKnobLayer(p, ctx.cache, f, LayerKey::of(QStringLiteral("knobs.dj.leds"), lit, glow),
+                  [lit, glow](QPainter& lp, const KnobFrame& l) {
                       const double w = 0.06 * l.s, h = 0.08 * l.s;
                       const QRectF segment(l.centre.x() - w / 2, l.centre.y() - 0.42 * l.s - h / 2, w, h);
                       QPainterPath on, off;
@@ -187,9 +218,11 @@ void DJMixerEncoderWidgetView::draw(QPainter& p, const KnobFrame& f, double v, F
                           one.addRect(segment);
                           (i < lit ? on : off).addPath(turnAbout(l.centre, 180.0 + 12 * i).map(one));
                       }
-                      if (!on.isEmpty())
-                          withShadow(lp, {palette::red(), 6, {}},
-                                     [&](QPainter& q) { q.fillPath(on, rgbF(1.0, 0.15, 0.3)); }, on.boundingRect());
+                      const auto fillLit = [&](QPainter& q) { q.fillPath(on, rgbF(1.0, 0.15, 0.3)); };
+                      if (glow && !on.isEmpty())
+                          withShadow(lp, {palette::red(), 6, {}}, fillLit, on.boundingRect());
+                      else
+                          fillLit(lp);
                       lp.fillPath(off, grey(0.2));
                   });
 
@@ -202,7 +235,12 @@ void DJMixerEncoderWidgetView::draw(QPainter& p, const KnobFrame& f, double v, F
     drawKnobGripRidges(p, s, r, c, theta);
     p.fillPath(circle(c, 0.75 * r), grey(0.2));
     drawKnobTurned(p, c, theta, [&](QPainter& q) { drawKnobPointerDot(q, c + QPointF(0, -0.7 * r), 0.06 * s); });
-    drawKnobText(p, knobText("Vol"), font(FontDesign::Default, 0.1 * s, FontWeight::Bold), c, Qt::white);
+}
+
+void DJMixerEncoderWidgetView::draw(QPainter& p, const KnobFrame& f, double v, FaceContext& ctx) const
+{
+    drawKnob(p, f, v, ctx);
+    drawKnobText(p, knobText("Vol"), font(FontDesign::Default, 0.1 * f.s, FontWeight::Bold), f.centre, Qt::white);
 }
 
 void registerKnobFaces(FaceRegistry& registry)

@@ -23,6 +23,8 @@ namespace kestrune {
 class RotaryEncoderWidgetView : public KnobFace {
 public:
     using KnobFace::KnobFace;
+    // Everything but the texts; the dimmer's default look draws it too.
+    static void drawKnob(QPainter& p, const KnobFrame& f, double v, FaceContext& ctx);
 
 protected:
     void draw(QPainter& p, const KnobFrame& f, double v, FaceContext& ctx) const override;
@@ -34,6 +36,8 @@ protected:
 class IlluminatedEncoderWidgetView : public KnobFace {
 public:
     using KnobFace::KnobFace;
+    // The dashed track and its lit part, which the illuminated dimmer shares.
+    static void drawTrack(QPainter& p, const KnobFrame& f, double v, FaceContext& ctx);
 
 protected:
     void draw(QPainter& p, const KnobFrame& f, double v, FaceContext& ctx) const override;
@@ -56,6 +60,10 @@ public:
 class ClassicAudioEncoderWidgetView : public WriteThroughKnobFace {
 public:
     using WriteThroughKnobFace::WriteThroughKnobFace;
+    // The ring and the cyan line over 3.6 v degrees, which the classic
+    // dimmer shares; drawBody paints the knob body into a static layer.
+    static void drawRingAndLevel(QPainter& p, const KnobFrame& f, double v, FaceContext& ctx);
+    static void drawBody(QPainter& p, const KnobFrame& f);
 
 protected:
     void draw(QPainter& p, const KnobFrame& f, double v, FaceContext& ctx) const override;
@@ -66,6 +74,8 @@ protected:
 class MinimalEncoderWidgetView : public WriteThroughKnobFace {
 public:
     using WriteThroughKnobFace::WriteThroughKnobFace;
+    // Everything but the texts; the minimal dimmer draws it too.
+    static void drawKnob(QPainter& p, const KnobFrame& f, double v, FaceContext& ctx);
 
 protected:
     void draw(QPainter& p, const KnobFrame& f, double v, FaceContext& ctx) const override;
@@ -80,6 +90,9 @@ public:
     // Segment i is lit when i / 30 <= v / 100 (equality lights it).
     static bool segmentLit(int i, double value);
     static int litSegments(double value);
+    // Everything but the texts; the DJ dimmer draws it too, with its lit
+    // segments' glow off under blackout.
+    static void drawKnob(QPainter& p, const KnobFrame& f, double v, FaceContext& ctx, bool glow = true);
 
 protected:
     void draw(QPainter& p, const KnobFrame& f, double v, FaceContext& ctx) const override;

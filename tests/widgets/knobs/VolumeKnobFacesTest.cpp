@@ -1,6 +1,6 @@
 // The five volume knob faces drawn with real fonts and probed where their
-// geometry puts something. The point at angle a from 12 o'clock and radius
-// r of a knob centred on (cx, cy) is (cx + r sin a, cy - r cos a).
+// geometry puts something.
+#include "KnobProbe.h"
 #include "paint/Fonts.h"
 #include "paint/LayerCache.h"
 #include "paint/MonotonicClock.h"
@@ -22,66 +22,30 @@
 #include <optional>
 
 using namespace kestrune;
+using kestrune::test::at;
+using kestrune::test::clock;
+using kestrune::test::isBlack;
+using kestrune::test::isGrey;
+using kestrune::test::luma;
+using kestrune::test::Probe;
 
 namespace {
 
 // The face drawn over black into a w x h image at ratio 1.
 QImage draw(const QString& view, double value, QSizeF size = {100, 100}, std::optional<QRectF> faceRect = {})
 {
-    QImage img(size.toSize(), QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::black);
     FaceInputs in;
     in.value = value;
     in.label = QStringLiteral("Volume");
-    const auto face = FaceRegistry::shared().make(view, in);
-    if (!face)
-        return {};
-    paint::SteppedClock clock;
-    FaceState state(clock);
-    FaceContext ctx(state);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    face->paint(p, faceRect.value_or(QRectF(QPointF(), size)), ctx);
-    return img;
+    return test::drawKnobFace(view, in, size, faceRect);
 }
 
-QPointF clock(QPointF centre, double r, double degrees)
+void expectProbes(const QString& view, double value, const std::vector<test::Probe>& probes)
 {
-    const double a = degrees * std::numbers::pi / 180;
-    return centre + QPointF(r * std::sin(a), -r * std::cos(a));
-}
-
-// The pixel a point falls in.
-QColor at(const QImage& img, QPointF p) { return img.pixelColor(int(std::floor(p.x())), int(std::floor(p.y()))); }
-
-int luma(QColor c) { return (c.red() * 3 + c.green() * 6 + c.blue()) / 10; }
-bool isGrey(QColor c, int tolerance = 6)
-{
-    return std::abs(c.red() - c.green()) <= tolerance && std::abs(c.green() - c.blue()) <= tolerance;
-}
-bool isBlack(QColor c) { return c.red() < 6 && c.green() < 6 && c.blue() < 6; }
-
-// A probe: where, and what must (or must not) be there.
-struct Probe {
-    const char* what;
-    QPointF where;  // on the knob of s = 100 centred on (50, 50)
-    std::function<bool(QColor)> holds;
-};
-
-void expectProbes(const QString& view, double value, const std::vector<Probe>& probes)
-{
-    // The same knob alone and centred in a 300 x 100 space.
-    for (const QPointF offset : {QPointF(0, 0), QPointF(100, 0)}) {
-        const QImage img = draw(view, value, offset.isNull() ? QSizeF(100, 100) : QSizeF(300, 100));
-        ASSERT_FALSE(img.isNull());
-        for (const Probe& probe : probes) {
-            const QColor c = at(img, probe.where + offset);
-            EXPECT_TRUE(probe.holds(c)) << view.toStdString() << " v=" << value << " in " << img.width() << " x "
-                                        << img.height() << ": " << probe.what << " at (" << probe.where.x() + offset.x()
-                                        << ", " << probe.where.y() << ") is " << c.name().toStdString();
-        }
-    }
+    FaceInputs in;
+    in.value = value;
+    in.label = QStringLiteral("Volume");
+    test::expectProbes(view, in, probes);
 }
 
 const QPointF kC(50, 50);

@@ -122,7 +122,10 @@ void KnobHost::mouseReleaseEvent(QMouseEvent* event)
         event->ignore();
         return;
     }
-    const bool tapped = doubleTap_
+    // A knob that waits for a distance began its drag with a move: that
+    // double click turned it, and is no tap.
+    const bool turned = started_ && minimumDistance_ > 0;
+    const bool tapped = doubleTap_ && !turned
         && QLineF(pressAt_, event->position()).length() <= QGuiApplication::styleHints()->startDragDistance();
     endDrag();
     if (tapped && onDoubleTap_)

@@ -34,7 +34,8 @@ public:
     void setMinimumDragDistance(double points);
     double minimumDragDistance() const { return minimumDistance_; }
     // Runs when the second press of a double click is released where it
-    // went down (within the platform's drag distance). Empty: nothing.
+    // went down (within the platform's drag distance) and, on a knob with a
+    // minimum distance, without having begun a drag. Empty: nothing.
     void setDoubleTapHandler(std::function<void()> handler);
 
     void setPreview(bool preview);

@@ -13,15 +13,9 @@
 
 using namespace kestrune;
 using kestrune::test::LiveKnob;
+using kestrune::test::send;
 
 namespace {
-
-void send(QWidget& w, QEvent::Type type, QPointF at, Qt::MouseButton button = Qt::LeftButton)
-{
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-    QMouseEvent e(type, at, w.mapToGlobal(at), button, held, Qt::NoModifier);
-    QCoreApplication::sendEvent(&w, &e);
-}
 
 // The point at degrees clockwise from 3 o'clock, 40 points from (150, 50).
 QPointF around(double degrees)
@@ -175,6 +169,12 @@ TEST(KnobHost, AMinimumDistanceAndADoubleTapForTheKnobsThatWantThem)
     send(*knob.host, QEvent::MouseButtonRelease, around(225));
     EXPECT_EQ(taps, 1);
     EXPECT_NEAR(knob.value, valueBefore + 3.75, 1e-9) << "the drag began at 135 degrees";
+
+    // Also when it ends back near where it went down.
+    send(*knob.host, QEvent::MouseButtonDblClick, around(45));
+    send(*knob.host, QEvent::MouseMove, around(45) + QPointF(4, 0));
+    send(*knob.host, QEvent::MouseButtonRelease, around(45) + QPointF(1, 0));
+    EXPECT_EQ(taps, 1) << "a drag began 3 points out";
 }
 
 TEST(KnobHost, APreviewTakesNoPointerAndNoFocus)

@@ -3,6 +3,8 @@
 // onChange heard.
 #include "widgets/knobs/VolumeKnobFaces.h"
 
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <memory>
 #include <vector>
 
@@ -19,5 +21,13 @@ struct LiveKnob {
     std::vector<double> changes;
     std::unique_ptr<KnobHost> host;
 };
+
+// Qt's own mouse event, sent straight to the widget (no X needed).
+inline void send(QWidget& w, QEvent::Type type, QPointF at, Qt::MouseButton button = Qt::LeftButton)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent e(type, at, w.mapToGlobal(at), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &e);
+}
 
 } // namespace kestrune::test

@@ -3,6 +3,7 @@
 #include "widgets/clocks/analog/AnalogClockFace.h"
 #include "widgets/kit/KitDemoFaces.h"
 #include "widgets/knobs/ScrollEncoderFaces.h"
+#include "widgets/knobs/DisplayDimmerWidgetView.h"
 #include "widgets/knobs/VolumeKnobFaces.h"
 #include "widgets/meters/MeterFaces.h"
 #include "widgets/preview/PreviewGallery.h"
@@ -22,6 +23,7 @@ void registerAllFaces(FaceRegistry& registry)
     registerGaugeFaces(registry);
     registerAnalogClockFaces(registry);
     registerSaveToastFaces(registry);
+    registerDimmerFaces(registry);
 }
 
 } // namespace kestrune

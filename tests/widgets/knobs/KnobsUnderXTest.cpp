@@ -1,4 +1,4 @@
-// The volume knobs turned by real pointer events on a private X server.
+// The knobs turned and tapped by real pointer events on a private X server.
 #include "support/UnderXFixture.h"
 #include "widgets/PreviewViews.h"
 #include "LiveKnob.h"
@@ -8,6 +8,7 @@
 #include <numbers>
 
 using namespace kestrune;
+using kestrune::test::LiveDimmer;
 using kestrune::test::LiveKnob;
 using kestrune::test::waitFor;
 
@@ -22,33 +23,58 @@ protected:
     void mousePressEvent(QMouseEvent*) override { ++presses; }
 };
 
+// Counts the mouse events that reach a widget.
+class MouseLog : public QObject {
+public:
+    explicit MouseLog(QWidget& w) { w.installEventFilter(this); }
+    int moves = 0, doubleClicks = 0, releases = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        moves += e->type() == QEvent::MouseMove;
+        doubleClicks += e->type() == QEvent::MouseButtonDblClick;
+        releases += e->type() == QEvent::MouseButtonRelease;
+        return false;
+    }
+};
 
 } // namespace
 
 class KnobsUnderX : public test::UnderXTest {
 protected:
-    // Presses in the top-left corner and circles once about the centre, in
-    // 15-degree steps 45 points out, back to the corner; waits for each step
-    // to be reported.
-    static bool circleOnceFromTheCorner(LiveKnob& knob, bool clockwise)
+    static constexpr QPointF kCorner {3, 3};
+
+    // With the button down and the pointer near the top-left corner,
+    // circles once about the centre in 15-degree steps 45 points out, back
+    // to the corner, and releases; waits for each step to be reported.
+    static bool circleOnceToTheCorner(KnobHost& w, const std::vector<double>& changes, bool clockwise)
     {
-        QWidget& w = *knob.host;
-        const QPointF corner(3, 3), centre(150, 50);
-        const double start = std::atan2(corner.y() - centre.y(), corner.x() - centre.x());
-        const QPointF pressAt = global(w, corner);
-        press(pressAt);
-        if (!waitFor([&] { return knob.host->drag().isDragging(); }, 3000))
-            return false;
+        const QPointF centre(150, 50);
+        const double start = std::atan2(kCorner.y() - centre.y(), kCorner.x() - centre.x());
         for (int k = 1; k <= 24; ++k) {
             const double a = start + (clockwise ? 1 : -1) * k * std::numbers::pi / 12;
-            const QPointF local = k == 24 ? corner : centre + QPointF(45 * std::cos(a), 45 * std::sin(a));
-            const size_t seen = knob.changes.size();
+            const QPointF local = k == 24 ? kCorner : centre + QPointF(45 * std::cos(a), 45 * std::sin(a));
+            const size_t seen = changes.size();
             moveTo(global(w, local), true);
-            if (!waitFor([&] { return knob.changes.size() > seen; }, 3000))
+            if (!waitFor([&] { return changes.size() > seen; }, 3000))
                 return false;
         }
-        release(pressAt);
-        return waitFor([&] { return !knob.host->drag().isDragging(); }, 3000);
+        release(global(w, kCorner));
+        return waitFor([&] { return !w.drag().isDragging(); }, 3000);
+    }
+    static bool circleOnceFromTheCorner(LiveKnob& knob, bool clockwise)
+    {
+        press(global(*knob.host, kCorner));
+        return waitFor([&] { return knob.host->drag().isDragging(); }, 3000)
+            && circleOnceToTheCorner(*knob.host, knob.changes, clockwise);
+    }
+    static bool doubleClickAt(QWidget& w, QPointF local)
+    {
+        MouseLog log(w);
+        clickAt(global(w, local));
+        clickAt(global(w, local));
+        return waitFor([&] { return log.doubleClicks == 1 && log.releases == 2; }, 3000);
     }
 };
 
@@ -88,4 +114,47 @@ TEST_F(KnobsUnderX, APreviewLetsTheClickThroughToTheCell)
     ASSERT_TRUE(waitFor([&] { return cell.presses == 1; }, 3000));
     EXPECT_FALSE(knob->drag().isDragging());
     EXPECT_EQ(value, 70);
+}
+
+TEST_F(KnobsUnderX, TheDimmerTurnsOnlyAfterThreePointsAndWritesOnceAtTheEnd)
+{
+    LiveDimmer knob(40);
+    MouseLog log(*knob.host);
+    ASSERT_TRUE(showAt(*knob.host, {100, 100}));
+    press(global(*knob.host, kCorner));
+    moveTo(global(*knob.host, kCorner + QPointF(2, 0)), true);
+    ASSERT_TRUE(waitFor([&] { return log.moves >= 1; }, 3000));
+    EXPECT_FALSE(knob.host->drag().isDragging()) << "2 points start no drag";
+
+    moveTo(global(*knob.host, kCorner + QPointF(4, 0)), true);
+    ASSERT_TRUE(waitFor([&] { return knob.host->drag().isDragging(); }, 3000));
+    EXPECT_TRUE(knob.changes.empty());
+    ASSERT_TRUE(circleOnceToTheCorner(*knob.host, knob.changes, true));
+    EXPECT_EQ(knob.changes.size(), 24u);
+    EXPECT_TRUE(std::is_sorted(knob.changes.begin(), knob.changes.end()));
+    ASSERT_EQ(knob.writes.size(), 1u) << "one write, at the release";
+    EXPECT_DOUBLE_EQ(knob.writes[0], knob.changes.back());
+    // The drag began 4 points along, half a degree short of a whole turn.
+    EXPECT_NEAR(knob.value, 55, 0.05);
+}
+
+TEST_F(KnobsUnderX, ADoubleClickOnTheDimmerTapsOnceAndTurnsNothing)
+{
+    LiveDimmer knob(40);
+    ASSERT_TRUE(showAt(*knob.host, {100, 100}));
+    ASSERT_TRUE(doubleClickAt(*knob.host, {150, 50}));
+    ASSERT_TRUE(waitFor([&] { return knob.taps >= 1; }, 3000));
+    EXPECT_EQ(knob.taps, 1);
+    EXPECT_TRUE(knob.changes.empty());
+    EXPECT_TRUE(knob.writes.empty());
+    EXPECT_EQ(knob.value, 40);
+
+    // Without a handler the double click does nothing at all.
+    LiveDimmer untapped(40, false, false);
+    ASSERT_TRUE(showAt(*untapped.host, {500, 100}));
+    ASSERT_TRUE(doubleClickAt(*untapped.host, {150, 50}));
+    EXPECT_FALSE(untapped.host->drag().isDragging());
+    EXPECT_TRUE(untapped.changes.empty());
+    EXPECT_TRUE(untapped.writes.empty());
+    EXPECT_EQ(knob.taps, 1);
 }

@@ -1,6 +1,7 @@
 #pragma once
-// A live volume knob over a value the test keeps, 300 x 100, and what its
-// onChange heard.
+// Live knobs over a value the test keeps, 300 x 100, and what their
+// callbacks heard.
+#include "widgets/knobs/DisplayDimmerWidgetView.h"
 #include "widgets/knobs/VolumeKnobFaces.h"
 
 #include <QCoreApplication>
@@ -19,6 +20,27 @@ struct LiveKnob {
     }
     double value;
     std::vector<double> changes;
+    std::unique_ptr<KnobHost> host;
+};
+
+// A dimmer knob; with tappable false it has no onDoubleTap.
+struct LiveDimmer {
+    explicit LiveDimmer(double start, bool isBlackout = false, bool tappable = true)
+        : value(start)
+        , host(makeDisplayDimmer(
+              {[this] { return value; },
+               [this](double v) {
+                   writes.push_back(v);
+                   value = v;
+               }},
+              isBlackout, 2, QStringLiteral("rotary"), [this](double v) { changes.push_back(v); },
+              tappable ? std::function<void()>([this] { ++taps; }) : std::function<void()>()))
+    {
+        host->resize(300, 100);
+    }
+    double value;
+    std::vector<double> changes, writes;
+    int taps = 0;
     std::unique_ptr<KnobHost> host;
 };
 

@@ -1,0 +1,94 @@
+#pragma once
+#include "widgets/FaceRegistry.h"
+#include "widgets/WidgetFace.h"
+#include "widgets/knobs/DimmerFaceInputs.h"
+#include "widgets/knobs/KnobDrag.h"
+#include "widgets/knobs/KnobHost.h"
+#include "widgets/knobs/KnobPieces.h"
+#include "widgets/knobs/KnobSkin.h"
+
+#include <QColor>
+#include <functional>
+#include <memory>
+
+namespace kestrune {
+
+// A look of the dimmer: the whole face, drawn from its inputs.
+using DimmerLook = void (*)(QPainter& p, const DimmerFaceInputs& in, FaceContext& ctx);
+
+// The display dimmer of "sys://dimmer" and "sys://knob/dimmer" PADs, as
+// views::DisplayDimmerWidget: inputs.value is the brightness shown (the
+// drag's while one lasts), and isBlackout, targetDisplay and style (a knob
+// skin name, KnobSkin.h) choose what it draws. Each look is centred in the
+// offered rectangle and sized from its smaller side; a blacked-out display
+// shows the look at 0 with its blackout badge over the knob, and so does a
+// brightness of 1 or less.
+class DisplayDimmerWidgetView : public InputsFace {
+public:
+    using InputsFace::InputsFace;
+    void paint(QPainter& p, const QRectF& rect, FaceContext& ctx) const override;
+
+    // The look each skin draws.
+    static DimmerLook skinView(KnobSkin skin);
+    // Whether the skin has its own look yet, not the default in its place.
+    static bool hasOwnLook(KnobSkin skin);
+
+    // "rotary" and every other name: the rotary volume knob's dark knob in
+    // a yellow-to-red ring over 3.6 v degrees, its grip turned 24 v degrees.
+    static void rotaryFace(QPainter& p, const DimmerFaceInputs& in, FaceContext& ctx);
+    // "rotary2": a dark knob in the aqua-lit dashed 270-degree track, the
+    // capsule pointer at the lit end, 2.7 v - 135 degrees.
+    static void illuminatedFace(QPainter& p, const DimmerFaceInputs& in, FaceContext& ctx);
+    // "rotary_classic": the classic knob's cyan line from 6 o'clock, a dark
+    // cap and a glowing cyan dot at pointerAngle.
+    static void classicFace(QPainter& p, const DimmerFaceInputs& in, FaceContext& ctx);
+    // "rotary_minimal": the minimal knob, light and flat.
+    static void minimalFace(QPainter& p, const DimmerFaceInputs& in, FaceContext& ctx);
+    // "rotary_dj": the DJ knob in its 30 segments; under blackout segment 0
+    // stays lit without its glow.
+    static void djFace(QPainter& p, const DimmerFaceInputs& in, FaceContext& ctx);
+
+    // The two caption rows on a knob, which every plain look writes in its
+    // own colours (dimmerLabel's texts and sizes): the title's shadow is
+    // black, or red under blackout; the subtitle's black.
+    static KnobCaption illuminatedLabel(bool blackoutShown, double s, int targetDisplay, const QColor& titleColour,
+                                        const QColor& subtitleColour);
+
+    // The badges' words, by look.
+    static constexpr DimmerBadgeSizes kRotaryBadgeWord {0.08, 0.11};
+    static constexpr DimmerBadgeSizes kIlluminatedBadgeWord {0.08, 0.11};
+    static constexpr DimmerBadgeSizes kClassicBadgeWord {0.075, 0.1};
+    static constexpr DimmerBadgeSizes kMinimalBadgeWord {0.075, 0.1};
+    static constexpr DimmerBadgeSizes kDJBadgeWord {0.075, 0.09};
+
+    // The blackout badges' rows, top to bottom: the "display.slash" symbol
+    // at 0.11 s over the word, each fitted into its disc (the DJ plate: the
+    // target in capitals over the word, fitted to the plate).
+    static KnobCaption rotaryBlackoutLabel(double s);
+    static KnobCaption illuminatedBlackoutLabel(double s);
+    static KnobCaption classicBlackoutLabel(double s);
+    static KnobCaption minimalBlackoutLabel(double s);
+    static KnobCaption djBlackoutLabel(double s, int targetDisplay);
+    // Their discs' diameters and the DJ plate's size, as fractions of s.
+    static constexpr double kRotaryBadgeDisc = 0.46, kIlluminatedBadgeDisc = 0.46;
+    static constexpr double kClassicBadgeDisc = 0.44, kMinimalBadgeDisc = 0.44;
+    static constexpr double kDJPlateWidth = 0.44, kDJPlateHeight = 0.25;
+};
+
+// The fields of a dimmer knob besides its value, as the face takes them.
+FaceInputs dimmerInputs(bool isBlackout, int targetDisplay, QString style);
+
+// A live dimmer knob over value, as a user turns it: it shows its own value
+// while dragged, reports each step through onChange and writes the value at
+// the end. The drag begins 3 points from the press, so a press or a double
+// tap turns nothing; a double tap runs onDoubleTap. Either may be empty.
+// Change isBlackout and the rest later with setInputs(dimmerInputs(...)).
+std::unique_ptr<KnobHost> makeDisplayDimmer(KnobBinding value, bool isBlackout, int targetDisplay, QString style,
+                                            std::function<void(double)> onChange, std::function<void()> onDoubleTap,
+                                            QWidget* parent = nullptr);
+
+// The dimmer under views::DisplayDimmerWidget, and a gallery entry for each
+// look that has its own (views::DisplayDimmerWidget + "." + its skin name).
+void registerDimmerFaces(FaceRegistry& registry);
+
+} // namespace kestrune

@@ -1,7 +1,8 @@
 // The knob faces: each at 120 x 120 with no layer cache (target: under
 // 2 ms) and warm, one frame of a live drag (the value moves, the static
 // layers come from the cache), and a warm 30-cell page of knobs at the
-// editor's cell size (target: under 4 ms a repaint).
+// editor's cell size (target: under 4 ms a repaint). The same for each
+// look of the dimmer, normal and blacked out.
 #include "BenchSupport.h"
 #include "FacePage.h"
 #include "paint/Fonts.h"
@@ -10,10 +11,12 @@
 #include "widgets/FaceCell.h"
 #include "widgets/FaceRegistry.h"
 #include "widgets/PreviewViews.h"
+#include "widgets/knobs/DisplayDimmerWidgetView.h"
 
 #include <QGuiApplication>
 #include <QPainter>
 #include <benchmark/benchmark.h>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -59,19 +62,25 @@ void BM_KnobFace(benchmark::State& state)
 }
 BENCHMARK(BM_KnobFace)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
-// What each pointer event of a drag costs to show: a new value every frame.
-void BM_KnobDragFrame(benchmark::State& state)
+// What each pointer event of a drag costs to show: a new value every frame,
+// from 2 to 100 (the dimmer is blacked out at 1 and less).
+void dragFrames(benchmark::State& state, const QString& name, const std::function<FaceInputs(double)>& inputs)
 {
-    const QString& name = *kKnobFaces[state.range(0)];
     paint::LayerCache warm;
     paint::SteppedClock clock;
     FaceState faceState(clock);
     QImage img = canvas({120, 120}, 2.0);
-    double v = 0;
+    double v = 2;
     for (auto _ : state) {
-        v = v >= 100 ? 0 : v + 0.625;
-        paintFace(img, name, knobInputs(v), faceState, warm);
+        v = v >= 100 ? 2 : v + 0.625;
+        paintFace(img, name, inputs(v), faceState, warm);
     }
+}
+
+void BM_KnobDragFrame(benchmark::State& state)
+{
+    const QString& name = *kKnobFaces[state.range(0)];
+    dragFrames(state, name, knobInputs);
     state.SetLabel((name + " ratio 2").toStdString());
 }
 BENCHMARK(BM_KnobDragFrame)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
@@ -149,6 +158,54 @@ void BM_ScrollPage30(benchmark::State& state)
     state.SetLabel(dpr > 1 ? "30 scroll knobs, ratio 2" : "30 scroll knobs, ratio 1");
 }
 BENCHMARK(BM_ScrollPage30)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+const char* const kDimmerLooks[] = {"rotary", "rotary2", "rotary_classic", "rotary_minimal", "rotary_dj"};
+
+FaceInputs dimmerBenchInputs(int look, bool blackout, double value = 100)
+{
+    FaceInputs in = dimmerInputs(blackout, 2, QString::fromLatin1(kDimmerLooks[look]));
+    in.value = value;
+    return in;
+}
+
+void BM_DimmerFace(benchmark::State& state)
+{
+    const FaceInputs in = dimmerBenchInputs(int(state.range(0)), state.range(1) != 0);
+    const bool cached = state.range(2) != 0;
+    paint::LayerCache warm;
+    paint::LayerCache none(0);
+    paint::SteppedClock clock;
+    FaceState faceState(clock);
+    QImage img = canvas({120, 120}, 1.0);
+    for (auto _ : state)
+        paintFace(img, views::DisplayDimmerWidget, in, faceState, cached ? warm : none);
+    state.SetLabel(in.style.toStdString() + (in.isBlackout ? " blackout" : "") + (cached ? " cached" : " uncached"));
+}
+BENCHMARK(BM_DimmerFace)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
+
+void BM_DimmerDragFrame(benchmark::State& state)
+{
+    const int look = int(state.range(0));
+    dragFrames(state, views::DisplayDimmerWidget, [look](double v) { return dimmerBenchInputs(look, false, v); });
+    state.SetLabel(std::string(kDimmerLooks[look]) + " ratio 2");
+}
+BENCHMARK(BM_DimmerDragFrame)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+
+// The editor's page of dimmers, every look, every fourth blacked out.
+void BM_DimmerPage30(benchmark::State& state)
+{
+    const double dpr = double(state.range(0));
+    paint::SteppedClock clock;
+    paint::Ticker ticker(clock);
+    bench::FacePage page(ticker, dpr, [](int i) {
+        return std::pair {views::DisplayDimmerWidget, dimmerBenchInputs(i % 5, i % 4 == 3)};
+    });
+    page.repaint();
+    for (auto _ : state)
+        page.repaint();
+    state.SetLabel(dpr > 1 ? "30 dimmers, ratio 2" : "30 dimmers, ratio 1");
+}
+BENCHMARK(BM_DimmerPage30)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

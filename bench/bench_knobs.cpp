@@ -85,16 +85,23 @@ void BM_KnobDragFrame(benchmark::State& state)
 }
 BENCHMARK(BM_KnobDragFrame)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
-void BM_KnobPage30(benchmark::State& state)
+// Repaints of a warm page of 30 cells at the ratio of the first argument.
+void pageRepaints(benchmark::State& state, const std::function<std::pair<QString, FaceInputs>(int)>& face,
+                  const std::string& what)
 {
     const double dpr = double(state.range(0));
     paint::SteppedClock clock;
     paint::Ticker ticker(clock);
-    bench::FacePage page(ticker, dpr, [](int i) { return std::pair {*kKnobFaces[i % 5], knobInputs(70)}; });
+    bench::FacePage page(ticker, dpr, face);
     page.repaint();  // warms the layer cache and the cells' pictures
     for (auto _ : state)
         page.repaint();
-    state.SetLabel(dpr > 1 ? "30 knobs, ratio 2" : "30 knobs, ratio 1");
+    state.SetLabel("30 " + what + (dpr > 1 ? ", ratio 2" : ", ratio 1"));
+}
+
+void BM_KnobPage30(benchmark::State& state)
+{
+    pageRepaints(state, [](int i) { return std::pair {*kKnobFaces[i % 5], knobInputs(70)}; }, "knobs");
 }
 BENCHMARK(BM_KnobPage30)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
@@ -147,15 +154,8 @@ BENCHMARK(BM_ScrollDragFrame)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 void BM_ScrollPage30(benchmark::State& state)
 {
-    const double dpr = double(state.range(0));
-    paint::SteppedClock clock;
-    paint::Ticker ticker(clock);
-    bench::FacePage page(ticker, dpr,
-                         [](int i) { return std::pair {views::ScrollEncoderWidget, scrollInputs(i, 50)}; });
-    page.repaint();
-    for (auto _ : state)
-        page.repaint();
-    state.SetLabel(dpr > 1 ? "30 scroll knobs, ratio 2" : "30 scroll knobs, ratio 1");
+    pageRepaints(state, [](int i) { return std::pair {views::ScrollEncoderWidget, scrollInputs(i, 50)}; },
+                 "scroll knobs");
 }
 BENCHMARK(BM_ScrollPage30)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
@@ -194,16 +194,9 @@ BENCHMARK(BM_DimmerDragFrame)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 // The editor's page of dimmers, every look, every fourth blacked out.
 void BM_DimmerPage30(benchmark::State& state)
 {
-    const double dpr = double(state.range(0));
-    paint::SteppedClock clock;
-    paint::Ticker ticker(clock);
-    bench::FacePage page(ticker, dpr, [](int i) {
+    pageRepaints(state, [](int i) {
         return std::pair {views::DisplayDimmerWidget, dimmerBenchInputs(i % 5, i % 4 == 3)};
-    });
-    page.repaint();
-    for (auto _ : state)
-        page.repaint();
-    state.SetLabel(dpr > 1 ? "30 dimmers, ratio 2" : "30 dimmers, ratio 1");
+    }, "dimmers");
 }
 BENCHMARK(BM_DimmerPage30)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 

@@ -140,11 +140,23 @@ void drawIlluminatedPointer(QPainter& p, const KnobFrame& f, double turnDegrees)
 
 } // namespace
 
+DisplayDimmerWidgetView::DisplayDimmerWidgetView(FaceInputs inputs)
+    : InputsFace(std::move(inputs))
+    , look_(skinView(knobSkin(in_.style)))
+{
+}
+
+DisplayDimmerWidgetView::DisplayDimmerWidgetView(FaceInputs inputs, DimmerLook look)
+    : InputsFace(std::move(inputs))
+    , look_(look ? look : rotaryFace)
+{
+}
+
 void DisplayDimmerWidgetView::paint(QPainter& p, const QRectF& rect, FaceContext& ctx) const
 {
     const DimmerFaceInputs in = dimmerFaceInputs(in_.value, in_.isBlackout, in_.targetDisplay, rect);
     if (in.frame.valid())
-        skinView(knobSkin(in_.style))(p, in, ctx);
+        look_(p, in, ctx);
 }
 
 DimmerLook DisplayDimmerWidgetView::skinView(KnobSkin skin)
@@ -158,8 +170,7 @@ DimmerLook DisplayDimmerWidgetView::skinView(KnobSkin skin)
         return minimalFace;
     case KnobSkin::DJ:
         return djFace;
-    // The brand looks are painted with the Vellmore and Brennhalt parts and
-    // hooked in here, one line each; until then they draw the default look.
+    // The brand looks come from the registry (makeDimmerFace).
     case KnobSkin::VellmoreBlack:
     case KnobSkin::VellmoreBlue:
     case KnobSkin::BrennhaltBlack:
@@ -168,11 +179,6 @@ DimmerLook DisplayDimmerWidgetView::skinView(KnobSkin skin)
         break;
     }
     return rotaryFace;
-}
-
-bool DisplayDimmerWidgetView::hasOwnLook(KnobSkin skin)
-{
-    return skin == KnobSkin::Rotary || skinView(skin) != rotaryFace;
 }
 
 void DisplayDimmerWidgetView::rotaryFace(QPainter& p, const DimmerFaceInputs& in, FaceContext& ctx)
@@ -308,34 +314,40 @@ std::unique_ptr<KnobHost> makeDisplayDimmer(KnobBinding value, bool isBlackout, 
     return host;
 }
 
+QString dimmerSkinFaceName(KnobSkin skin) { return knobSkinFaceName(views::DisplayDimmerWidget, skin); }
+
+bool addDimmerSkinFace(FaceRegistry& registry, KnobSkin skin, FaceFactory make)
+{
+    // The editor's full brightness, a dimmed display and a blacked-out one.
+    std::vector<FaceInputs> samples;
+    for (const auto& [value, blackout, target] : {std::tuple {100.0, false, 0}, {40.0, false, 2}, {100.0, true, 3}}) {
+        FaceInputs in = dimmerInputs(blackout, target, knobSkinName(skin));
+        in.value = value;
+        samples.push_back(std::move(in));
+    }
+    return registry.add({dimmerSkinFaceName(skin), QStringLiteral("knobs"), std::move(make),
+                         {QSizeF(120, 120), QSizeF(300, 100), QSizeF(60, 60)}, std::move(samples)});
+}
+
+FaceFactory dimmerLookFace(DimmerLook look)
+{
+    return [look](const FaceInputs& in) { return std::make_unique<DisplayDimmerWidgetView>(in, look); };
+}
+
+std::unique_ptr<WidgetFace> makeDimmerFace(const FaceRegistry& registry, const FaceInputs& inputs)
+{
+    if (auto brand = makeBrandKnobFace(registry, views::DisplayDimmerWidget, inputs))
+        return brand;
+    return std::make_unique<DisplayDimmerWidgetView>(inputs);
+}
+
 void registerDimmerFaces(FaceRegistry& registry)
 {
-    const std::vector<QSizeF> sizes {QSizeF(120, 120), QSizeF(300, 100), QSizeF(60, 60)};
-    const QString family = QStringLiteral("knobs");
-    for (const KnobSkin skin : kKnobSkins) {
-        if (!DisplayDimmerWidgetView::hasOwnLook(skin))
-            continue;
-        const QString style = knobSkinName(skin);
-        // The editor's full brightness, a dimmed display and a blacked-out one.
-        std::vector<FaceInputs> samples;
-        for (const auto& [value, blackout, target] : {std::tuple {100.0, false, 0}, {40.0, false, 2}, {100.0, true, 3}}) {
-            FaceInputs in = dimmerInputs(blackout, target, style);
-            in.value = value;
-            samples.push_back(std::move(in));
-        }
-        if (skin == KnobSkin::Rotary) {
-            registry.add({views::DisplayDimmerWidget, family, faceFactory<DisplayDimmerWidgetView>(), sizes, samples});
-            continue;
-        }
-        // A gallery sheet per look, whatever style it is handed.
-        registry.add({views::DisplayDimmerWidget + u'.' + style, family,
-                      [style](const FaceInputs& in) {
-                          FaceInputs styled = in;
-                          styled.style = style;
-                          return std::make_unique<DisplayDimmerWidgetView>(std::move(styled));
-                      },
-                      sizes, samples});
-    }
+    // The registry outlives its entries, and so this factory.
+    const FaceRegistry* faces = &registry;
+    addDimmerSkinFace(registry, KnobSkin::Rotary, [faces](const FaceInputs& in) { return makeDimmerFace(*faces, in); });
+    for (const KnobSkin skin : {KnobSkin::Illuminated, KnobSkin::Classic, KnobSkin::Minimal, KnobSkin::DJ})
+        addDimmerSkinFace(registry, skin, dimmerLookFace(DisplayDimmerWidgetView::skinView(skin)));
 }
 
 } // namespace kestrune

@@ -25,13 +25,14 @@ using DimmerLook = void (*)(QPainter& p, const DimmerFaceInputs& in, FaceContext
 // brightness of 1 or less.
 class DisplayDimmerWidgetView : public InputsFace {
 public:
-    using InputsFace::InputsFace;
+    // The built-in look inputs.style names.
+    explicit DisplayDimmerWidgetView(FaceInputs inputs);
+    DisplayDimmerWidgetView(FaceInputs inputs, DimmerLook look);
     void paint(QPainter& p, const QRectF& rect, FaceContext& ctx) const override;
 
-    // The look each skin draws.
+    // The built-in look of each skin. A brand skin draws the default until
+    // its own look is registered (addDimmerSkinFace).
     static DimmerLook skinView(KnobSkin skin);
-    // Whether the skin has its own look yet, not the default in its place.
-    static bool hasOwnLook(KnobSkin skin);
 
     // "rotary" and every other name: the rotary volume knob's dark knob in
     // a yellow-to-red ring over 3.6 v degrees, its grip turned 24 v degrees.
@@ -73,6 +74,9 @@ public:
     static constexpr double kRotaryBadgeDisc = 0.46, kIlluminatedBadgeDisc = 0.46;
     static constexpr double kClassicBadgeDisc = 0.44, kMinimalBadgeDisc = 0.44;
     static constexpr double kDJPlateWidth = 0.44, kDJPlateHeight = 0.25;
+
+private:
+    DimmerLook look_;
 };
 
 // The fields of a dimmer knob besides its value, as the face takes them.
@@ -87,8 +91,23 @@ std::unique_ptr<KnobHost> makeDisplayDimmer(KnobBinding value, bool isBlackout, 
                                             std::function<void(double)> onChange, std::function<void()> onDoubleTap,
                                             QWidget* parent = nullptr);
 
-// The dimmer under views::DisplayDimmerWidget, and a gallery entry for each
-// look that has its own (views::DisplayDimmerWidget + "." + its skin name).
+// The registry name of a skin's look: views::DisplayDimmerWidget for the
+// default, else that name, a dot and the skin's short style name
+// ("DisplayDimmerWidgetView.dj", "DisplayDimmerWidgetView.vl_black").
+QString dimmerSkinFaceName(KnobSkin skin);
+// Registers the face of a skin with the dimmer gallery's sizes and samples
+// (full, dimmed and blacked out). A brand skin's face registered so is the
+// one a dimmer PAD of that style shows:
+//   addDimmerSkinFace(registry, KnobSkin::VellmoreBlack, dimmerLookFace(vellmoreBlackFace));
+bool addDimmerSkinFace(FaceRegistry& registry, KnobSkin skin, FaceFactory make);
+// The face that draws look, whatever style its inputs name.
+FaceFactory dimmerLookFace(DimmerLook look);
+// The face of a dimmer PAD: the registered face of a brand style, else the
+// built-in look of the skin.
+std::unique_ptr<WidgetFace> makeDimmerFace(const FaceRegistry& registry, const FaceInputs& inputs);
+
+// views::DisplayDimmerWidget and the gallery entries of the four other
+// built-in looks.
 void registerDimmerFaces(FaceRegistry& registry);
 
 } // namespace kestrune

@@ -15,7 +15,6 @@ QString normalizedKnobSkinName(const QString& style)
 
 namespace {
 
-// The names of each skin, its own first.
 const std::array<std::pair<QLatin1String, KnobSkin>, 16> kNames {{
     {QLatin1String("rotary2"), KnobSkin::Illuminated},
     {QLatin1String("illuminated"), KnobSkin::Illuminated},
@@ -48,10 +47,39 @@ KnobSkin knobSkin(const QString& style)
 
 QString knobSkinName(KnobSkin skin)
 {
-    for (const auto& [n, named] : kNames)
-        if (named == skin)
-            return n;
+    switch (skin) {
+    case KnobSkin::Rotary: return QStringLiteral("rotary");
+    case KnobSkin::Illuminated: return QStringLiteral("illuminated");
+    case KnobSkin::Classic: return QStringLiteral("classic");
+    case KnobSkin::Minimal: return QStringLiteral("minimal");
+    case KnobSkin::DJ: return QStringLiteral("dj");
+    case KnobSkin::VellmoreBlack: return QStringLiteral("vl_black");
+    case KnobSkin::VellmoreBlue: return QStringLiteral("vl_blue");
+    case KnobSkin::BrennhaltBlack: return QStringLiteral("bh_black");
+    case KnobSkin::BrennhaltSilver: return QStringLiteral("bh_silver");
+    }
     return QStringLiteral("rotary");
+}
+
+bool isBrandKnobSkin(KnobSkin skin)
+{
+    return skin == KnobSkin::VellmoreBlack || skin == KnobSkin::VellmoreBlue || skin == KnobSkin::BrennhaltBlack
+        || skin == KnobSkin::BrennhaltSilver;
+}
+
+QString knobSkinFaceName(const QString& view, KnobSkin skin)
+{
+    return skin == KnobSkin::Rotary ? view : view + u'.' + knobSkinName(skin);
+}
+
+std::unique_ptr<WidgetFace> makeBrandKnobFace(const FaceRegistry& registry, const QString& view,
+                                              const FaceInputs& inputs)
+{
+    const KnobSkin skin = knobSkin(inputs.style);
+    if (!isBrandKnobSkin(skin))
+        return nullptr;
+    const FaceEntry* brand = registry.find(knobSkinFaceName(view, skin));
+    return brand ? brand->make(inputs) : nullptr;
 }
 
 } // namespace kestrune

@@ -1,5 +1,8 @@
 #pragma once
+#include "widgets/FaceRegistry.h"
+
 #include <QString>
+#include <memory>
 
 namespace kestrune {
 
@@ -24,12 +27,20 @@ QString normalizedKnobSkinName(const QString& style);
 // or "dj", and "rotary_vl_black", "rotary_vl_blue", "rotary_bh_black",
 // "rotary_bh_silver" with or without their "rotary_".
 KnobSkin knobSkin(const QString& style);
-// The skin's own style name: "rotary", "rotary2", "rotary_classic", ...
+// The skin's short style name: "rotary", "illuminated", "classic",
+// "minimal", "dj", "vl_black", "vl_blue", "bh_black", "bh_silver".
 QString knobSkinName(KnobSkin skin);
-// Every skin, in the order above.
-inline constexpr KnobSkin kKnobSkins[] = {KnobSkin::Rotary, KnobSkin::Illuminated, KnobSkin::Classic,
-                                          KnobSkin::Minimal, KnobSkin::DJ, KnobSkin::VellmoreBlack,
-                                          KnobSkin::VellmoreBlue, KnobSkin::BrennhaltBlack,
-                                          KnobSkin::BrennhaltSilver};
+// The Vellmore and Brennhalt skins.
+bool isBrandKnobSkin(KnobSkin skin);
+
+// The registry name of a skin's face of a knob view: the view's own name for
+// the default skin, else it, a dot and the skin's short name
+// ("ScrollEncoderWidgetView.dj", "DisplayDimmerWidgetView.vl_black").
+QString knobSkinFaceName(const QString& view, KnobSkin skin);
+// The face registered under that name for a brand style of the view; null
+// for the other styles and for a brand not registered yet, where the view's
+// built-in face stands in.
+std::unique_ptr<WidgetFace> makeBrandKnobFace(const FaceRegistry& registry, const QString& view,
+                                              const FaceInputs& inputs);
 
 } // namespace kestrune

@@ -21,28 +21,6 @@ using namespace paint;
 
 namespace {
 
-const char* skinStyleName(KnobSkin skin)
-{
-    switch (skin) {
-    case KnobSkin::Rotary: return "rotary";
-    case KnobSkin::Illuminated: return "illuminated";
-    case KnobSkin::Classic: return "classic";
-    case KnobSkin::Minimal: return "minimal";
-    case KnobSkin::DJ: return "dj";
-    case KnobSkin::VellmoreBlack: return "vl_black";
-    case KnobSkin::VellmoreBlue: return "vl_blue";
-    case KnobSkin::BrennhaltBlack: return "bh_black";
-    case KnobSkin::BrennhaltSilver: return "bh_silver";
-    }
-    return "rotary";
-}
-
-bool isBrandSkin(KnobSkin skin)
-{
-    return skin == KnobSkin::VellmoreBlack || skin == KnobSkin::VellmoreBlue || skin == KnobSkin::BrennhaltBlack
-        || skin == KnobSkin::BrennhaltSilver;
-}
-
 void paintLabelBlock(QPainter& p, const ScrollLabelLayout& l, const QColor& colour)
 {
     const QRectF row = l.firstBox.united(l.letterBox).united(l.lastBox);
@@ -306,12 +284,7 @@ void ScrollEncoderWidgetView::djFace(QPainter& p, const KnobFrame& f, double tur
     drawScrollLabelBlock(p, ctx.cache, f, in_.axis, Qt::white);
 }
 
-QString scrollSkinFaceName(KnobSkin skin)
-{
-    if (skin == KnobSkin::Rotary)
-        return views::ScrollEncoderWidget;
-    return views::ScrollEncoderWidget + u'.' + QLatin1String(skinStyleName(skin));
-}
+QString scrollSkinFaceName(KnobSkin skin) { return knobSkinFaceName(views::ScrollEncoderWidget, skin); }
 
 bool addScrollSkinFace(FaceRegistry& registry, KnobSkin skin, FaceFactory make)
 {
@@ -323,7 +296,7 @@ bool addScrollSkinFace(FaceRegistry& registry, KnobSkin skin, FaceFactory make)
             in.axis = QLatin1String(axis);
             in.direction = QStringLiteral("cw_plus");
             in.dpi = 1.0;
-            in.style = QLatin1String(skinStyleName(skin));
+            in.style = knobSkinName(skin);
             samples.push_back(std::move(in));
         }
     return registry.add({scrollSkinFaceName(skin), QStringLiteral("knobs"), std::move(make),
@@ -332,11 +305,9 @@ bool addScrollSkinFace(FaceRegistry& registry, KnobSkin skin, FaceFactory make)
 
 std::unique_ptr<WidgetFace> makeScrollEncoderFace(const FaceRegistry& registry, const FaceInputs& inputs)
 {
-    const KnobSkin skin = knobSkin(inputs.style);
-    if (isBrandSkin(skin))
-        if (const FaceEntry* brand = registry.find(scrollSkinFaceName(skin)))
-            return brand->make(inputs);
-    return std::make_unique<ScrollEncoderWidgetView>(inputs, skin);
+    if (auto brand = makeBrandKnobFace(registry, views::ScrollEncoderWidget, inputs))
+        return brand;
+    return std::make_unique<ScrollEncoderWidgetView>(inputs);
 }
 
 void registerScrollFaces(FaceRegistry& registry)

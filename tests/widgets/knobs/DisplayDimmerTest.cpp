@@ -105,8 +105,41 @@ TEST(DimmerSkins, EachStyleGetsItsLookAndEveryOtherTheRotary)
             EXPECT_EQ(View::skinView(knobSkin(r.style)), r.look);
         }
     }
-    EXPECT_TRUE(View::hasOwnLook(KnobSkin::Rotary));
-    EXPECT_TRUE(View::hasOwnLook(KnobSkin::DJ));
+    for (const KnobSkin brand : {KnobSkin::VellmoreBlack, KnobSkin::VellmoreBlue, KnobSkin::BrennhaltBlack,
+                                 KnobSkin::BrennhaltSilver})
+        EXPECT_EQ(View::skinView(brand), View::rotaryFace) << "the default until its own is registered";
+}
+
+TEST(DimmerSkins, ABrandSkinHooksInByRegisteringItsLook)
+{
+    static DimmerFaceInputs seen;
+    const DimmerLook marker = [](QPainter& p, const DimmerFaceInputs& in, FaceContext&) {
+        seen = in;
+        p.fillRect(in.space, Qt::magenta);
+    };
+    FaceRegistry registry;
+    registerDimmerFaces(registry);
+    const auto draw = [&](const FaceInputs& in) {
+        return test::drawKnobFace(views::DisplayDimmerWidget, in, {120, 100}, {}, 1.0, registry);
+    };
+    EXPECT_EQ(draw(dimmer("vl_black", 60)), draw(dimmer("rotary", 60))) << "not hooked yet";
+
+    ASSERT_TRUE(addDimmerSkinFace(registry, KnobSkin::VellmoreBlack, dimmerLookFace(marker)));
+    EXPECT_EQ(dimmerSkinFaceName(KnobSkin::VellmoreBlack), "DisplayDimmerWidgetView.vl_black");
+    for (const char* style : {"vl_black", "rotary_vl_black", "TYPE=VL_BLACK"}) {
+        EXPECT_EQ(draw(dimmer(style, 60, false, 4)).pixelColor(5, 5), QColor(Qt::magenta)) << style;
+        EXPECT_EQ(seen.faceValue, 60);
+        EXPECT_EQ(seen.targetDisplay, 4);
+        EXPECT_EQ(seen.frame.centre, QPointF(60, 50));
+        EXPECT_DOUBLE_EQ(seen.brandTurn(), 0) << "four whole turns";
+    }
+    draw(dimmer("vl_black", 60, true));
+    EXPECT_TRUE(seen.blackoutShown);
+    EXPECT_NE(draw(dimmer("bh_silver", 60)).pixelColor(5, 5), QColor(Qt::magenta));
+    const FaceEntry* hooked = registry.find(dimmerSkinFaceName(KnobSkin::VellmoreBlack));
+    ASSERT_NE(hooked, nullptr);
+    EXPECT_EQ(hooked->family, "knobs");
+    EXPECT_FALSE(addDimmerSkinFace(registry, KnobSkin::VellmoreBlack, dimmerLookFace(marker))) << "once";
 }
 
 TEST(DimmerCaptions, TargetNamesAndTheLabelsWords)
@@ -210,7 +243,7 @@ TEST(DimmerFaces, RegisteredForTheGridAndTheGallery)
     for (const FaceInputs& in : e->samples)
         blackout = blackout || in.isBlackout;
     EXPECT_TRUE(blackout);
-    for (const char* look : {"rotary2", "rotary_classic", "rotary_minimal", "rotary_dj"}) {
+    for (const char* look : {"illuminated", "classic", "minimal", "dj"}) {
         const FaceEntry* sheet = FaceRegistry::shared().find(views::DisplayDimmerWidget + u'.' + QLatin1String(look));
         ASSERT_NE(sheet, nullptr) << look;
         EXPECT_EQ(sheet->previewSizes, e->previewSizes);

@@ -17,14 +17,16 @@
 
 namespace kestrune::test {
 
-// The face drawn over black into a w x h image at ratio 1, in faceRect (all
-// of it by default); null for a view no face has.
+// The face drawn over black into a w x h image at ratio dpr, in faceRect
+// (all of it by default); null for a view no face has.
 inline QImage drawKnobFace(const QString& view, const FaceInputs& in, QSizeF size = {100, 100},
-                           std::optional<QRectF> faceRect = {})
+                           std::optional<QRectF> faceRect = {}, double dpr = 1.0,
+                           const FaceRegistry& registry = FaceRegistry::shared())
 {
-    QImage img(size.toSize(), QImage::Format_ARGB32_Premultiplied);
+    QImage img((size * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(dpr);
     img.fill(Qt::black);
-    const auto face = FaceRegistry::shared().make(view, in);
+    const auto face = registry.make(view, in);
     if (!face)
         return {};
     paint::SteppedClock clock;

@@ -3,6 +3,7 @@
 // something, and the live knob fed Qt's mouse events offscreen. The point
 // at angle a clockwise from 12 o'clock and radius r of a face centred on
 // (cx, cy) is (cx + r sin a, cy - r cos a).
+#include "KnobProbe.h"
 #include "model/PadActionParser.h"
 #include "paint/Fonts.h"
 #include "paint/MonotonicClock.h"
@@ -86,20 +87,7 @@ FaceInputs scrollInputs(const QString& style, double pose, const QString& axis =
 QImage draw(const FaceInputs& in, QSizeF size = {100, 100}, double dpr = 1.0,
             const FaceRegistry& registry = FaceRegistry::shared())
 {
-    QImage img((size * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-    img.setDevicePixelRatio(dpr);
-    img.fill(Qt::black);
-    const auto face = registry.make(views::ScrollEncoderWidget, in);
-    if (!face)
-        return {};
-    paint::SteppedClock steps;
-    FaceState state(steps);
-    FaceContext ctx(state);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    face->paint(p, QRectF(QPointF(), size), ctx);
-    return img;
+    return test::drawKnobFace(views::ScrollEncoderWidget, in, size, {}, dpr, registry);
 }
 
 // The pixel a point (in points) falls in.

@@ -9,6 +9,7 @@
 #include "widgets/preview/PreviewGallery.h"
 #include "widgets/meters/brennhalt/BrennhaltHousingParts.h"
 #include "widgets/SaveToastOverlay.h"
+#include "widgets/meters/vellmore/VellmoreMeterFaces.h"
 
 namespace kestrune {
 
@@ -24,6 +25,7 @@ void registerAllFaces(FaceRegistry& registry)
     registerAnalogClockFaces(registry);
     registerSaveToastFaces(registry);
     registerDimmerFaces(registry);
+    registerVellmoreMeterFaces(registry);
 }
 
 } // namespace kestrune

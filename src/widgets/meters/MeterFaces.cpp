@@ -1,5 +1,7 @@
 #include "widgets/meters/MeterFaces.h"
 
+#include "widgets/meters/vellmore/VellmoreThemedContainer.h"
+
 namespace kestrune {
 
 namespace {
@@ -32,7 +34,7 @@ void AnalogDialFace::paint(QPainter& p, const QRectF& rect, FaceContext& ctx) co
 SingleVellmoreDialView VellmoreDialFace::view(QSizeF size) const
 {
     const bool right = isRight(in_);
-    const bool black = in_.theme == QLatin1String("vl_black") || in_.theme == QLatin1String("vlblack");
+    const bool black = isVellmoreBlackTheme(in_.theme);
     return {right ? in_.levelR : in_.levelL,
             right ? QStringLiteral("RIGHT") : QStringLiteral("LEFT"),
             in_.theme,

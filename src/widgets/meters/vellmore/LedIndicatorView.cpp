@@ -55,4 +55,18 @@ void LedIndicatorView::paint(QPainter& p) const
         drawTextAt(p, label, captionFont(), captionCenter(), captionColor());
 }
 
+void paintLedRow(QPainter& p, const LedIndicatorView& left, const LedIndicatorView& right, double width,
+                 double inset, double centerY)
+{
+    const QSizeF ls = left.size(), rs = right.size();
+    p.save();
+    p.translate(inset, centerY - ls.height() / 2);
+    left.paint(p);
+    p.restore();
+    p.save();
+    p.translate(width - inset - rs.width(), centerY - rs.height() / 2);
+    right.paint(p);
+    p.restore();
+}
+
 } // namespace kestrune

@@ -32,4 +32,10 @@ struct LedIndicatorView {
     bool operator==(const LedIndicatorView&) const = default;
 };
 
+// A row of two lamps across width: left's lamp at inset from the left
+// edge, right's caption ending inset from the right, both centred on
+// centerY.
+void paintLedRow(QPainter& p, const LedIndicatorView& left, const LedIndicatorView& right, double width,
+                 double inset, double centerY);
+
 } // namespace kestrune

@@ -1,22 +1,16 @@
 #include "widgets/meters/vellmore/SingleVellmoreDialView.h"
 
 #include "paint/Effects.h"
-#include "paint/Fonts.h"
 #include "paint/Gradients.h"
 #include "paint/Pens.h"
-#include "paint/TextLayout.h"
 #include "widgets/meters/MeterSize.h"
 #include "widgets/meters/PivotCap.h"
 #include "widgets/meters/VUMeterNeedleModifier.h"
-#include "widgets/meters/vellmore/CutoutMaskShape.h"
-#include "widgets/meters/vellmore/DialWindowGlow.h"
 #include "widgets/meters/vellmore/LedIndicatorView.h"
-#include "widgets/meters/vellmore/MachinedAluminumBezel.h"
 #include "widgets/meters/vellmore/TaperedNeedleShape.h"
 #include "widgets/meters/vellmore/VellmoreBacklights.h"
-#include "widgets/meters/vellmore/VellmoreBezelLabelStyle.h"
 #include "widgets/meters/vellmore/VellmoreScaleCanvas.h"
-#include "widgets/meters/vellmore/VellmoreWindowShading.h"
+#include "widgets/meters/vellmore/VellmoreThemedContainer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,29 +19,19 @@ namespace kestrune {
 
 using namespace paint;
 
-namespace {
-
-QFont captionFont(double size)
-{
-    QFont f = font(FontDesign::Rounded, size, FontWeight::Bold);
-    f.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
-    return f;
-}
-
-} // namespace
-
 VellmoreDialGeometry vellmoreDialGeometry(QSizeF size)
 {
     const double w = size.width(), h = size.height(), s = std::min(w, h);
+    const VellmorePanelGeometry panel = vellmorePanelGeometry(size);
     VellmoreDialGeometry g;
-    g.sideMargin = std::max(w * 0.08, 8.0);
-    g.topInset = std::max(h * 0.12, 10.0);
-    g.bottomBand = std::max(h * 0.26, 26.0);
-    const double W = std::max(w - 2 * g.sideMargin, 20.0), H = std::max(h - g.topInset - g.bottomBand, 20.0);
-    g.window = QRectF(g.sideMargin, g.topInset, W, H);
+    g.sideMargin = panel.sideInset;
+    g.topInset = panel.topInset;
+    g.bottomBand = panel.bottomBand;
+    g.window = panel.window;
+    const double W = g.window.width(), H = g.window.height();
     g.q = std::min(W, H);
-    g.arcRadius = std::min(W * 0.52, H * 1.35);
-    g.pivot = QPointF(W * 0.5, H * 0.5 + g.arcRadius * 0.86);
+    g.arcRadius = panel.backlight.radius;
+    g.pivot = panel.backlight.pivot;
     g.needleLength = (g.pivot.y() - H * 0.06) * 0.75;
     g.needleBaseWidth = std::max(g.q * 0.016, 0.9);
     g.capGlowRadius = std::max(g.q * 0.055, 4.0);
@@ -79,19 +63,9 @@ void paintBack(QPainter& p, const SingleVellmoreDialView& d, const VellmoreDialG
     else
         VellmoreVividBlueBacklightView {win, g.pivot, g.arcRadius}.paint(p);
 
-    if (g.showsLamps) {
-        const LedIndicatorView left {rgbF(0, 0.9, 0.3), d.leftPilotText, true};
-        const LedIndicatorView right {rgbF(1.0, 0.2, 0.1), d.rightPilotText, d.isPeakLit()};
-        const QSizeF ls = left.size(), rs = right.size();
-        p.save();
-        p.translate(g.lampRowInset, g.lampRowCenter.y() - ls.height() / 2);
-        left.paint(p);
-        p.restore();
-        p.save();
-        p.translate(win.width() - g.lampRowInset - rs.width(), g.lampRowCenter.y() - rs.height() / 2);
-        right.paint(p);
-        p.restore();
-    }
+    if (g.showsLamps)
+        paintLedRow(p, {rgbF(0, 0.9, 0.3), d.leftPilotText, true}, {rgbF(1.0, 0.2, 0.1), d.rightPilotText, d.isPeakLit()},
+                    win.width(), g.lampRowInset, g.lampRowCenter.y());
 
     VellmoreScaleCanvas {win,          g.pivot,
                          g.arcRadius,  d.channelName,
@@ -105,26 +79,8 @@ void paintBack(QPainter& p, const SingleVellmoreDialView& d, const VellmoreDialG
 // needle, in the dial's coordinates.
 void paintFront(QPainter& p, const SingleVellmoreDialView& d, const VellmoreDialGeometry& g)
 {
-    const QRectF frame(QPointF(0, 0), d.size);
-    const QRectF& win = g.window;
-    p.save();
-    p.translate(win.topLeft());
-    GlassFaceOverlay {win.width(), win.height(), 0.0}.paint(p);
-    p.restore();
-
-    if (d.isBlackTheme) {
-        // Wide blurs: half the resolution shows the same glow at a quarter of the cost.
-        const DialWindowGlow glow = dialWindowGlow(0, win.size(), win);
-        withReducedResolution(p, 2, [&](QPainter& q) { glow.paint(q); }, glow.extent());
-    }
-
-    withMask(p, CutoutMaskShape {win, 0}.path(frame), [&](QPainter& q) {
-        MachinedAluminumBezelBackground {d.size.width(), d.size.height(), true}.paint(q);
-        const QFont f = captionFont(g.captionSize);
-        VellmoreBezelLabelStyle::draw(q, elided(f, d.caption(), d.size.width()), f, g.captionCenter);
-    }, frame);
-
-    VellmoreWindowShading::panel(win, 0).paint(p);
+    paintVellmorePanelFront(p, d.size, g.window, d.isBlackTheme, d.caption(), vellmorePanelLabelFont(g.captionSize),
+                            g.captionCenter, d.size.width());
 }
 
 } // namespace

@@ -32,6 +32,26 @@ VellmoreWindowShading VellmoreWindowShading::panel(const QRectF& window, double 
     return s;
 }
 
+VellmoreWindowShading VellmoreWindowShading::stereo(const QRectF& window, double cornerRadius, bool isBlackTheme)
+{
+    const bool b = isBlackTheme;
+    VellmoreWindowShading s;
+    s.window = window;
+    s.cornerRadius = cornerRadius;
+    s.rimGrowth = 1.2;
+    s.rimWidth = 1.8;
+    s.rimStops = {{0, black(1)}, {0.45, black(0.85)}, {0.75, white(0.12)}, {1, white(0.35)}};
+    s.topShadeStops = {{0, black(b ? 0.7 : 0.95)}, {0.1, black(b ? 0.45 : 0.7)}, {0.25, black(b ? 0.15 : 0.3)},
+                       {0.45, Qt::transparent}};
+    s.leftShadeStops = {{0, black(b ? 0.6 : 0.85)}, {0.08, black(b ? 0.25 : 0.4)}, {0.22, Qt::transparent}};
+    s.softEdgeWidth = 6;
+    s.softEdgeBlur = 3;
+    s.softEdgeStops = {{0, black(1)}, {0.3, black(0.8)}, {0.6, black(0.3)}, {0.85, Qt::transparent}};
+    s.edgeLineWidth = 1.4;
+    s.edgeLineStops = {{0, black(0.95)}, {0.45, black(0.5)}, {0.75, white(0.25)}, {1, white(0.6)}};
+    return s;
+}
+
 void VellmoreWindowShading::paint(QPainter& p) const
 {
     if (!isDrawableSize(window.size()))

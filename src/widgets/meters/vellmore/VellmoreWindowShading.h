@@ -28,6 +28,9 @@ struct VellmoreWindowShading {
 
     // The single-window panels' shading (the Vellmore dial and container).
     static VellmoreWindowShading panel(const QRectF& window, double cornerRadius);
+    // A window of the stereo meter: a finer rim and edges, and lighter
+    // shades in the black look.
+    static VellmoreWindowShading stereo(const QRectF& window, double cornerRadius, bool isBlackTheme);
 
     void paint(QPainter& p) const;
 };

@@ -1,0 +1,100 @@
+#include "widgets/meters/vellmore/VellmoreMeterFaces.h"
+
+#include "paint/Fonts.h"
+#include "paint/Pens.h"
+#include "paint/TextLayout.h"
+#include "widgets/meters/vellmore/SingleStereoMeterWindow.h"
+#include "widgets/meters/vellmore/VellmoreThemedContainer.h"
+
+namespace kestrune {
+
+using namespace paint;
+
+namespace {
+
+// A panel round a plain digital readout, as the digital gauges frame theirs.
+class ContainerSampleFace : public InputsFace {
+public:
+    using InputsFace::InputsFace;
+    void paint(QPainter& p, const QRectF& rect, FaceContext& ctx) const override
+    {
+        const bool black = in_.theme.contains(u"black");
+        const QString text = in_.text;
+        const VellmoreThemedContainer panel {black, in_.label, rect.size(), [&](QPainter& q, QSizeF window) {
+            TextStyle style(font(FontDesign::Monospaced, 0.45 * window.height(), FontWeight::Bold),
+                            black ? grey(0.92) : rgbF(0.02, 0.06, 0.14), Qt::AlignCenter);
+            style.minimumScale = 0.4;
+            drawLine(q, QRectF(QPointF(0, 0), window).adjusted(4, 0, -4, 0), text, style);
+        }};
+        p.save();
+        p.translate(rect.topLeft());
+        panel.paint(p, ctx.cache);
+        p.restore();
+    }
+};
+
+class StereoWindowFace : public InputsFace {
+public:
+    using InputsFace::InputsFace;
+    void paint(QPainter& p, const QRectF& rect, FaceContext& ctx) const override
+    {
+        const bool right = in_.channel == QLatin1String("r");
+        p.save();
+        p.translate(rect.topLeft());
+        SingleStereoMeterWindow {in_.levelL, right ? QStringLiteral("RIGHT") : QStringLiteral("LEFT"),
+                                 isVellmoreBlackTheme(in_.theme), rect.size(), VUMeterScaleConfig::vellmore()}
+            .paint(p, ctx);
+        p.restore();
+    }
+};
+
+FaceInputs sample(QString theme, QString channel, double levelL, double levelR, QString label = {}, QString text = {})
+{
+    FaceInputs in;
+    in.kind = QStringLiteral("vumeter");
+    in.theme = std::move(theme);
+    in.channel = std::move(channel);
+    in.levelL = levelL;
+    in.levelR = levelR;
+    in.label = std::move(label);
+    in.text = std::move(text);
+    return in;
+}
+
+} // namespace
+
+VellmoreVUMeterView VellmoreVUMeterFace::view() const
+{
+    return {in_.levelL, in_.levelR, in_.channel, in_.theme, in_.label, in_.text,
+            QStringLiteral("VU"), QStringLiteral("PEAK")};
+}
+
+void VellmoreVUMeterFace::paint(QPainter& p, const QRectF& rect, FaceContext& ctx) const
+{
+    p.save();
+    p.translate(rect.topLeft());
+    view().paint(p, rect.size(), ctx);
+    p.restore();
+}
+
+void registerVellmoreMeterFaces(FaceRegistry& registry)
+{
+    registry.add({QStringLiteral("meters.vellmoreContainer"), QStringLiteral("meters"),
+                  faceFactory<ContainerSampleFace>(),
+                  {QSizeF(143.5, 143.5), QSizeF(200, 120), QSizeF(100, 100), QSizeF(60, 60), QSizeF(40, 40)},
+                  {sample("vl_black", "", 0, 0, "CPU CORES", "42%"), sample("vl_blue", "", 0, 0, "VEXOR Timer", "12:34"),
+                   sample("vl_blue", "", 0, 0, "", "88"),
+                   sample("vl_black", "", 0, 0, "A NAME MUCH TOO LONG FOR ITS PANEL", "-67 dBm")}});
+    registry.add({QStringLiteral("meters.vellmoreStereoWindow"), QStringLiteral("meters"),
+                  faceFactory<StereoWindowFace>(),
+                  {QSizeF(168, 64.8), QSizeF(120, 50), QSizeF(44, 20)},
+                  {sample("vl_blue", "l", 0.5, 0), sample("vl_blue", "r", 0.9, 0), sample("vl_black", "l", 0.62, 0),
+                   sample("vl_black", "r", 0.95, 0)}});
+    registry.add({QStringLiteral("meters.vellmoreVU"), QStringLiteral("meters"), faceFactory<VellmoreVUMeterFace>(),
+                  {QSizeF(143.5, 143.5), QSizeF(200, 160), QSizeF(100, 60), QSizeF(60, 60), QSizeF(100, 30)},
+                  {sample("vl_blue", "lr", 0.62, 0.58), sample("vl_black", "lr", 0.62, 0.9),
+                   sample("vl_blue", "l", 0.62, 0.58, "MIX"), sample("VL_BLACK", "R", 0.62, 0.9, "MASTER"),
+                   sample("glowlens", "", 0.3, 0.75)}});
+}
+
+} // namespace kestrune

@@ -14,6 +14,7 @@ namespace {
 
 constexpr double kGap = 12;
 constexpr double kCaption = 22;
+constexpr double kSheetPixelLimit = 16.0 * 1024 * 1024;  // 64 MB a sheet
 const QColor kBackground(8, 8, 12);
 const QColor kCell(18, 18, 24);
 
@@ -114,39 +115,51 @@ QStringList renderFaceGallery(const FaceRegistry& registry, const QString& folde
     if (!QDir().mkpath(folder))
         return written;
     paint::ensureFontsLoaded();
+    // Qt's image reader refuses pictures of more than 128 MB, so a family
+    // too large for one sheet goes on to sheet_<family>_2.png and so on.
+    const double budget = kSheetPixelLimit / (dpr * dpr);
     for (const QString& family : registry.families()) {
-        std::vector<const FaceEntry*> members;
-        for (const FaceEntry* e : registry.entries())
-            if (e->family == family)
-                members.push_back(e);
-        double sheetW = 0, sheetH = 0;
-        for (const FaceEntry* e : members) {
+        std::vector<std::vector<const FaceEntry*>> pages(1);
+        double pageW = 0, pageH = 0;
+        for (const FaceEntry* e : registry.entries()) {
+            if (e->family != family)
+                continue;
             const QSizeF s = sheetSize(*e);
-            QImage one = canvas(s, dpr);
-            {
-                QPainter p(&one);
-                p.setRenderHint(QPainter::Antialiasing);
-                drawEntry(p, registry, *e, {0, 0}, dpr);
+            if (!pages.back().empty() && std::max(pageW, s.width()) * (pageH + s.height()) > budget) {
+                pages.emplace_back();
+                pageW = pageH = 0;
             }
-            const QString file = folder + u'/' + fileSafe(e->name) + QStringLiteral(".png");
-            if (one.save(file))
-                written << file;
-            sheetW = std::max(sheetW, s.width());
-            sheetH += s.height();
+            pages.back().push_back(e);
+            pageW = std::max(pageW, s.width());
+            pageH += s.height();
         }
-        QImage sheet = canvas({sheetW, sheetH}, dpr);
-        {
-            QPainter p(&sheet);
-            p.setRenderHint(QPainter::Antialiasing);
+        for (size_t page = 0; page < pages.size(); ++page) {
+            double sheetW = 0, sheetH = 0;
+            for (const FaceEntry* e : pages[page]) {
+                sheetW = std::max(sheetW, sheetSize(*e).width());
+                sheetH += sheetSize(*e).height();
+            }
+            QImage sheet = canvas({sheetW, sheetH}, dpr);
             double y = 0;
-            for (const FaceEntry* e : members) {
-                drawEntry(p, registry, *e, {0, y}, dpr);
-                y += sheetSize(*e).height();
+            for (const FaceEntry* e : pages[page]) {
+                const QSizeF s = sheetSize(*e);
+                QImage one = canvas(s, dpr);
+                {
+                    QPainter p(&one);
+                    p.setRenderHint(QPainter::Antialiasing);
+                    drawEntry(p, registry, *e, {0, 0}, dpr);
+                }
+                const QString file = folder + u'/' + fileSafe(e->name) + QStringLiteral(".png");
+                if (one.save(file))
+                    written << file;
+                QPainter(&sheet).drawImage(QPointF(0, y), one);
+                y += s.height();
             }
+            const QString suffix = page == 0 ? QString() : u'_' + QString::number(page + 1);
+            const QString file = folder + QStringLiteral("/sheet_") + fileSafe(family) + suffix + QStringLiteral(".png");
+            if (sheet.save(file))
+                written << file;
         }
-        const QString file = folder + QStringLiteral("/sheet_") + fileSafe(family) + QStringLiteral(".png");
-        if (sheet.save(file))
-            written << file;
     }
     return written;
 }

@@ -17,7 +17,9 @@ QImage renderFace(const FaceRegistry& registry, const QString& name, const FaceI
 // Every face of registry at each of its preview sizes and samples, on the
 // settings' dark background: "<name>.png" per face (a row per sample, a
 // column per size) and "sheet_<family>.png" per family with all of its
-// faces, written into folder (made when missing). Returns the files written.
+// faces, written into folder (made when missing). A family too large for
+// one picture Qt reads back (64 MB) goes on to "sheet_<family>_2.png" and
+// so on. Returns the files written.
 QStringList renderFaceGallery(const FaceRegistry& registry, const QString& folder, double dpr = 2.0);
 
 } // namespace kestrune

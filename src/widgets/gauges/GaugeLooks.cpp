@@ -1,5 +1,7 @@
 #include "widgets/gauges/GaugeLooks.h"
 
+#include "widgets/meters/vellmore/SystemMonitorVellmoreMeterView.h"
+
 namespace kestrune {
 
 void addGaugeLooks(GaugeLookTable& table)
@@ -8,6 +10,7 @@ void addGaugeLooks(GaugeLookTable& table)
     //   table.addPlainLook(GaugeLook::Text, &textReadoutView);
     //   table.setMeter(Brand::Vellmore, &makeVellmoreMeter);
     (void)table;
+    table.setMeter(Brand::Vellmore, &makeVellmoreMeter);
 }
 
 GaugeLookTable& GaugeLookTable::shared()

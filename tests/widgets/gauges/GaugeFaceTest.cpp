@@ -46,7 +46,9 @@ TEST(GaugeFace, BrandRowDrawsTheViewPluggedInOrNothing)
     GaugeLookTable table;
     const FaceInputs battery = gauge("battery", "vl_black", 85, "85%");
     EXPECT_EQ(SystemMonitorWidgetFace::make(battery, table), nullptr) << "no skin yet: the PAD's own face";
-    EXPECT_EQ(FaceRegistry::shared().make(views::SystemMonitorWidget, battery), nullptr);
+    EXPECT_EQ(FaceRegistry::shared().make(views::SystemMonitorWidget, battery) != nullptr,
+              GaugeLookTable::shared().hasBrandView("battery", "vl_black"))
+        << "the shared registry draws the skins plugged in";
 
     std::optional<BrandMeterInputs> meter;
     table.setMeter(Brand::Vellmore, [&](const BrandMeterInputs& in) {

@@ -3,7 +3,9 @@
 #include "paint/Fonts.h"
 #include "paint/Pens.h"
 #include "paint/TextLayout.h"
+#include "widgets/gauges/GaugeDispatch.h"
 #include "widgets/meters/vellmore/SingleStereoMeterWindow.h"
+#include "widgets/meters/vellmore/SystemMonitorVellmoreMeterView.h"
 #include "widgets/meters/vellmore/VellmoreThemedContainer.h"
 
 namespace kestrune {
@@ -47,6 +49,47 @@ public:
         p.restore();
     }
 };
+
+// The monitor meter as the widget's brand row builds it for a MONITOR PAD,
+// printing scaleType's scale (the registry gives no kind the VU scale).
+class MonitorMeterSampleFace : public InputsFace {
+public:
+    MonitorMeterSampleFace(FaceInputs in, InstrumentScaleType scaleType)
+        : InputsFace(std::move(in))
+        , scaleType_(scaleType)
+    {
+    }
+    void paint(QPainter& p, const QRectF& rect, FaceContext& ctx) const override
+    {
+        const SystemMonitorWidgetView widget = SystemMonitorWidgetView::fromInputs(in_);
+        const GaugeLayout layout = layoutGauge(widget, rect.size());
+        const auto* record = std::get_if<BrandMeterInputs>(&layout.record);
+        if (!record)
+            return;
+        BrandMeterInputs meter = *record;
+        meter.style.scaleType = scaleType_;
+        meter.value = widget.normalizedLevel(meter.style);
+        p.save();
+        p.translate(rect.topLeft());
+        makeVellmoreMeter(meter)->paint(p, layout.box, ctx);
+        p.restore();
+    }
+
+private:
+    InstrumentScaleType scaleType_;
+};
+
+FaceInputs figure(const char* kind, const char* format, double value, QString text, QString label = {})
+{
+    FaceInputs in;
+    in.kind = QString::fromLatin1(kind);
+    in.format = QString::fromLatin1(format);
+    in.value = value;
+    in.text = std::move(text);
+    in.label = std::move(label);
+    in.interval = 1;
+    return in;
+}
 
 FaceInputs sample(QString theme, QString channel, double levelL, double levelR, QString label = {}, QString text = {})
 {
@@ -95,6 +138,32 @@ void registerVellmoreMeterFaces(FaceRegistry& registry)
                   {sample("vl_blue", "lr", 0.62, 0.58), sample("vl_black", "lr", 0.62, 0.9),
                    sample("vl_blue", "l", 0.62, 0.58, "MIX"), sample("VL_BLACK", "R", 0.62, 0.9, "MASTER"),
                    sample("glowlens", "", 0.3, 0.75)}});
+
+    // Each scale in both looks, from a quiet figure to one that lights ALERT.
+    const struct {
+        const char* name;
+        InstrumentScaleType type;
+        const char* kind;
+        std::vector<std::pair<double, QString>> figures;
+    } scales[] = {
+        {"vuAudio", InstrumentScaleType::vuAudio, "vumeter", {{0.3, "-9 dB"}, {0.62, "-3 dB"}, {0.9, "+1 dB"}}},
+        {"percentage", InstrumentScaleType::percentage, "cpu", {{12.5, "12.5%"}, {38.5, "38.5%"}, {85, "85.0%"}}},
+        {"wifiDbm", InstrumentScaleType::wifiDbm, "wifi", {{0, "-45 dBm"}, {0, "-67 dBm"}, {0, "-84 dBm"}}},
+        {"batteryPercentage", InstrumentScaleType::batteryPercentage, "bat",
+         {{85, QStringLiteral("\u26A1\uFE0F 85%")}, {48, "48%"}, {15, "15%"}}},
+    };
+    for (const auto& s : scales) {
+        std::vector<FaceInputs> samples;
+        for (const auto& [value, text] : s.figures)
+            for (const char* format : {"vl_blue", "vl_black"})
+                samples.push_back(figure(s.kind, format, value, text, value > 80 ? QStringLiteral("Studio Mac") : QString()));
+        const InstrumentScaleType type = s.type;
+        FaceEntry e {QStringLiteral("meters.vellmoreMonitor.") + QString::fromLatin1(s.name), QStringLiteral("meters"),
+                     [type](const FaceInputs& in) { return std::make_unique<MonitorMeterSampleFace>(in, type); },
+                     {QSizeF(143.5, 143.5), QSizeF(200, 100), QSizeF(60, 60)}, std::move(samples)};
+        e.sampleColumns = 2;
+        registry.add(std::move(e));
+    }
 }
 
 } // namespace kestrune

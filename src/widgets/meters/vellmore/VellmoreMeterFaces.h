@@ -13,7 +13,12 @@ namespace kestrune {
 //                               "r" captions it "RIGHT";
 // "meters.vellmoreVU"           the VU meter: levels, channel, theme,
 //                               label, text as its value text, lamps "VU"
-//                               and "PEAK".
+//                               and "PEAK";
+// "meters.vellmoreMonitor.<scale>" the monitor meter printing one scale
+//                               type ("vuAudio", "percentage", "wifiDbm",
+//                               "batteryPercentage") for a MONITOR PAD of
+//                               kind, format, value, text and label, as
+//                               the system monitor widget builds it.
 void registerVellmoreMeterFaces(FaceRegistry& registry);
 
 class VellmoreVUMeterFace : public InputsFace {

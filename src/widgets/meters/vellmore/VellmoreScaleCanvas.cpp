@@ -36,7 +36,7 @@ VellmoreScaleCanvas::Metrics VellmoreScaleCanvas::metrics() const
 {
     const double s = std::min(size.width(), size.height());
     return {std::max(s * 0.015, 1.0), std::max(s * 0.022, 1.6), std::max(s * 0.05, 4.0), std::max(s * 0.03, 2.5),
-            std::max(s * 0.06, 4.0),  std::max(s * 0.07, 5.5),  std::max(s * 0.075, 7.0)};
+            std::max(s * 0.06, 4.0),  std::max(s * labelSizeRatio, labelSizeFloor),  std::max(s * 0.075, 7.0)};
 }
 
 QColor VellmoreScaleCanvas::scaleColor() const { return isBlackTheme ? grey(0.92) : rgbF(0.02, 0.06, 0.14); }
@@ -66,10 +66,15 @@ void VellmoreScaleCanvas::paint(QPainter& p) const
     const QColor red = rgbF(1.0, 0.2, 0.18);
     p.save();
     p.setBrush(Qt::NoBrush);
-    p.setPen(makePen(withOpacity(ink, arcOpacity()), k.normalArcWidth));
-    p.drawPath(arc(pivot, arcRadius, screenDegrees(minAngle), screenDegrees(redStartAngle())));
-    p.setPen(makePen(red, k.redArcWidth));
-    p.drawPath(arc(pivot, arcRadius, screenDegrees(redStartAngle()), screenDegrees(maxAngle)));
+    // The sweep in order: normal arc up to the red range, the red range, normal arc after it.
+    const QPen normalPen = makePen(withOpacity(ink, arcOpacity()), k.normalArcWidth);
+    const QPen redPen = makePen(red, k.redArcWidth);
+    const double ends[] = {minAngle, redStartAngle(), redEndAngle(), maxAngle};
+    for (int i = 0; i < 3; ++i)
+        if (ends[i + 1] > ends[i]) {
+            p.setPen(i == 1 ? redPen : normalPen);
+            p.drawPath(arc(pivot, arcRadius, screenDegrees(ends[i]), screenDegrees(ends[i + 1])));
+        }
 
     const QFont labelFont = font(isBlackTheme ? FontDesign::Monospaced : FontDesign::Serif, k.labelSize,
                                  FontWeight::Bold);
@@ -91,7 +96,8 @@ void VellmoreScaleCanvas::paint(QPainter& p) const
 LayerKey VellmoreScaleCanvas::layerKey() const
 {
     LayerKey key = LayerKey::of(QStringLiteral("vellmore.scale"), size, pivot, arcRadius, channelName, isSingle,
-                                isBlackTheme, minAngle, maxAngle, int(ticks.size()));
+                                isBlackTheme, minAngle, maxAngle, redFrom, redTo, labelSizeRatio, labelSizeFloor,
+                                int(ticks.size()));
     for (const VellmoreScaleTick& t : ticks)
         key << t.db << t.ratio << t.isRed << t.isMajor;
     return key;

@@ -94,6 +94,106 @@ void BM_DialPage30(benchmark::State& state)
 }
 BENCHMARK(BM_DialPage30)->ArgsProduct({{0, 1}, {1, 2}})->Unit(benchmark::kMillisecond);
 
+// The Vellmore monitor meter (a MONITOR PAD through the system monitor
+// widget) and the stereo Vellmore VU meter at 144 x 144, black and blue
+// by turns: one face after a value change, warm (target: under 0.4 ms)
+// and with no layer kept (a cold face, target: under 5 ms), and a
+// 30-cell page of both meters in both looks (target: under 12 ms warm).
+// "misses" counts the layers a warm repaint had to draw: 0.
+FaceInputs vellmoreInputs(int meter, bool black, int64_t k)
+{
+    FaceInputs in;
+    const double level = levelAt(k);
+    if (meter == 0) {
+        in.kind = QStringLiteral("cpu");
+        in.format = black ? QStringLiteral("vl_black") : QStringLiteral("vl_blue");
+        in.value = 100 * level;
+        in.text = QString::number(100 * level, 'f', 1) + u'%';
+        in.interval = 0.5;
+    } else {
+        in.kind = QStringLiteral("vumeter");
+        in.theme = black ? QStringLiteral("vl_black") : QStringLiteral("vl_blue");
+        in.channel = QStringLiteral("lr");
+        in.levelL = level;
+        in.levelR = levelAt(k + 3);
+    }
+    return in;
+}
+
+const char* const kVellmoreMeters[] = {"SystemMonitorWidgetView", "meters.vellmoreVU"};
+
+void BM_VellmoreAfterValueChange(benchmark::State& state)
+{
+    const int meter = int(state.range(0));
+    const bool warm = state.range(1) != 0;
+    const double dpr = double(state.range(2));
+    const bool black = state.range(3) != 0;
+    paint::LayerCache kept;
+    paint::LayerCache none(0);
+    paint::LayerCache& cache = warm ? kept : none;
+    paint::SteppedClock clock;
+    FaceState faceState(clock);
+    faceState.setLook(kVellmoreMeters[meter]);
+    QImage img = canvas({kCell, kCell}, dpr);
+    int64_t k = 0;
+    auto paintOnce = [&] {
+        img.fill(Qt::black);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        FaceContext ctx(faceState, cache);
+        FaceRegistry::shared().make(kVellmoreMeters[meter], vellmoreInputs(meter, black, k++))
+            ->paint(p, QRectF(0, 0, kCell, kCell), ctx);
+        clock.advance(0.01);
+    };
+    paintOnce();
+    const auto misses = cache.stats().misses;
+    for (auto _ : state)
+        paintOnce();
+    state.counters["misses"] = double(cache.stats().misses - misses) / double(state.iterations());
+    state.SetLabel(std::string(meter == 0 ? "monitor meter" : "stereo VU") + (black ? " black" : " blue")
+                   + (warm ? " warm" : " cold") + (dpr > 1 ? ", ratio 2" : ", ratio 1"));
+}
+BENCHMARK(BM_VellmoreAfterValueChange)
+    ->ArgsProduct({{0, 1}, {1, 0}, {1, 2}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_VellmorePage30(benchmark::State& state)
+{
+    const double dpr = double(state.range(0));
+    paint::LayerCache cache;
+    paint::SteppedClock clock;
+    std::vector<std::unique_ptr<FaceState>> states;
+    for (int i = 0; i < 30; ++i) {
+        states.push_back(std::make_unique<FaceState>(clock));
+        states.back()->setLook(kVellmoreMeters[i % 2]);
+    }
+    const double gap = 8;
+    QImage page = canvas({6 * kCell + 5 * gap, 5 * kCell + 4 * gap}, dpr);
+    int64_t k = 0;
+    auto repaint = [&] {
+        page.fill(QColor(8, 8, 12));
+        QPainter p(&page);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        for (int i = 0; i < 30; ++i) {
+            const QRectF r((i % 6) * (kCell + gap), (i / 6) * (kCell + gap), kCell, kCell);
+            FaceContext ctx(*states[size_t(i)], cache);
+            FaceRegistry::shared().make(kVellmoreMeters[i % 2], vellmoreInputs(i % 2, (i / 2) % 2 == 0, k + i))
+                ->paint(p, r, ctx);
+        }
+        ++k;
+        clock.advance(0.01);
+    };
+    repaint();  // warms the layer cache
+    const auto misses = cache.stats().misses;
+    for (auto _ : state)
+        repaint();
+    state.counters["misses"] = double(cache.stats().misses - misses) / double(state.iterations());
+    state.SetLabel(dpr > 1 ? "both meters, both looks, 30 cells, ratio 2" : "both meters, both looks, 30 cells, ratio 1");
+}
+BENCHMARK(BM_VellmorePage30)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)

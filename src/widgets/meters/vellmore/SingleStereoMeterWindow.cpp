@@ -128,8 +128,12 @@ void SingleStereoMeterWindow::paint(QPainter& p, NeedleAnimator& needle, LayerCa
 
     GlassFaceOverlay {windowSize.width(), windowSize.height(), 0.0}.paintCached(p, cache);
     if (isBlackTheme) {
-        // Kept as its own layer so that it adds its light to the face under it.
+        // Kept as its own layer so that it adds its light to the face under
+        // it. Qt adds an image's pixels a span at a time, and an
+        // antialiased painter has it cover a fractional rectangle's edges
+        // too, twice the cost: whole pixels, as any cached layer lands.
         p.setCompositionMode(QPainter::CompositionMode_Plus);
+        p.setRenderHint(QPainter::Antialiasing, false);
         drawCachedLayer(p, LayerKey::of(QStringLiteral("vellmore.stereoWindow.edgeLight"), windowSize), frame,
                         [&](QPainter& lp) { paintEdgeLight(lp, windowSize, g.m); }, cache);
     }

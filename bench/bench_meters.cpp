@@ -3,6 +3,7 @@
 // with no layer kept (a cold face, target: under 4 ms), and a 30-cell page
 // of one dial whose levels all change (target: under 10 ms warm).
 #include "BenchSupport.h"
+#include "FacePage.h"
 #include "paint/LayerCache.h"
 #include "widgets/FaceRegistry.h"
 #include "widgets/FaceState.h"
@@ -158,38 +159,27 @@ BENCHMARK(BM_VellmoreAfterValueChange)
     ->ArgsProduct({{0, 1}, {1, 0}, {1, 2}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
+// Through the grid's cells, which draw a face anew when its figure changes.
 void BM_VellmorePage30(benchmark::State& state)
 {
     const double dpr = double(state.range(0));
-    paint::LayerCache cache;
     paint::SteppedClock clock;
-    std::vector<std::unique_ptr<FaceState>> states;
-    for (int i = 0; i < 30; ++i) {
-        states.push_back(std::make_unique<FaceState>(clock));
-        states.back()->setLook(kVellmoreMeters[i % 2]);
-    }
-    const double gap = 8;
-    QImage page = canvas({6 * kCell + 5 * gap, 5 * kCell + 4 * gap}, dpr);
-    int64_t k = 0;
-    auto repaint = [&] {
-        page.fill(QColor(8, 8, 12));
-        QPainter p(&page);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        for (int i = 0; i < 30; ++i) {
-            const QRectF r((i % 6) * (kCell + gap), (i / 6) * (kCell + gap), kCell, kCell);
-            FaceContext ctx(*states[size_t(i)], cache);
-            FaceRegistry::shared().make(kVellmoreMeters[i % 2], vellmoreInputs(i % 2, (i / 2) % 2 == 0, k + i))
-                ->paint(p, r, ctx);
-        }
-        ++k;
-        clock.advance(0.01);
+    paint::Ticker ticker(clock);
+    auto cellFace = [](int i, int64_t k) {
+        return std::pair {QString::fromLatin1(kVellmoreMeters[i % 2]), vellmoreInputs(i % 2, (i / 2) % 2 == 0, k + i)};
     };
-    repaint();  // warms the layer cache
-    const auto misses = cache.stats().misses;
-    for (auto _ : state)
-        repaint();
-    state.counters["misses"] = double(cache.stats().misses - misses) / double(state.iterations());
+    bench::FacePage page(ticker, dpr, [&](int i) { return cellFace(i, 0); });
+    page.repaint();  // warms the layer cache
+    const auto misses = paint::LayerCache::shared().stats().misses;
+    int64_t k = 0;
+    for (auto _ : state) {
+        ++k;
+        for (int i = 0; i < 30; ++i)
+            page.cell(i).setInputs(cellFace(i, k).second);
+        page.repaint();
+        clock.advance(0.01);
+    }
+    state.counters["misses"] = double(paint::LayerCache::shared().stats().misses - misses) / double(state.iterations());
     state.SetLabel(dpr > 1 ? "both meters, both looks, 30 cells, ratio 2" : "both meters, both looks, 30 cells, ratio 1");
 }
 BENCHMARK(BM_VellmorePage30)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);

@@ -80,13 +80,17 @@ void paintEdgeLight(QPainter& p, QSizeF size, double m)
     const QRectF r(QPointF(0, 0), size);
     QPainterPath edge;
     edge.addRect(r);
-    const double wide = std::max(0.045 * m, 4.0);
-    withBlur(p, std::max(0.035 * m, 3.0), [&](QPainter& q) {
-        strokePath(q, edge, makePen(linearGradient(r, {0.5, 0}, {0.5, 1},
-                                                   evenStops({rgbF(0.0, 0.65, 1.0, 0.85), rgbF(0.0, 0.45, 0.95, 0.55),
-                                                              rgbF(0.0, 0.35, 0.9, 0.4)})),
-                                    wide));
-    }, r.adjusted(-wide, -wide, wide, wide));
+    const double wide = std::max(0.045 * m, 4.0), blur = std::max(0.035 * m, 3.0);
+    const double reach = wide / 2 + 1.5 * blur + 2;
+    // A soft band: half the resolution shows it the same for a quarter of the cost.
+    withReducedResolution(p, 2, [&](QPainter& q) {
+        withBlur(q, blur, [&](QPainter& t) {
+            strokePath(t, edge, makePen(linearGradient(r, {0.5, 0}, {0.5, 1},
+                                                       evenStops({rgbF(0.0, 0.65, 1.0, 0.85), rgbF(0.0, 0.45, 0.95, 0.55),
+                                                                  rgbF(0.0, 0.35, 0.9, 0.4)})),
+                                        wide));
+        }, r.adjusted(-wide, -wide, wide, wide));
+    }, r.adjusted(-reach, -reach, reach, reach));
     drawPlusLighter(p, r, [&](QPainter& q) {
         strokePath(q, edge, makePen(linearGradient(r, {0, 0}, {1, 1},
                                                    {{0, rgbF(0.35, 0.8, 1.0, 0.85)}, {1, rgbF(0.05, 0.55, 1.0, 0.65)}}),
@@ -110,11 +114,8 @@ void SingleStereoMeterWindow::paint(QPainter& p, NeedleAnimator& needle, LayerCa
                                           channelName, scaleConfig.minAngle, scaleConfig.maxAngle, lampLit);
     drawCachedLayer(p, backKey, frame, [&](QPainter& lp) { paintBack(lp, *this, g, lampLit); }, cache);
 
-    const QPainterPath blade = TaperedNeedleShape {g.pivot, g.needleLength, g.needleBaseWidth}.path();
-    const QLinearGradient fill = linearGradient(frame, {0.5, 1}, {0.5, 0},
-                                                evenStops({rgbF(0.12, 0.12, 0.15), rgbF(1.0, 0.38, 0), rgbF(1.0, 0.12, 0)}));
-    drawTurnedNeedle(p, needle, {needleAngle(), g.pivot, kNeedleSeconds}, blade, fill,
-                     Shadow {rgbF(1.0, 0.3, 0, 0.65), 1.8, {}}, cache);
+    drawVellmoreNeedle(p, needle, {needleAngle(), g.pivot, kNeedleSeconds}, {g.pivot, g.needleLength, g.needleBaseWidth},
+                       frame, 1.8, cache);
 
     PivotCap cap;
     cap.center = g.pivot;

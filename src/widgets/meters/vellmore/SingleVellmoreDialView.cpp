@@ -103,12 +103,8 @@ void SingleVellmoreDialView::paint(QPainter& p, NeedleAnimator& needle, LayerCac
     // What turns below the window is hidden by the bezel; cut it there so
     // small dials do not show it below their frame.
     p.setClipRect(QRectF(QPointF(0, 0), win), Qt::IntersectClip);
-    const QPainterPath blade = TaperedNeedleShape {g.pivot, g.needleLength, g.needleBaseWidth}.path();
-    const QLinearGradient fill = linearGradient(
-        QRectF(QPointF(0, 0), win), {0.5, 1}, {0.5, 0},
-        evenStops({rgbF(0.12, 0.12, 0.15), rgbF(1.0, 0.38, 0), rgbF(1.0, 0.12, 0)}));
-    drawTurnedNeedle(p, needle, {needleAngle(), g.pivot, NeedleAnimator::kVUDuration}, blade, fill,
-                     Shadow {rgbF(1.0, 0.3, 0, 0.65), 2, {}}, cache);
+    drawVellmoreNeedle(p, needle, {needleAngle(), g.pivot, NeedleAnimator::kVUDuration},
+                       {g.pivot, g.needleLength, g.needleBaseWidth}, QRectF(QPointF(0, 0), win), 2, cache);
 
     PivotCap cap;
     cap.center = g.pivot;

@@ -107,11 +107,8 @@ void paintFace(QPainter& p, const SystemMonitorVellmoreMeterView& v, QSizeF wind
         drawLine(p, v.scoreBox(window), v.text, score);
     }
 
-    const QPainterPath blade = TaperedNeedleShape {g.pivot, g.needleLength, g.needleBaseWidth}.path();
-    const QLinearGradient fill = linearGradient(frame, {0.5, 1}, {0.5, 0},
-                                                evenStops({rgbF(0.12, 0.12, 0.15), rgbF(1.0, 0.38, 0), rgbF(1.0, 0.12, 0)}));
-    drawTurnedNeedle(p, needle, {v.needleAngle(), g.pivot, v.interval}, blade, fill,
-                     Shadow {rgbF(1.0, 0.3, 0, 0.65), 2, {}}, cache);
+    drawVellmoreNeedle(p, needle, {v.needleAngle(), g.pivot, v.interval}, {g.pivot, g.needleLength, g.needleBaseWidth},
+                       frame, 2, cache);
 
     PivotCap cap;
     cap.center = g.pivot;

@@ -1,5 +1,9 @@
 #include "widgets/meters/vellmore/TaperedNeedleShape.h"
 
+#include "paint/Effects.h"
+#include "paint/Gradients.h"
+#include "paint/Pens.h"
+
 namespace kestrune {
 
 QPainterPath TaperedNeedleShape::path() const
@@ -13,6 +17,16 @@ QPainterPath TaperedNeedleShape::path() const
     p.lineTo(px, py + hb);
     p.closeSubpath();
     return p;
+}
+
+void drawVellmoreNeedle(QPainter& p, paint::NeedleAnimator& needle, const VUMeterNeedleModifier& turn,
+                        const TaperedNeedleShape& shape, const QRectF& frame, double glowRadius,
+                        paint::LayerCache& cache)
+{
+    using namespace paint;
+    const QLinearGradient fill = linearGradient(frame, {0.5, 1}, {0.5, 0},
+                                                evenStops({rgbF(0.12, 0.12, 0.15), rgbF(1.0, 0.38, 0), rgbF(1.0, 0.12, 0)}));
+    drawTurnedNeedle(p, needle, turn, shape.path(), fill, Shadow {rgbF(1.0, 0.3, 0, 0.65), glowRadius, {}}, cache);
 }
 
 } // namespace kestrune

@@ -1,4 +1,10 @@
 #pragma once
+#include "paint/Animation.h"
+#include "paint/LayerCache.h"
+#include "widgets/meters/VUMeterNeedleModifier.h"
+
+#include <QLinearGradient>
+#include <QPainter>
 #include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
@@ -19,5 +25,12 @@ struct TaperedNeedleShape {
 
     bool operator==(const TaperedNeedleShape&) const = default;
 };
+
+// A Vellmore needle turned by turn: filled dark at frame's bottom edge,
+// orange half way up and red at its top edge (the window it swings in),
+// glowing orange by glowRadius.
+void drawVellmoreNeedle(QPainter& p, paint::NeedleAnimator& needle, const VUMeterNeedleModifier& turn,
+                        const TaperedNeedleShape& shape, const QRectF& frame, double glowRadius,
+                        paint::LayerCache& cache = paint::LayerCache::shared());
 
 } // namespace kestrune

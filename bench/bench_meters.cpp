@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <vector>
@@ -123,6 +124,10 @@ FaceInputs vellmoreInputs(int meter, bool black, int64_t k)
 
 const char* const kVellmoreMeters[] = {"SystemMonitorWidgetView", "meters.vellmoreVU"};
 
+// The fastest of the repetitions (--benchmark_repetitions=5): on a shared
+// machine the others mostly measure the neighbours.
+double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
 void BM_VellmoreAfterValueChange(benchmark::State& state)
 {
     const int meter = int(state.range(0));
@@ -157,6 +162,7 @@ void BM_VellmoreAfterValueChange(benchmark::State& state)
 }
 BENCHMARK(BM_VellmoreAfterValueChange)
     ->ArgsProduct({{0, 1}, {1, 0}, {1, 2}, {0, 1}})
+    ->ComputeStatistics("min", fastest)
     ->Unit(benchmark::kMicrosecond);
 
 // Through the grid's cells, which draw a face anew when its figure changes.
@@ -182,7 +188,7 @@ void BM_VellmorePage30(benchmark::State& state)
     state.counters["misses"] = double(paint::LayerCache::shared().stats().misses - misses) / double(state.iterations());
     state.SetLabel(dpr > 1 ? "both meters, both looks, 30 cells, ratio 2" : "both meters, both looks, 30 cells, ratio 1");
 }
-BENCHMARK(BM_VellmorePage30)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VellmorePage30)->Arg(1)->Arg(2)->ComputeStatistics("min", fastest)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

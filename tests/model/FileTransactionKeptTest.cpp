@@ -56,8 +56,9 @@ TEST_F(KeptTransaction, FinishedDestroyedOrRecoveredItForgetsTheOldFiles)
             tx.reset();
         EXPECT_EQ(readFile(at("a.png")), "new") << way;
         EXPECT_TRUE(workFolders().isEmpty()) << way;
-        if (tx)
+        if (tx) {
             EXPECT_FALSE(tx->revert()) << "its old files are gone";
+        }
     }
 }
 

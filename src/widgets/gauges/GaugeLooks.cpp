@@ -1,6 +1,8 @@
 #include "widgets/gauges/GaugeLooks.h"
 
 #include "widgets/meters/vellmore/SystemMonitorVellmoreMeterView.h"
+#include "widgets/gauges/looks/BigNumberLook.h"
+#include "widgets/gauges/looks/TextReadoutLook.h"
 
 namespace kestrune {
 
@@ -11,6 +13,8 @@ void addGaugeLooks(GaugeLookTable& table)
     //   table.setMeter(Brand::Vellmore, &makeVellmoreMeter);
     (void)table;
     table.setMeter(Brand::Vellmore, &makeVellmoreMeter);
+    table.addPlainLook(GaugeLook::Text, &textReadoutView);
+    table.addPlainLook(GaugeLook::BigNumber, &bigNumberView);
 }
 
 GaugeLookTable& GaugeLookTable::shared()

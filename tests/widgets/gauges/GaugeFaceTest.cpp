@@ -104,8 +104,12 @@ TEST(GaugeFace, PlainLooksPlugInAndFallBackToTheRing)
     GaugeLookTable table;
     const SystemMonitorWidgetFace before(SystemMonitorWidgetView::fromInputs(gauge("cpu", "text", 50, "50%")), table);
     EXPECT_EQ(before.look(), GaugeLook::Ring) << "not built yet: the ring";
-    const QImage ring = drawGauge(gauge("cpu", "text", 50, "50%"));
-    EXPECT_EQ(ring, drawGauge(gauge("cpu", "ring", 50, "50%")));
+    {
+        paint::SteppedClock clock;
+        FaceState state(clock);
+        paint::LayerCache cache;
+        EXPECT_EQ(drawFace(before, {100, 100}, state, cache), drawGauge(gauge("cpu", "ring", 50, "50%")));
+    }
 
     std::optional<GaugeLayout> seen;
     EXPECT_FALSE(table.addPlainLook(GaugeLook::Ring, [](QPainter&, const GaugeLookContext&) {}))

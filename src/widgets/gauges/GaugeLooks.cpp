@@ -1,6 +1,7 @@
 #include "widgets/gauges/GaugeLooks.h"
 
 #include "widgets/meters/vellmore/SystemMonitorVellmoreMeterView.h"
+#include "widgets/gauges/looks/BarGaugeLook.h"
 #include "widgets/gauges/looks/BigNumberLook.h"
 #include "widgets/gauges/looks/TextReadoutLook.h"
 
@@ -15,6 +16,7 @@ void addGaugeLooks(GaugeLookTable& table)
     table.setMeter(Brand::Vellmore, &makeVellmoreMeter);
     table.addPlainLook(GaugeLook::Text, &textReadoutView);
     table.addPlainLook(GaugeLook::BigNumber, &bigNumberView);
+    table.addPlainLook(GaugeLook::Bar, &barGaugeView);
 }
 
 GaugeLookTable& GaugeLookTable::shared()

@@ -3,6 +3,7 @@
 #include "widgets/meters/vellmore/SystemMonitorVellmoreMeterView.h"
 #include "widgets/gauges/looks/BarGaugeLook.h"
 #include "widgets/gauges/looks/BigNumberLook.h"
+#include "widgets/gauges/looks/DashboardGaugeLook.h"
 #include "widgets/gauges/looks/TextReadoutLook.h"
 
 namespace kestrune {
@@ -17,6 +18,7 @@ void addGaugeLooks(GaugeLookTable& table)
     table.addPlainLook(GaugeLook::Text, &textReadoutView);
     table.addPlainLook(GaugeLook::BigNumber, &bigNumberView);
     table.addPlainLook(GaugeLook::Bar, &barGaugeView);
+    table.addPlainLook(GaugeLook::Dashboard, &dashboardGaugeView);
 }
 
 GaugeLookTable& GaugeLookTable::shared()

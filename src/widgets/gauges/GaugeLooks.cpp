@@ -4,6 +4,7 @@
 #include "widgets/gauges/looks/BarGaugeLook.h"
 #include "widgets/gauges/looks/BigNumberLook.h"
 #include "widgets/gauges/looks/DashboardGaugeLook.h"
+#include "widgets/gauges/looks/DotMeterLook.h"
 #include "widgets/gauges/looks/TextReadoutLook.h"
 
 namespace kestrune {
@@ -19,6 +20,7 @@ void addGaugeLooks(GaugeLookTable& table)
     table.addPlainLook(GaugeLook::BigNumber, &bigNumberView);
     table.addPlainLook(GaugeLook::Bar, &barGaugeView);
     table.addPlainLook(GaugeLook::Dashboard, &dashboardGaugeView);
+    table.addPlainLook(GaugeLook::Dots, &dotMeterView);
 }
 
 GaugeLookTable& GaugeLookTable::shared()

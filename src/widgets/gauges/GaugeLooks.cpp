@@ -6,6 +6,7 @@
 #include "widgets/gauges/looks/DashboardGaugeLook.h"
 #include "widgets/gauges/looks/DotMeterLook.h"
 #include "widgets/gauges/looks/TextReadoutLook.h"
+#include "widgets/gauges/looks/WaveFillLook.h"
 
 namespace kestrune {
 
@@ -21,6 +22,7 @@ void addGaugeLooks(GaugeLookTable& table)
     table.addPlainLook(GaugeLook::Bar, &barGaugeView);
     table.addPlainLook(GaugeLook::Dashboard, &dashboardGaugeView);
     table.addPlainLook(GaugeLook::Dots, &dotMeterView);
+    table.addPlainLook(GaugeLook::Wave, &waveFillView);
 }
 
 GaugeLookTable& GaugeLookTable::shared()

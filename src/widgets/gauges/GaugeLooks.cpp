@@ -3,6 +3,7 @@
 #include "widgets/meters/vellmore/SystemMonitorVellmoreMeterView.h"
 #include "widgets/gauges/looks/BarGaugeLook.h"
 #include "widgets/gauges/looks/BigNumberLook.h"
+#include "widgets/gauges/looks/CyberpunkPanelLook.h"
 #include "widgets/gauges/looks/DashboardGaugeLook.h"
 #include "widgets/gauges/looks/DotMeterLook.h"
 #include "widgets/gauges/looks/TextReadoutLook.h"
@@ -23,6 +24,7 @@ void addGaugeLooks(GaugeLookTable& table)
     table.addPlainLook(GaugeLook::Dashboard, &dashboardGaugeView);
     table.addPlainLook(GaugeLook::Dots, &dotMeterView);
     table.addPlainLook(GaugeLook::Wave, &waveFillView);
+    table.addPlainLook(GaugeLook::Cyberpunk, &cyberpunkPanelView);
 }
 
 GaugeLookTable& GaugeLookTable::shared()

@@ -6,6 +6,7 @@
 #include "widgets/gauges/looks/CyberpunkPanelLook.h"
 #include "widgets/gauges/looks/DashboardGaugeLook.h"
 #include "widgets/gauges/looks/DotMeterLook.h"
+#include "widgets/gauges/looks/MinimalRingLook.h"
 #include "widgets/gauges/looks/TextReadoutLook.h"
 #include "widgets/gauges/looks/WaveFillLook.h"
 
@@ -25,6 +26,7 @@ void addGaugeLooks(GaugeLookTable& table)
     table.addPlainLook(GaugeLook::Dots, &dotMeterView);
     table.addPlainLook(GaugeLook::Wave, &waveFillView);
     table.addPlainLook(GaugeLook::Cyberpunk, &cyberpunkPanelView);
+    table.addPlainLook(GaugeLook::Minimal, &minimalRingView);
 }
 
 GaugeLookTable& GaugeLookTable::shared()

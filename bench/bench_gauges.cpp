@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -33,7 +34,16 @@ const Look kLooks[] = {
     {"crt", "disk", "", 58.8, "FREE / TOTAL", 0},       {"tachometer", "cpu", "tachometer", 38.5, "38.5%", 0},
     {"eq_bars", "cpu_core", "eq_bars", 38.5, "38.5%", 16}, {"linear_led", "mem", "linear_led", 58, "58.0%", 0},
     {"radar", "wifi", "radar", 79, "-45 dBm", 0},       {"power_cell", "bat", "power_cell", 85, "\u26A1\uFE0F 85%", 0},
+    {"text", "cpu", "text", 38.5, "38.5%", 0},          {"text per core", "cpu_core", "text", 38.5, "38.5%", 16},
+    {"bignumber", "wifi", "bignumber", 79, "-45 dBm", 0}, {"bar", "bat", "bar", 85, "\u26A1\uFE0F 85%", 0},
+    {"bar per core", "cpu_core", "bar", 38.5, "38.5%", 16}, {"dashboard", "cpu", "dashboard", 38.5, "38.5%", 0},
+    {"dashboard per core", "cpu_core", "dashboard", 38.5, "38.5%", 16}, {"dots", "mem", "dots", 58, "58.0%", 0},
+    {"dots per core", "cpu_core", "dots", 38.5, "38.5%", 16}, {"wave", "wifi", "wave", 79, "-45 dBm", 0},
+    {"wave per core", "cpu_core", "wave", 38.5, "38.5%", 16}, {"cyberpunk", "gpu", "cyberpunk", 24, "24.0%", 0},
+    {"cyberpunk per core", "cpu_core", "cyberpunk", 38.5, "38.5%", 16}, {"minimal", "cpu", "minimal", 38.5, "38.5%", 0},
+    {"minimal per core", "cpu_core", "minimal", 38.5, "38.5%", 16},
 };
+constexpr int kLookCount = int(std::size(kLooks));
 
 FaceInputs inputsOf(const Look& l, int salt = 0)
 {
@@ -81,8 +91,8 @@ void BM_GaugeLook(benchmark::State& state)
 double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 BENCHMARK(BM_GaugeLook)
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {0, 1}, {1}})
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {0}, {2}})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, kLookCount - 1, 1), {0, 1}, {1}})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, kLookCount - 1, 1), {0}, {2}})
     ->ComputeStatistics("min", fastest)
     ->Unit(benchmark::kMicrosecond);
 
@@ -95,14 +105,14 @@ void BM_GaugePage30(benchmark::State& state)
     const bool redraw = state.range(1) != 0;
     paint::SteppedClock clock;
     paint::Ticker ticker(clock);
-    bench::FacePage page(ticker, dpr, [](int i) { return std::pair {views::SystemMonitorWidget, inputsOf(kLooks[i % 8], i)}; });
+    bench::FacePage page(ticker, dpr, [](int i) { return std::pair {views::SystemMonitorWidget, inputsOf(kLooks[i % kLookCount], i)}; });
     page.repaint();  // warms the layer cache
     int round = 0;
     for (auto _ : state) {
         ++round;
         if (redraw)  // another look each round: nothing comes from a still picture or a spring
             for (int i = 0; i < 30; ++i)
-                page.cell(i).setFace(views::SystemMonitorWidget, inputsOf(kLooks[(i + round) % 8], i + round));
+                page.cell(i).setFace(views::SystemMonitorWidget, inputsOf(kLooks[(i + round) % kLookCount], i + round));
         page.repaint();
     }
     state.SetLabel(std::string(redraw ? "30 cells drawn anew" : "30 cells") + (dpr > 1 ? ", ratio 2" : ", ratio 1"));

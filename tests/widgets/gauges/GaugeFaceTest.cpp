@@ -136,16 +136,7 @@ TEST(GaugeFace, DrawsWhereTheCellPutsIt)
 {
     // A face drawn at an offset lands there, as inside the editor's grid.
     const SystemMonitorWidgetFace face(SystemMonitorWidgetView::fromInputs(gauge("cpu", "tachometer", 50)));
-    QImage img(300, 200, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    {
-        QPainter p(&img);
-        p.setRenderHint(QPainter::Antialiasing);
-        paint::SteppedClock clock;
-        FaceState state(clock);
-        FaceContext ctx(state);
-        face.paint(p, QRectF(100, 50, 120, 120), ctx);
-    }
+    const QImage img = drawFaceAt(face, {300, 200}, QRectF(100, 50, 120, 120));
     EXPECT_EQ(img.pixelColor(90, 100).alpha(), 0);
     EXPECT_EQ(img.pixelColor(110, 150), QColor(13, 15, 20)) << "the bezel's panel";
     EXPECT_EQ(img.pixelColor(230, 100).alpha(), 0);

@@ -16,23 +16,7 @@ using paint::SteppedClock;
 
 namespace {
 
-// One cell's state over several drawings, as FaceCell keeps it.
-struct Cell {
-    SteppedClock clock;
-    FaceState state {clock};
-    paint::LayerCache cache;
-
-    Cell() { state.setLook(QStringLiteral("SystemMonitorWidgetView")); }
-
-    // Draws the inputs once; returns the frame the face then wants.
-    double show(const FaceInputs& in, QSizeF size = {100, 100}, QImage* out = nullptr)
-    {
-        const SystemMonitorWidgetFace face(SystemMonitorWidgetView::fromInputs(in));
-        const QImage img = drawFace(face, size, state, cache);
-        if (out)
-            *out = img;
-        return face.nextFrameTime(FaceContext(state, cache));
-    }
+struct Cell : GaugeCell {
     paint::Spring& ringArc() { return state.spring(RingGaugeGeometry::kArcElement, RingGaugeGeometry::kSpring); }
     paint::NeedleAnimator& needle() { return state.needle(TachometerGaugeView::kNeedleElement); }
 };

@@ -44,6 +44,41 @@ inline QImage drawGauge(const FaceInputs& in, QSizeF size = {100, 100})
     return drawFace(SystemMonitorWidgetFace(SystemMonitorWidgetView::fromInputs(in)), size, state, cache);
 }
 
+// A fresh cell's face drawn at rect on a transparent canvas, as a grid
+// cell places it among others.
+inline QImage drawFaceAt(const WidgetFace& face, QSize canvas, const QRectF& rect)
+{
+    QImage img(canvas, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    paint::SteppedClock clock;
+    FaceState state(clock);
+    paint::LayerCache cache;
+    FaceContext ctx(state, cache);
+    face.paint(p, rect, ctx);
+    return img;
+}
+
+// One cell's state over several drawings, as FaceCell keeps it.
+struct GaugeCell {
+    paint::SteppedClock clock;
+    FaceState state {clock};
+    paint::LayerCache cache;
+
+    GaugeCell() { state.setLook(QStringLiteral("SystemMonitorWidgetView")); }
+
+    // Draws the inputs once; returns the frame the face then wants.
+    double show(const FaceInputs& in, QSizeF size = {100, 100}, QImage* out = nullptr)
+    {
+        const SystemMonitorWidgetFace face(SystemMonitorWidgetView::fromInputs(in));
+        const QImage img = drawFace(face, size, state, cache);
+        if (out)
+            *out = img;
+        return face.nextFrameTime(FaceContext(state, cache));
+    }
+};
+
 // The colour at a point, un-premultiplied; over black when it is translucent.
 inline QColor at(const QImage& img, QPointF p) { return img.pixelColor(int(p.x()), int(p.y())); }
 inline int brightness(QColor c) { return std::max({c.red(), c.green(), c.blue()}); }

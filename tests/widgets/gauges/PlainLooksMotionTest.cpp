@@ -13,20 +13,7 @@ using paint::SteppedClock;
 
 namespace {
 
-struct Cell {
-    SteppedClock clock;
-    FaceState state {clock};
-    paint::LayerCache cache;
-
-    Cell() { state.setLook(QStringLiteral("SystemMonitorWidgetView")); }
-
-    double show(const FaceInputs& in, QSizeF size = {100, 100})
-    {
-        const SystemMonitorWidgetFace face(SystemMonitorWidgetView::fromInputs(in));
-        drawFace(face, size, state, cache);
-        return face.nextFrameTime(FaceContext(state, cache));
-    }
-};
+using Cell = GaugeCell;
 
 FaceInputs cores(const char* format, std::vector<double> values)
 {

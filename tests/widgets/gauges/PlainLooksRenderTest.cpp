@@ -179,17 +179,7 @@ TEST(PlainLookRender, ManyCoresStayInsideTheWidget)
     const std::vector<double> loads(32, 100);
     for (const char* format : {"text", "cyberpunk"}) {
         const SystemMonitorWidgetFace face(SystemMonitorWidgetView::fromInputs(perCore("cpu_core", format, 50, loads)));
-        QImage img(200, 200, QImage::Format_ARGB32_Premultiplied);
-        img.fill(Qt::transparent);
-        {
-            QPainter p(&img);
-            p.setRenderHint(QPainter::Antialiasing);
-            paint::SteppedClock clock;
-            FaceState state(clock);
-            paint::LayerCache cache;
-            FaceContext ctx(state, cache);
-            face.paint(p, QRectF(60, 60, 80, 80), ctx);
-        }
+        const QImage img = drawFaceAt(face, {200, 200}, QRectF(60, 60, 80, 80));
         const QRect widget(60, 60, 80, 80);
         int inside = 0, outside = 0;
         for (int y = 0; y < 200; ++y)

@@ -121,6 +121,7 @@ TEST(DashboardGauge, SizesAndNeedles)
     EXPECT_DOUBLE_EQ(needle.bottom(), 58) << "its foot on the centre";
     EXPECT_DOUBLE_EQ(needle.center().x(), 50);
     EXPECT_DOUBLE_EQ(DashboardGeometry::readoutCentreY(centre, l.radius), 58 + 24);
+    EXPECT_EQ(DashboardGeometry::boltCentre({50, 76}, 100), QPointF(50, 41)) << "above the figure";
 
     EXPECT_DOUBLE_EQ(DashboardGeometry::needleAngle(0), -90);
     EXPECT_DOUBLE_EQ(DashboardGeometry::needleAngle(0.5), 0);
@@ -227,6 +228,7 @@ TEST(CyberpunkPanel, OutlineSegmentsAndBars)
     EXPECT_EQ(CyberpunkGeometry::panelFrame(wide.box, wide.panelWidth, wide.panelHeight), QRectF(52.5, 2.5, 95, 95));
     EXPECT_EQ(CyberpunkGeometry::readoutCentre(wide.box, wide.panelHeight, false), QPointF(100, 50 - 14.25));
     EXPECT_EQ(CyberpunkGeometry::readoutCentre(wide.box, wide.panelHeight, true), QPointF(100, 50 - 9.5));
+    EXPECT_EQ(CyberpunkGeometry::boltCentre({50, 30}, 100), QPointF(50, 63)) << "below the figure";
 }
 
 TEST(MinimalRing, RingsAndFigure)
@@ -242,6 +244,8 @@ TEST(MinimalRing, RingsAndFigure)
         EXPECT_NEAR(MinimalRingGeometry::ringOpacity(i), opacities[i], 1e-12) << i;
     EXPECT_DOUBLE_EQ(MinimalRingGeometry::figureSize("wifi", 100), 18);
     EXPECT_DOUBLE_EQ(MinimalRingGeometry::figureSize("cpu", 100), 28);
+    EXPECT_DOUBLE_EQ(MinimalRingGeometry::figureWidth(95), 74.1);
+    EXPECT_EQ(MinimalRingGeometry::boltCentre({50, 56}, 100), QPointF(50, 80)) << "below the figure";
 }
 
 TEST(PlainLooks, StackCentresItsItems)

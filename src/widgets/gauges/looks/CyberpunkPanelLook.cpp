@@ -171,7 +171,7 @@ void readout(QPainter& p, const GaugeLookContext& c, const QColor& level)
         looks::drawWrappedAt(p, figure, text, centre.x(), tops[0] + (fh - looks::wrappedHeight(figure, text, width)) / 2,
                              width);
     if (bolt)
-        looks::drawBolt(p, *bolt, boltText, QPointF(centre.x(), tops[0] + fh / 2 + 0.33 * m), width);
+        looks::drawBolt(p, *bolt, boltText, CyberpunkGeometry::boltCentre(QPointF(centre.x(), tops[0] + fh / 2), m), width);
     if (showCaption)
         looks::drawWrappedAt(p, caption, label, centre.x(), tops[1], width);
 }

@@ -35,6 +35,8 @@ struct CyberpunkGeometry {
     static std::vector<QRectF> coreBars(const QRectF& box, double pw, double ph, const std::vector<double>& fractions);
     // The readout's centre: 0.1 ph above the widget's centre per core, 0.15 ph in single mode.
     static QPointF readoutCentre(const QRectF& box, double ph, bool perCore);
+    // A charging battery's bolt, 0.33 m below the figure's centre.
+    static QPointF boltCentre(QPointF figureCentre, double m) { return figureCentre + QPointF(0, 0.33 * m); }
 };
 
 } // namespace kestrune

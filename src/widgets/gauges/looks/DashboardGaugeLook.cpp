@@ -66,7 +66,7 @@ void dashboardFigure(QPainter& p, const GaugeLookContext& c, const QRectF& line)
     const double m = c.layout.m;
     drawLine(p, line, v.displayText(), figureStyle(m));
     if (const auto bolt = v.chargingSymbol())
-        looks::drawBolt(p, *bolt, looks::boltStyle(0.2 * m, {figureShadow()}), line.center() - QPointF(0, 0.35 * m),
+        looks::drawBolt(p, *bolt, looks::boltStyle(0.2 * m, {figureShadow()}), DashboardGeometry::boltCentre(line.center(), m),
                         line.width());
 }
 

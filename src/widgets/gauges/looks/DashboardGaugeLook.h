@@ -29,6 +29,8 @@ struct DashboardGeometry {
     static double coreNeedleOpacity(int i);
     // The readout's centre line, 0.6 r below the gauge's centre.
     static double readoutCentreY(QPointF centre, double radius) { return centre.y() + 0.6 * radius; }
+    // A charging battery's bolt, 0.35 m above the figure's centre.
+    static QPointF boltCentre(QPointF figureCentre, double m) { return figureCentre - QPointF(0, 0.35 * m); }
 };
 
 } // namespace kestrune

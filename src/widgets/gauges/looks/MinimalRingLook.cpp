@@ -48,7 +48,7 @@ void centreStack(QPainter& p, const GaugeLookContext& c, QPointF centre, double 
     const QRectF figureArea(centre.x() - figureWidth / 2, tops.back(), figureWidth, area);
     drawLine(p, figureArea, text, figure);
     if (symbol)
-        looks::drawBolt(p, *symbol, bolt, figureArea.center() + QPointF(0, 0.24 * m), figureWidth);
+        looks::drawBolt(p, *symbol, bolt, MinimalRingGeometry::boltCentre(figureArea.center(), m), figureWidth);
 }
 
 } // namespace

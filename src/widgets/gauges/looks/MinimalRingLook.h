@@ -1,6 +1,7 @@
 #pragma once
 #include "widgets/gauges/GaugeLooks.h"
 
+#include <QPointF>
 #include <QString>
 #include <algorithm>
 
@@ -22,6 +23,8 @@ struct MinimalRingGeometry {
     static double figureSize(const QString& type, double m) { return (type == u"wifi" ? 0.18 : 0.28) * m; }
     // The figure's frame takes at most this much of the ring's width.
     static double figureWidth(double s) { return 0.78 * s; }
+    // A charging battery's bolt, 0.24 m below the figure's centre.
+    static QPointF boltCentre(QPointF figureCentre, double m) { return figureCentre + QPointF(0, 0.24 * m); }
 };
 
 } // namespace kestrune

@@ -125,7 +125,7 @@ std::vector<FaceInputs> lookSamples(const QString& format)
         int cores;
     } kinds[] = {{"cpu", 0}, {"cpu_core", 4}, {"cpu_core", 16}, {"wifi", 0}, {"bat", 0}, {"disk", 0}};
     for (const auto& k : kinds)
-        for (double v : {0.0, 38.5, 85.0, 150.0}) {
+        for (double v : {0.0, 38.5, 85.0, 90.0, 150.0}) {
             FaceInputs in = sampleOf(QString::fromLatin1(k.kind), v, k.cores);
             in.format = format;
             out.push_back(in);
@@ -161,7 +161,7 @@ void registerGaugeFaces(FaceRegistry& registry)
     for (const QString& format : formats) {
         FaceEntry e {QStringLiteral("gauges.") + format, QStringLiteral("gauges"), make, {QSizeF(120, 120)},
                      lookSamples(format == u"default" ? QString() : format)};
-        e.sampleColumns = 4;
+        e.sampleColumns = 5;
         registry.add(std::move(e));
     }
 }

@@ -46,7 +46,7 @@ int folderSize(const QString& name)
     return ok ? n : -1;
 }
 
-QString largestThemeFile(const QString& theme, const QString& name)
+QString largestThemeFile(const QString& theme, const QString& name, const QStringList& contexts)
 {
     QString best;
     int bestSize = -1;
@@ -58,13 +58,17 @@ QString largestThemeFile(const QString& theme, const QString& name)
             const int size = folderSize(sizeDir);
             if (size <= bestSize)
                 continue;
-            for (const char* ext : {".png", ".svg"}) {
-                const QString file = themeDir.filePath(sizeDir + QStringLiteral("/apps/") + name + QLatin1String(ext));
-                if (QFileInfo(file).isFile()) {
-                    best = file;
-                    bestSize = size;
-                    break;
+            for (const QString& context : contexts) {
+                for (const char* ext : {".png", ".svg"}) {
+                    const QString file = themeDir.filePath(sizeDir + u'/' + context + u'/' + name + QLatin1String(ext));
+                    if (QFileInfo(file).isFile()) {
+                        best = file;
+                        bestSize = size;
+                        break;
+                    }
                 }
+                if (bestSize == size)
+                    break;
             }
         }
     }
@@ -109,7 +113,7 @@ PresetApp softwareCentre()
     return {fallback, std::nullopt};
 }
 
-QImage themeIcon(const QString& name)
+QImage themeIcon(const QString& name, const QStringList& contexts)
 {
     if (name.isEmpty() || name.contains(u'/'))
         return {};
@@ -122,19 +126,22 @@ QImage themeIcon(const QString& name)
                 return image;
         }
     }
-    return themeIconFromFiles(name, theme);
+    return themeIconFromFiles(name, theme, contexts);
 }
 
-QImage themeIconFromFiles(const QString& name, const QString& themeName)
+QImage themeIconFromFiles(const QString& name, const QString& themeName, const QStringList& contexts)
 {
     if (name.isEmpty() || name.contains(u'/'))
         return {};
+    // Without a desktop the platform names no theme, or only hicolor, which
+    // has no icons for file types and folders.
     QStringList themes;
     if (!themeName.isEmpty())
         themes << themeName;
-    themes << QStringLiteral("hicolor");
+    themes << QStringLiteral("Adwaita") << QStringLiteral("hicolor");
+    themes.removeDuplicates();
     for (const QString& theme : themes) {
-        const QString file = largestThemeFile(theme, name);
+        const QString file = largestThemeFile(theme, name, contexts);
         if (!file.isEmpty()) {
             const QImage image = ImageProcessingUtilities::decodeImageFile(file);
             if (!image.isNull())

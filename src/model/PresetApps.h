@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace kestrune {
@@ -29,13 +30,15 @@ QImage applicationIcon(const QString& actionURL);
 QImage entryIcon(const AppEntry& entry);
 
 // A theme icon by name: the current icon theme when the application has
-// one, else the largest image under the XDG icon folders (hicolor) and
-// /usr/share/pixmaps. Null when not found.
-QImage themeIcon(const QString& name);
+// one, else the largest image in the theme's folders of those contexts
+// ("apps", "mimetypes", "places") under the XDG icon folders (Adwaita, then
+// hicolor) and /usr/share/pixmaps. Null when not found.
+QImage themeIcon(const QString& name, const QStringList& contexts = {QStringLiteral("apps")});
 
-// The same from image files alone (the theme named, hicolor, then
+// The same from image files alone (the theme named, Adwaita, hicolor, then
 // /usr/share/pixmaps), never through QIcon and QPixmap: for any thread.
-QImage themeIconFromFiles(const QString& name, const QString& themeName);
+QImage themeIconFromFiles(const QString& name, const QString& themeName,
+                          const QStringList& contexts = {QStringLiteral("apps")});
 QImage entryIconFromFiles(const AppEntry& entry, const QString& themeName);
 
 } // namespace preset_apps

@@ -81,6 +81,13 @@ void BrowserTabScanModel::scanBrowserTabs()
     }
 }
 
+void BrowserTabScanModel::clearScanState()
+{
+    ++generation_;
+    setScanning(false);
+    setErrorMessage(std::nullopt);
+}
+
 void BrowserTabScanModel::applyBrowserTabScanResult(uint64_t generation, const QList<BrowserTabRecord>& tabs,
     const std::optional<QString>& error)
 {

@@ -38,6 +38,9 @@ public:
     // Starts a scan and returns at once. A newer scan wins: the answer of an
     // older one that comes late is dropped.
     void scanBrowserTabs();
+    // Clear's reset: no scan runs (a late answer is dropped) and no error
+    // shows; the tabs found stay.
+    void clearScanState();
 
 signals:
     void browserTabsChanged();

@@ -57,10 +57,11 @@ const QHash<QString, Glyph>& glyphs()
 
 } // namespace
 
-bool drawControlSymbol(QPainter& p, const QString& name, const QRectF& rect, const QColor& color)
+bool drawControlSymbol(QPainter& p, const QString& name, const QRectF& rect, const QColor& color,
+                       paint::FontWeight weight)
 {
     if (paint::hasSymbol(name))
-        return paint::drawSymbol(p, name, rect, color);
+        return paint::drawSymbol(p, name, rect, color, weight);
     const auto it = glyphs().find(name);
     if (it == glyphs().end() || rect.isEmpty())
         return false;

@@ -1,4 +1,6 @@
 #pragma once
+#include "paint/Fonts.h"
+
 #include <QColor>
 #include <QPainter>
 #include <QPainterPath>
@@ -12,7 +14,8 @@ namespace kestrune::controls {
 // Draws a system symbol from the drawing kit, or one of the few the controls
 // draw themselves (chevrons, magnifier, clear mark, check mark). False, with
 // nothing drawn, for a name neither knows.
-bool drawControlSymbol(QPainter& p, const QString& name, const QRectF& rect, const QColor& color);
+bool drawControlSymbol(QPainter& p, const QString& name, const QRectF& rect, const QColor& color,
+                       paint::FontWeight weight = paint::FontWeight::Regular);
 
 // Whether a control shows that the keyboard is on it: it has the focus and
 // the user moved the focus with the keyboard (as the platform styles do).

@@ -148,27 +148,34 @@ void FlatButton::paintEvent(QPaintEvent*)
     const QColor fg = state == State::Pressed && s.kind == Kind::Text ? withOpacity(s.foreground, 0.6) : s.foreground;
     const QRectF inner = QRectF(rect()).marginsRemoved(s.padding);
     const double lh = std::ceil(lineHeight(s.font));
+    const auto symbolBox = [&](double x) { return QRectF(x, inner.center().y() - lh / 2, lh, lh); };
     QRectF labelArea = inner;
-    if (!trailingSymbol_.isEmpty()) {
-        drawControlSymbol(p, trailingSymbol_, QRectF(inner.right() - lh, inner.center().y() - lh / 2, lh, lh), fg);
+    const bool trailing = !trailingSymbol_.isEmpty();
+    const bool trailingAtEnd = trailing && !s.trailingFollowsText;
+    if (trailingAtEnd) {
+        drawControlSymbol(p, trailingSymbol_, symbolBox(inner.right() - lh), fg, s.symbolWeight);
         labelArea.setRight(inner.right() - lh - s.spacing);
     }
     const bool withSymbol = !symbol_.isEmpty();
+    const bool following = trailing && !trailingAtEnd;
     const double gap = withSymbol && !text().isEmpty() ? s.spacing : 0;
-    const double room = std::max(0.0, labelArea.width() - (withSymbol ? lh + gap : 0));
+    const double tail = following ? s.spacing + lh : 0;
+    const double room = std::max(0.0, labelArea.width() - (withSymbol ? lh + gap : 0) - tail);
     const double tw = std::min(room, textWidth(s.font, text()) + 1);
-    const double total = (withSymbol ? lh + gap : 0) + tw;
+    const double total = (withSymbol ? lh + gap : 0) + tw + tail;
     double x = labelArea.left();
     if (s.alignment & Qt::AlignHCenter)
         x = labelArea.center().x() - total / 2;
     else if (s.alignment & Qt::AlignRight)
         x = labelArea.right() - total;
     if (withSymbol) {
-        drawControlSymbol(p, symbol_, QRectF(x, inner.center().y() - lh / 2, lh, lh), fg);
+        drawControlSymbol(p, symbol_, symbolBox(x), fg, s.symbolWeight);
         x += lh + gap;
     }
     if (!text().isEmpty())
         drawLine(p, QRectF(x, inner.top(), tw, inner.height()), text(), {s.font, fg});
+    if (following)
+        drawControlSymbol(p, trailingSymbol_, symbolBox(x + tw + s.spacing), fg, s.symbolWeight);
 }
 
 bool FlatButton::event(QEvent* event)

@@ -1,4 +1,6 @@
 #pragma once
+#include "paint/Fonts.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QFont>
@@ -30,6 +32,10 @@ public:
         QMarginsF padding {8, 8, 8, 8};
         double spacing = 4;  // between symbol and text
         Qt::Alignment alignment = Qt::AlignCenter;
+        paint::FontWeight symbolWeight = paint::FontWeight::Regular;
+        // The trailing symbol follows the text in the aligned label ("PAD 3 ⌄")
+        // instead of sitting at the far end.
+        bool trailingFollowsText = false;
 
         // A fill with the panel's 1-point grey outline (Cancel, Apply, Close, ...).
         static Style filled(const QColor& fill, const QColor& foreground = Qt::white);

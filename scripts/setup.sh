@@ -19,6 +19,7 @@ BUILD_PKGS=(g++ make cmake pkg-config ccache qt6-base-dev qt6-base-dev-tools lib
 RUN_PKGS=(usbmuxd xdg-utils file fonts-dejavu-core fonts-dejavu-extra fonts-noto-color-emoji
   fonts-material-design-icons-iconfont)
 RUN_PKGS+=(tzdata)  # the zones the clocks show, links for old names included
+RUN_PKGS+=(adwaita-icon-theme) # the icons of applications, file types and folders
 # Only the tests: private X and PulseAudio servers and the tools they are
 # driven and checked with.
 TEST_PKGS=(xvfb xauth openbox wmctrl xinput x11-xserver-utils x11-utils pulseaudio pulseaudio-utils sox

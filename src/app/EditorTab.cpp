@@ -4,6 +4,8 @@
 #include "core/SaveToastCenter.h"
 #include "editor/ButtonAssignEditorView.h"
 #include "link/wifi/MultipeerHostManager.h"
+#include "panel/ButtonAssignPanel.h"
+#include "pickers/PanelDrawers.h"
 
 #include <QPointer>
 
@@ -11,6 +13,8 @@ namespace kestrune {
 
 void installEditorTab()
 {
+    ButtonAssignEditorView::setPanelFactory(makeButtonAssignPanel);
+    registerPickerDrawers(PanelParts::shared());
     MainHostView::setContentFactory(HostTab::assign, [](MainHostView& view, MultipeerHostManager& host,
                                                         ConfigManager& config) -> QWidget* {
         QPointer<MainHostView> window(&view);

@@ -306,4 +306,13 @@ void ButtonAssignPanel::bindFocus(controls::TextField* field, FocusableField whi
     });
 }
 
+QWidget* makeButtonAssignPanel(const AssignPanelContext& context, QWidget* parent)
+{
+    auto* model = new ButtonAssignPanelModel(context.model, context.configManager, context.hostManager);
+    auto* panel = new ButtonAssignPanel(*model, parent);
+    // The last child: it goes after the sections that use it.
+    model->setParent(panel);
+    return panel;
+}
+
 } // namespace kestrune

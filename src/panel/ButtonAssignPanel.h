@@ -1,4 +1,5 @@
 #pragma once
+#include "editor/AssignPanelStandIn.h"
 #include "panel/ButtonAssignPanelModel.h"
 #include "panel/PanelLayout.h"
 #include "panel/PanelParts.h"
@@ -96,5 +97,9 @@ private:
     Poster poster_;
     bool anchorRefreshPending_ = false;
 };
+
+// The editor column's panel for the selected PAD (the editor's panel
+// factory): the panel and its model on the editor's model, store and host.
+QWidget* makeButtonAssignPanel(const AssignPanelContext& context, QWidget* parent);
 
 } // namespace kestrune

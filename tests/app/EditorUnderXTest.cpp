@@ -72,6 +72,8 @@ protected:
             doc["pads"].push_back(p.toJson());
         writeFile(home.dataFolder() + "/config.json", json::dump(doc, true));
         openWindow({1200, 740}, {20, 20});
+        // The editor's own keys beside a focused field: the stand-in's label field.
+        ButtonAssignEditorView::setPanelFactory({});
         window->activateWindow();
         ASSERT_TRUE(waitFor([&] { return window->windowHandle()->isExposed() && window->isActiveWindow(); }, 10000));
     }

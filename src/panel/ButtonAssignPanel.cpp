@@ -219,6 +219,9 @@ void ButtonAssignPanel::showMode()
     for (int i = 1; i < int(modeContent_.size()); ++i)
         modeContent_[size_t(i)]->setVisible(index == i);
     slots_[size_t(PanelSlot::Debounce)]->setVisible(index == 0 || index == 1);
+    // Hiding a child that was never shown leaves its box's cached size as it was.
+    functionSlot_->layout()->invalidate();
+    functionSlot_->updateGeometry();
 }
 
 void ButtonAssignPanel::showHeader()

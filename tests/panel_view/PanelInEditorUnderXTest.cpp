@@ -7,6 +7,7 @@
 #include "editor/ButtonAssignEditorView.h"
 #include "panel/ButtonAssignPanel.h"
 #include "support/UnderXFixture.h"
+#include "support/ViewProbe.h"
 #include "widgets/controls/FlatButton.h"
 
 namespace kestrune::test {
@@ -48,6 +49,10 @@ TEST_F(PanelInEditorUnderX, EscapeClosesThePickerFirstAndThenTheSelection)
     view->model().selectPad(store.buttons()[3]);
     ASSERT_TRUE(waitFor([&] { return panel() && panel()->isVisible(); }, 3000));
     EXPECT_EQ(panel()->padButton()->text(), "PAD 4");
+    saveScreenshot(view->grab().toImage(), "editor_with_panel.png");
+    // The FUNCTION slot is as tall as what it shows, not as what the other modes would.
+    QWidget* trigger = panel()->slotWidget(PanelSlot::TriggerBlock);
+    EXPECT_EQ(trigger->parentWidget()->height(), trigger->height());
     ButtonConfig edited = *view->model().draftConfig();
     edited.label = "Unsaved";
     view->model().setDraftConfig(edited);

@@ -8,6 +8,7 @@
 #include "platform/InProcessPeerSession.h"
 #include "platform/SleepWake.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
@@ -118,6 +119,16 @@ inline int runWithQtGui(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     paint::ensureFontsLoaded();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+// The same inside a widget application, for the benchmarks that draw views.
+inline int runWithWidgets(int argc, char** argv)
+{
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -44,9 +44,5 @@ BENCHMARK(BM_PanelRepaint)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     bench::BenchHome home;
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithWidgets(argc, argv);
 }

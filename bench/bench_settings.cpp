@@ -69,9 +69,5 @@ BENCHMARK(BM_RedrawSettingsTab)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     bench::BenchHome home;
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithWidgets(argc, argv);
 }

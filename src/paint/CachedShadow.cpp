@@ -8,13 +8,26 @@ void drawCachedShadowOf(QPainter& p, const QPainterPath& shape, const Shadow& sh
 {
     if (shape.isEmpty() || shadow.color.alpha() == 0)
         return;
+    if (!shadow.offset.isNull()) {
+        // The offset in the painter's units: its linear part must be a turn
+        // with one scale, as a needle's or a hand's is.
+        const QTransform t = p.worldTransform();
+        const double scale2 = t.m11() * t.m11() + t.m12() * t.m12();
+        const bool similar = std::abs(t.m11() - t.m22()) <= 1e-9 * (1 + std::abs(t.m11()))
+            && std::abs(t.m12() + t.m21()) <= 1e-9 * (1 + std::abs(t.m12())) && scale2 > 0 && t.type() <= QTransform::TxRotate;
+        if (!similar) {
+            drawShadowOf(p, shadow, [&](QPainter& r) { r.fillPath(shape, Qt::black); }, shape.boundingRect());
+            return;
+        }
+        // Screen direction d maps back through the transpose of the rotation.
+        const double s = std::sqrt(scale2), ox = shadow.offset.x(), oy = shadow.offset.y();
+        const QPointF local((t.m11() * ox + t.m12() * oy) / s, (t.m21() * ox + t.m22() * oy) / s);
+        drawCachedShadowOf(p, shape.translated(local), Shadow {shadow.color, shadow.radius, {}}, cache);
+        return;
+    }
     auto cast = [&](QPainter& q) {
         drawShadowOf(q, shadow, [&](QPainter& r) { r.fillPath(shape, Qt::black); }, shape.boundingRect());
     };
-    if (!shadow.offset.isNull()) {
-        cast(p);
-        return;
-    }
     const QRectF box = shape.boundingRect();
     if (!std::isfinite(box.width()) || !std::isfinite(box.height()))
         return;

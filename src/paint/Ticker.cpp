@@ -164,4 +164,30 @@ double Ticker::Subscription::requestedTime() const
     return it == ticker_->clients_.end() ? kNoFrame : it->second.requested;
 }
 
+TickTimer::TickTimer(double interval)
+    : interval_(interval)
+    , lastTick_(std::nan(""))
+{
+}
+
+void TickTimer::start(Ticker& ticker)
+{
+    if (!(std::isfinite(interval_) && interval_ > 0) || (isRunning() && ticker_ == &ticker))
+        return;
+    ticker_ = &ticker;
+    subscription_ = ticker.subscribe([this](double now) {
+        lastTick_ = now;
+        ++ticks_;
+        // A frame served a little early must not ask for the same grid point again.
+        subscription_.requestFrame(nextTickAfter(now + interval_ / 2, interval_));
+    });
+    subscription_.requestFrame(nextTickAfter(ticker.now(), interval_));
+}
+
+void TickTimer::stop()
+{
+    subscription_.reset();
+    ticker_ = nullptr;
+}
+
 } // namespace kestrune::paint

@@ -1,4 +1,5 @@
 #pragma once
+#include "paint/Animation.h"
 #include "paint/MonotonicClock.h"
 
 #include <QObject>
@@ -104,6 +105,37 @@ private:
     double lastFrame_;
     qint64 frames_ = 0;
     bool firing_ = false;
+};
+
+// A repeating tick on a ticker while it runs: every interval seconds (on
+// the grid nextTickAfter lays, so timers of one period tick together) it
+// stores the tick's time. It asks no view for a frame: what it keeps is
+// for whoever reads it. Leaving it ends it. Main thread only.
+class TickTimer {
+public:
+    explicit TickTimer(double interval);
+    TickTimer(const TickTimer&) = delete;
+    TickTimer& operator=(const TickTimer&) = delete;
+
+    // Runs on ticker from now on; again on the same ticker changes nothing.
+    // An interval that is not a positive finite number never runs.
+    void start(Ticker& ticker);
+    void stop();
+    bool isRunning() const { return subscription_.isSubscribed(); }
+
+    double interval() const { return interval_; }
+    // The time of the latest tick on the ticker's clock; NaN before the first.
+    double lastTick() const { return lastTick_; }
+    qint64 tickCount() const { return ticks_; }
+    // A timer wants no frame of its own.
+    double nextFrameTime() const { return kNoFrame; }
+
+private:
+    double interval_;
+    Ticker* ticker_ = nullptr;
+    Ticker::Subscription subscription_;
+    double lastTick_;
+    qint64 ticks_ = 0;
 };
 
 } // namespace kestrune::paint

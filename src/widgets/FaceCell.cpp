@@ -15,6 +15,7 @@ FaceCell::FaceCell(std::function<void()> repaint, paint::Ticker& ticker, const F
             repaint_();
     }))
 {
+    state_.attachTicker(&ticker);
 }
 
 void FaceCell::setFace(const QString& name, FaceInputs inputs)
@@ -29,6 +30,7 @@ void FaceCell::setVisible(bool visible)
     if (visible == visible_)
         return;
     visible_ = visible;
+    state_.setShown(visible);
     if (!visible)
         subscription_.cancel();
     else if (repaint_)

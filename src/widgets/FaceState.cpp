@@ -55,6 +55,44 @@ paint::Presence& FaceState::presence(const QString& element, double hiddenScale)
     return slot<paint::Presence>(element, hiddenScale, clock_);
 }
 
+paint::TickTimer& FaceState::timer(const QString& element, double interval)
+{
+    std::unique_ptr<Slot>& s = slots_[element];
+    if (!s || !std::holds_alternative<paint::TickTimer>(*s) || std::get<paint::TickTimer>(*s).interval() != interval)
+        s = std::make_unique<Slot>(std::in_place_type<paint::TickTimer>, interval);
+    paint::TickTimer& t = std::get<paint::TickTimer>(*s);
+    if (ticker_ && shown_)
+        t.start(*ticker_);
+    return t;
+}
+
+void FaceState::attachTicker(paint::Ticker* ticker)
+{
+    if (ticker == ticker_)
+        return;
+    ticker_ = ticker;
+    runTimers();
+}
+
+void FaceState::setShown(bool shown)
+{
+    if (shown == shown_)
+        return;
+    shown_ = shown;
+    runTimers();
+}
+
+void FaceState::runTimers()
+{
+    for (auto& [element, s] : slots_)
+        if (auto* t = std::get_if<paint::TickTimer>(s.get())) {
+            if (ticker_ && shown_)
+                t->start(*ticker_);
+            else
+                t->stop();
+        }
+}
+
 double FaceState::nextFrameTime() const
 {
     double next = paint::kNoFrame;

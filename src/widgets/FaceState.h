@@ -2,7 +2,9 @@
 #include "paint/Animation.h"
 #include "paint/MonotonicClock.h"
 #include "paint/NeonOutline.h"
+#include "paint/Ticker.h"
 
+#include <QPointer>
 #include <QString>
 #include <memory>
 #include <unordered_map>
@@ -39,6 +41,16 @@ public:
     paint::NumericRoll& roll(const QString& element);
     paint::NeonBlink& blink(const QString& element);
     paint::Presence& presence(const QString& element, double hiddenScale = 0.8);
+    // A repeating tick under element (a clock's 0.1 s timer). It runs while
+    // the state is shown on a ticker and stops when it is hidden or gone;
+    // its ticks ask for no frame.
+    paint::TickTimer& timer(const QString& element, double interval);
+
+    // The ticker the state's timers run on; none (a one-off drawing) runs none.
+    void attachTicker(paint::Ticker* ticker);
+    // Whether what the state belongs to is on screen; it starts shown.
+    void setShown(bool shown);
+    bool isShown() const { return shown_; }
 
     // The earliest frame any animator wants (now while one moves, the next
     // flip of an active blink); kNoFrame when all rest.
@@ -52,13 +64,16 @@ public:
 
 private:
     using Slot = std::variant<paint::Spring, paint::NeedleAnimator, paint::AnimatedValue, paint::NumericRoll,
-                              paint::NeonBlink, paint::Presence>;
+                              paint::NeonBlink, paint::Presence, paint::TickTimer>;
+    void runTimers();
     template <class T, class... Args>
     T& slot(const QString& element, Args&&... args);
 
     paint::MonotonicClock clock_;
     QString look_;
     QString variant_;
+    QPointer<paint::Ticker> ticker_;
+    bool shown_ = true;
     std::unordered_map<QString, std::unique_ptr<Slot>> slots_;
 };
 

@@ -45,13 +45,37 @@ TEST(CachedShadow, TurnsWithItsShapeAndBlursOnce)
     }
     EXPECT_EQ(cache.stats().misses, 1) << "one blur, whatever the turn";
 
-    // A shadow with an offset falls down the screen: cast afresh, never cached.
+    // A shadow with an offset falls down the screen however the shape turns,
+    // and is kept per turn: a clock hand that stands blurs once.
+    const Shadow drop {QColor(0, 0, 0, 200), 1.5, {3, 6}};
+    for (double turn : {90.0, 213.0}) {
+        auto draw = [&](bool cached) {
+            return render(100, 100, [&](QPainter& p) {
+                p.setTransform(turnAbout({50, 80}, turn));
+                if (cached)
+                    drawCachedShadowOf(p, blade(), drop, cache);
+                else
+                    drawShadowOf(p, drop, [](QPainter& q) { q.fillPath(blade(), Qt::black); }, blade().boundingRect());
+            }, 2.0);
+        };
+        const auto misses = cache.stats().misses;
+        EXPECT_LE(maxDifference(draw(true), draw(false)), 24) << turn << " degrees";
+        draw(true);
+        EXPECT_EQ(cache.stats().misses, misses + 1) << turn << ": blurred once";
+    }
     const QImage down = render(100, 100, [&](QPainter& p) {
         p.setTransform(turnAbout({50, 80}, 90));
         drawCachedShadowOf(p, blade(), {Qt::black, 0, {0, 10}}, cache);
     });
     EXPECT_GT(alphaAt(down, 70, 90), 200) << "the turned blade's shadow, 10 points lower";
-    EXPECT_EQ(cache.stats().misses, 1);
+    EXPECT_EQ(alphaAt(down, 70, 80), 0);
+    // A sheared painter casts it afresh.
+    const auto misses = cache.stats().misses;
+    render(100, 100, [&](QPainter& p) {
+        p.setTransform(QTransform().shear(0.3, 0));
+        drawCachedShadowOf(p, blade(), drop, cache);
+    });
+    EXPECT_EQ(cache.stats().misses, misses);
 }
 
 TEST(ReducedResolution, WideBlursLookTheSame)

@@ -3,6 +3,7 @@
 #include "paint/Animation.h"
 #include "support/Wait.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -118,4 +119,46 @@ TEST(Ticker, TheRealTimerDeliversAndThenStops)
     sub.requestFrame(ticker.now() + 0.01);
     ASSERT_TRUE(kestrune::test::waitFor([&] { return frames == 1; }, 5000));
     EXPECT_FALSE(ticker.isScheduled());
+}
+
+TEST(TickTimer, TicksOnItsGridWhileRunningAndAsksNoFrame)
+{
+    SteppedClock clock(100.03);
+    Ticker ticker(clock);
+    TickTimer timer(0.1);
+    EXPECT_FALSE(timer.isRunning());
+    EXPECT_TRUE(std::isnan(timer.lastTick()));
+    timer.start(ticker);
+    EXPECT_TRUE(timer.isRunning());
+    EXPECT_NEAR(ticker.scheduledTime(), 100.1, 1e-9) << "on the 0.1 s grid";
+    EXPECT_EQ(timer.nextFrameTime(), kNoFrame);
+
+    // A frame served a hair early (the ticker's tolerance) is one tick, not two.
+    clock.set(100.099);
+    ticker.fireDue();
+    EXPECT_EQ(timer.tickCount(), 1);
+    EXPECT_DOUBLE_EQ(timer.lastTick(), 100.099);
+    EXPECT_NEAR(ticker.scheduledTime(), 100.2, 1e-9);
+    for (int i = 0; i < 9; ++i) {
+        clock.set(ticker.scheduledTime());
+        ticker.fireDue();
+    }
+    EXPECT_EQ(timer.tickCount(), 10) << "ten a second";
+    EXPECT_NEAR(timer.lastTick(), 101.0, 1e-9);
+
+    timer.start(ticker);
+    EXPECT_NEAR(ticker.scheduledTime(), 101.1, 1e-9) << "starting again changes nothing";
+    timer.stop();
+    EXPECT_FALSE(ticker.isScheduled()) << "stopped, nothing runs";
+    {
+        TickTimer gone(0.1);
+        gone.start(ticker);
+        EXPECT_TRUE(ticker.isScheduled());
+    }
+    EXPECT_FALSE(ticker.isScheduled()) << "a timer that is gone stops";
+    for (double bad : {0.0, -1.0, std::nan(""), HUGE_VAL}) {
+        TickTimer never(bad);
+        never.start(ticker);
+        EXPECT_FALSE(never.isRunning()) << bad;
+    }
 }

@@ -110,6 +110,39 @@ TEST(FaceState, KeepsAnimatorsPerElementUntilTheLookChanges)
     EXPECT_EQ(state.nextFrameTime(), kNoFrame);
 }
 
+TEST(FaceState, TimersRunOnlyWhileShownOnATicker)
+{
+    SteppedClock clock;
+    paint::Ticker ticker(clock);
+    FaceState state(clock);
+    state.setLook("meters.brennhaltClock");
+    paint::TickTimer& timer = state.timer("timer", 0.1);
+    EXPECT_FALSE(timer.isRunning()) << "no ticker: a one-off drawing runs nothing";
+    state.attachTicker(&ticker);
+    EXPECT_TRUE(timer.isRunning());
+    EXPECT_EQ(&state.timer("timer", 0.1), &timer);
+    EXPECT_EQ(state.nextFrameTime(), kNoFrame) << "a timer asks for no frame";
+    state.setShown(false);
+    EXPECT_FALSE(timer.isRunning());
+    EXPECT_FALSE(ticker.isScheduled());
+    state.setShown(true);
+    EXPECT_TRUE(timer.isRunning());
+    state.setLook("kit.ringGauge");
+    EXPECT_FALSE(ticker.isScheduled()) << "another look ends it";
+
+    FaceState hidden(clock);
+    hidden.attachTicker(&ticker);
+    hidden.setShown(false);
+    EXPECT_FALSE(hidden.timer("timer", 0.1).isRunning()) << "made while hidden, it waits";
+    {
+        FaceState gone(clock);
+        gone.attachTicker(&ticker);
+        gone.timer("timer", 0.1);
+        EXPECT_TRUE(ticker.isScheduled());
+    }
+    EXPECT_FALSE(ticker.isScheduled()) << "and stops with its state";
+}
+
 TEST(KitFaces, RingShowsItsValueInPlaceThenSpringsToANewOne)
 {
     SteppedClock clock;

@@ -52,7 +52,7 @@ void drawTurnedNeedle(QPainter& p, paint::NeedleAnimator& needle, const VUMeterN
                       paint::LayerCache& cache)
 {
     turn.apply(p, needle, [&](QPainter& q) {
-        paint::drawCachedShadowOf(q, outline, shadow, cache);
+        paint::drawCachedShadowOf(q, outline.translated(shadow.offset), {shadow.color, shadow.radius, {}}, cache);
         q.fillPath(outline, fill);
     });
 }

@@ -52,7 +52,8 @@ namespace kestrune {
 
 // A needle outline (drawn pointing up) filled with fill and casting shadow,
 // both turning with it, turned by turn with the angle kept in needle. The
-// shadow's blur is drawn once into cache and turned with the needle.
+// shadow is cast before the turn, so its offset turns with the needle
+// too; its blur is drawn once into cache and turned with the needle.
 void drawTurnedNeedle(QPainter& p, paint::NeedleAnimator& needle, const VUMeterNeedleModifier& turn,
                       const QPainterPath& outline, const QBrush& fill, const paint::Shadow& shadow,
                       paint::LayerCache& cache = paint::LayerCache::shared());

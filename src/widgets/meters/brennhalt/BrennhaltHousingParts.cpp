@@ -8,6 +8,7 @@
 #include "widgets/meters/brennhalt/BrennhaltBezelFlutedNotchesView.h"
 #include "widgets/meters/brennhalt/BrennhaltBezelLatheGroovesView.h"
 #include "widgets/meters/brennhalt/BrennhaltCenterCapView.h"
+#include "widgets/meters/brennhalt/BrennhaltFront.h"
 #include "widgets/meters/brennhalt/BrennhaltGlassOverlay.h"
 #include "widgets/meters/brennhalt/BrennhaltPartSupport.h"
 #include "widgets/meters/brennhalt/BrennhaltSkeletonGearView.h"
@@ -69,44 +70,20 @@ void dialFace(QPainter& p, double d, bool isSilver, LayerCache& cache)
 
 void paintBrennhaltHousingSample(QPainter& p, QSizeF size, bool isSilver, LayerCache& cache)
 {
-    const double W = size.width(), H = size.height();
-    if (!brennhalt::drawable(W, H))
+    if (!brennhalt::drawable(size.width(), size.height()))
         return;
-    const double c = 0.046 * W, P = W - 2 * c;
-    const double D = std::min(0.865 * P, 0.865 * H), T = 0.088 * D, d = D - 2 * T;
-    const QPointF centre(W / 2, H / 2);
-
+    const BrennhaltFrontGeometry g = BrennhaltFrontGeometry::of(size);
+    const double d = g.faceDiameter;
+    paintBrennhaltFront(p, size, isSilver, cache);
     p.save();
-    p.translate(c, 0);
-    if (isSilver)
-        BrennhaltSilverCenterPanel {P, H}.paintCached(p, cache);
-    else
-        BrennhaltBlackCenterPanel {P, H}.paintCached(p, cache);
-    p.restore();
-    CopperSideMirrorCheekView {true, c, H}.paintCached(
-        p, Shadow {rgbF(0, 0, 0, isSilver ? 0.65 : 0.85), 0.015 * W, {0.009 * W, 0.004 * H}}, cache);
-    p.save();
-    p.translate(W - c, 0);
-    CopperSideMirrorCheekView {false, c, H}.paintCached(
-        p, Shadow {rgbF(0, 0, 0, isSilver ? 0.5 : 0.7), 0.014 * W, {-0.008 * W, 0.004 * H}}, cache);
-    p.restore();
-
-    p.save();
-    p.translate(centre - QPointF(D / 2, D / 2));
-    BrennhaltBaseOcclusionView {D, isSilver}.paintCached(p, cache);
-    p.restore();
-
-    p.save();
-    p.translate(centre - QPointF(d / 2, d / 2));
-    // The face's circle clip belongs in the layer: a cached face blits.
-    drawCachedLayer(p, LayerKey::of(QStringLiteral("brennhalt.sample.face"), d, isSilver), QRectF(0, 0, d, d),
-                    [&](QPainter& lp) { dialFace(lp, d, isSilver, cache); }, cache);
-    BrennhaltGlassOverlay {d}.paintCached(p, cache);
-    p.restore();
-
-    p.save();
-    p.translate(centre - QPointF(D / 2, D / 2));
-    BrennhaltBezelAssemblyView {D, isSilver, T}.paintCached(p, cache);
+    p.translate(g.meterRect().topLeft());
+    BrennhaltRoundMeter {g.meterDiameter, isSilver}.paint(
+        p, {LayerKey::of(QStringLiteral("brennhalt.sample.face"), isSilver),
+            [&](QPainter& q) { BrennhaltBackPanelView {d, isSilver}.paint(q); }},
+        {}, false, {LayerKey::of(QStringLiteral("brennhalt.sample.glass")), [&](QPainter& q) {
+                        BrennhaltGlassOverlay {d}.paint(q);
+                    }},
+        cache);
     p.restore();
 }
 

@@ -10,6 +10,7 @@
 #include "widgets/meters/brennhalt/BrennhaltHousingParts.h"
 #include "widgets/SaveToastOverlay.h"
 #include "widgets/meters/vellmore/VellmoreMeterFaces.h"
+#include "widgets/meters/brennhalt/BrennhaltMeterFaces.h"
 
 namespace kestrune {
 
@@ -26,6 +27,7 @@ void registerAllFaces(FaceRegistry& registry)
     registerSaveToastFaces(registry);
     registerDimmerFaces(registry);
     registerVellmoreMeterFaces(registry);
+    registerBrennhaltMeterFaces(registry);
 }
 
 } // namespace kestrune

@@ -1,0 +1,178 @@
+#include "widgets/meters/brennhalt/BrennhaltMeterFaces.h"
+
+#include "paint/Fonts.h"
+#include "paint/Pens.h"
+#include "paint/Shapes.h"
+#include "paint/TextLayout.h"
+#include "widgets/meters/brennhalt/BrennhaltBezelAssemblyView.h"
+#include "widgets/meters/brennhalt/BrennhaltThemedContainer.h"
+#include "widgets/meters/brennhalt/BrennhaltTolvaneScaleCanvas.h"
+#include "widgets/meters/brennhalt/BrennhaltVUMeterView.h"
+#include "widgets/meters/brennhalt/SystemMonitorBrennhaltClockView.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace kestrune {
+
+using namespace paint;
+
+namespace {
+
+// Draws a view at the top left of the face's rectangle.
+template <class Draw>
+void atOrigin(QPainter& p, const QRectF& rect, const Draw& draw)
+{
+    p.save();
+    p.translate(rect.topLeft());
+    draw(p);
+    p.restore();
+}
+
+class BrennhaltVUFace : public InputsFace {
+public:
+    using InputsFace::InputsFace;
+    void paint(QPainter& p, const QRectF& rect, FaceContext& ctx) const override
+    {
+        const BrennhaltVUMeterView view(in_.levelL, in_.levelR, in_.channel, in_.theme, in_.label, in_.text);
+        atOrigin(p, rect, [&](QPainter& q) { view.paint(q, rect.size(), ctx); });
+    }
+};
+
+// A face a caller might put in the container: a ring of ticks and a figure.
+void sampleContent(QPainter& p, double d, const QString& text)
+{
+    const QPointF c(d / 2, d / 2);
+    p.setPen(makePen(QColor(20, 40, 36, 200), std::max(0.012 * d, 0.8)));
+    for (int i = 0; i < 12; ++i)
+        p.drawLine(polarPoint(c, 0.42 * d, 30.0 * i), polarPoint(c, 0.36 * d, 30.0 * i));
+    drawTextAt(p, text, font(FontDesign::Serif, std::max(0.2 * d, 6.0), FontWeight::Bold), c, QColor(20, 40, 36));
+}
+
+class BrennhaltContainerFace : public InputsFace {
+public:
+    using InputsFace::InputsFace;
+    void paint(QPainter& p, const QRectF& rect, FaceContext& ctx) const override
+    {
+        const QString& flags = in_.style;
+        const QString text = in_.text;
+        const BrennhaltThemedContainer box {in_.theme.contains(u"silver"),
+                                            in_.label,
+                                            in_.value > 0 ? QStringLiteral("AVG %1%").arg(in_.value) : QString(),
+                                            rect.size(),
+                                            flags.contains(u"wave"),
+                                            flags.contains(u"cap"),
+                                            flags.contains(u"glass"),
+                                            flags.contains(u"clock"),
+                                            [text](QPainter& q, double d) { sampleContent(q, d, text); }};
+        atOrigin(p, rect, [&](QPainter& q) { box.paint(q, ctx.cache); });
+    }
+};
+
+// A part alone on the look's dial face, in a square cell.
+using FacePartPainter = std::function<void(QPainter&, double d, const FaceInputs&)>;
+
+class BrennhaltFacePartPreview : public InputsFace {
+public:
+    BrennhaltFacePartPreview(FaceInputs in, FacePartPainter part)
+        : InputsFace(std::move(in))
+        , part_(std::move(part))
+    {
+    }
+    void paint(QPainter& p, const QRectF& rect, FaceContext& ctx) const override
+    {
+        const double s = std::min(rect.width(), rect.height()), d = 0.9 * s;
+        if (!(s > 0))
+            return;
+        const bool silver = in_.theme.contains(u"silver");
+        p.save();
+        p.translate(rect.center() - QPointF(d / 2, d / 2));
+        drawCachedLayer(p, LayerKey::of(QStringLiteral("brennhalt.gallery.face"), silver), QRectF(0, 0, d, d),
+                        [&](QPainter& lp) {
+                            withMask(lp, circle({d / 2, d / 2}, d / 2),
+                                     [&](QPainter& q) { BrennhaltBackPanelView {d, silver}.paint(q); },
+                                     QRectF(0, 0, d, d));
+                        }, ctx.cache);
+        withMask(p, circle({d / 2, d / 2}, d / 2), [&](QPainter& q) { part_(q, d, in_); }, QRectF(0, 0, d, d));
+        p.restore();
+    }
+
+private:
+    FacePartPainter part_;
+};
+
+class BrennhaltClockFace : public InputsFace {
+public:
+    using InputsFace::InputsFace;
+    void paint(QPainter& p, const QRectF& rect, FaceContext& ctx) const override
+    {
+        const SystemMonitorBrennhaltClockView clock {in_.label, in_.format, rect.size(), in_.timezoneId};
+        atOrigin(p, rect, [&](QPainter& q) { clock.paint(q, ctx); });
+    }
+};
+
+FaceInputs sample(QString theme, QString channel = {}, double level = 0, QString label = {}, QString text = {})
+{
+    FaceInputs in;
+    in.theme = std::move(theme);
+    in.format = in.theme;
+    in.channel = std::move(channel);
+    in.levelL = in.levelR = level;
+    in.label = std::move(label);
+    in.text = std::move(text);
+    return in;
+}
+
+} // namespace
+
+void registerBrennhaltMeterFaces(FaceRegistry& registry)
+{
+    const QString family = QStringLiteral("meters");
+    const QString silver = QStringLiteral("bh_silver"), black = QStringLiteral("bh_black");
+
+    FaceInputs left = sample(silver, "l", 0.62), stereo = sample(black, "lr", 0.62);
+    stereo.levelR = 0.58;
+    registry.add({QStringLiteral("meters.brennhaltVU"), family, faceFactory<BrennhaltVUFace>(),
+                  {QSizeF(143.5, 143.5), QSizeF(300, 120), QSizeF(100, 170), QSizeF(60, 60)},
+                  {left, stereo, sample(black, "r", 0.9, {}, "-3 dB"), sample(silver, "lr", 0.3),
+                   sample(black, "", 0.5, "CPU"), sample(silver, "r", 0.73, "CPU LOAD", "73%")}});
+
+    std::vector<FaceInputs> boxes;
+    for (const char* flags : {"", "glass", "glass clock", "wave glass", "cap glass clock", "wave cap glass clock"})
+        for (const QString& theme : {silver, black}) {
+            FaceInputs in = sample(theme, {}, 0, QStringLiteral("CPU CORES"), QStringLiteral("42"));
+            in.style = QString::fromLatin1(flags);
+            in.value = 42;
+            boxes.push_back(in);
+        }
+    registry.add({QStringLiteral("meters.brennhaltContainer"), family, faceFactory<BrennhaltContainerFace>(),
+                  {QSizeF(143.5, 143.5), QSizeF(200, 100), QSizeF(60, 40)}, boxes});
+
+    auto part = [&](const char* name, FacePartPainter paint, std::vector<FaceInputs> samples) {
+        registry.add({QString::fromLatin1(name), family,
+                      [paint](const FaceInputs& in) { return std::make_unique<BrennhaltFacePartPreview>(in, paint); },
+                      {QSizeF(143.5, 143.5), QSizeF(60, 60), QSizeF(40, 40)}, std::move(samples)});
+    };
+    part("meters.brennhaltTolvaneScale",
+         [](QPainter& p, double d, const FaceInputs&) { BrennhaltTolvaneScaleCanvas {d}.paint(p); },
+         {sample(silver), sample(black)});
+    part("meters.brennhaltWaveMask",
+         [](QPainter& p, double d, const FaceInputs& in) {
+             BrennhaltCopperWaveMaskView {d, in.levelL, in.label, in.text, in.theme.contains(u"silver")}.paint(p);
+         },
+         {sample(silver, {}, 0.5, "L"), sample(black, {}, 0.5, "R"), sample(silver, {}, 0.9, "cpu", "-3 dB"),
+          sample(black, {}, 0.8, "L", "-3 dB")});
+
+    auto clock = [&](QString format, QString label, std::optional<QString> zone) {
+        FaceInputs in = sample(std::move(format), {}, 0, std::move(label));
+        in.kind = QStringLiteral("clock");
+        in.timezoneId = std::move(zone);
+        return in;
+    };
+    registry.add({QStringLiteral("meters.brennhaltClock"), family, faceFactory<BrennhaltClockFace>(),
+                  {QSizeF(143.5, 143.5), QSizeF(200, 100), QSizeF(60, 60)},
+                  {clock(silver, "CLOCK", std::nullopt), clock(black, "TOKYO", QStringLiteral("Asia/Tokyo")),
+                   clock(black, "UTC", QStringLiteral("UTC")), clock(silver, "", QStringLiteral("America/New_York"))}});
+}
+
+} // namespace kestrune

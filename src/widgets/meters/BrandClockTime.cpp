@@ -1,22 +1,26 @@
 #include "widgets/meters/BrandClockTime.h"
 
-#include "core/TimeZones.h"
+#include "widgets/clocks/ClockTime.h"
 
 namespace kestrune {
 
+namespace {
+
+BrandClockTime fieldsOf(const ClockTime& t)
+{
+    return {t.hour(), t.minute(), t.second(), qint64(t.millisecond()) * 1000000};
+}
+
+} // namespace
+
 BrandClockTime BrandClockTime::of(const QDateTime& instant, const std::optional<QString>& timezoneId)
 {
-    return of(instant, resolveTimeZone(timezoneId));
+    return fieldsOf(ClockTime(instant, timezoneId));
 }
 
 BrandClockTime BrandClockTime::of(const QDateTime& instant, const QTimeZone& zone)
 {
-    if (!instant.isValid())
-        return {};
-    const QTime t = instant.toTimeZone(zone).time();
-    if (!t.isValid())
-        return {};
-    return {t.hour(), t.minute(), t.second(), qint64(t.msec()) * 1000000};
+    return fieldsOf(ClockTime(instant, zone));
 }
 
 double BrandClockTime::hourFraction() const { return ((hour % 12) + minute / 60.0 + second / 3600.0) / 12; }

@@ -7,8 +7,10 @@
 namespace kestrune {
 
 // What the brand clock skins show of a moment: its hour (0 to 23), minute,
-// second and nanosecond in the clock's zone, and the angles their hands
-// and needle take from them. A value; it reads no clock of its own.
+// second and nanosecond in the clock's zone (as ClockTime reads them), and
+// the angles their hands and needle take: unlike ClockTime's, the hour
+// hand moves with the seconds and the minute hand only with whole ones.
+// A value; it reads no clock of its own.
 struct BrandClockTime {
     int hour = 0;
     int minute = 0;

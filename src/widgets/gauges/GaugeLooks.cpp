@@ -9,6 +9,7 @@
 #include "widgets/gauges/looks/MinimalRingLook.h"
 #include "widgets/gauges/looks/TextReadoutLook.h"
 #include "widgets/gauges/looks/WaveFillLook.h"
+#include "widgets/meters/brennhalt/BrennhaltMeterFaces.h"
 
 namespace kestrune {
 
@@ -27,6 +28,8 @@ void addGaugeLooks(GaugeLookTable& table)
     table.addPlainLook(GaugeLook::Wave, &waveFillView);
     table.addPlainLook(GaugeLook::Cyberpunk, &cyberpunkPanelView);
     table.addPlainLook(GaugeLook::Minimal, &minimalRingView);
+    table.setMeter(Brand::Brennhalt, &makeBrennhaltMeterView);
+    table.setClock(Brand::Brennhalt, &makeBrennhaltClockView);
 }
 
 GaugeLookTable& GaugeLookTable::shared()

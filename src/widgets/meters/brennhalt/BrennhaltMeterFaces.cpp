@@ -9,6 +9,7 @@
 #include "widgets/meters/brennhalt/BrennhaltTolvaneScaleCanvas.h"
 #include "widgets/meters/brennhalt/BrennhaltVUMeterView.h"
 #include "widgets/meters/brennhalt/SystemMonitorBrennhaltClockView.h"
+#include "widgets/meters/brennhalt/SystemMonitorBrennhaltMeterView.h"
 
 #include <algorithm>
 #include <functional>
@@ -111,6 +112,56 @@ public:
     }
 };
 
+// Row 2's views, drawn at the top left of their rectangle in the widget's size.
+class BrennhaltMeterFace : public WidgetFace {
+public:
+    explicit BrennhaltMeterFace(SystemMonitorBrennhaltMeterView view)
+        : view_(std::move(view))
+    {
+    }
+    void paint(QPainter& p, const QRectF& rect, FaceContext& ctx) const override
+    {
+        atOrigin(p, rect, [&](QPainter& q) { view_.paint(q, ctx); });
+    }
+
+private:
+    SystemMonitorBrennhaltMeterView view_;
+};
+
+class BrennhaltClockViewFace : public WidgetFace {
+public:
+    explicit BrennhaltClockViewFace(SystemMonitorBrennhaltClockView view)
+        : view_(std::move(view))
+    {
+    }
+    void paint(QPainter& p, const QRectF& rect, FaceContext& ctx) const override
+    {
+        atOrigin(p, rect, [&](QPainter& q) { view_.paint(q, ctx); });
+    }
+
+private:
+    SystemMonitorBrennhaltClockView view_;
+};
+
+// The meter as row 2 would build it for these inputs, in size.
+class BrennhaltMeterGalleryFace : public InputsFace {
+public:
+    using InputsFace::InputsFace;
+    void paint(QPainter& p, const QRectF& rect, FaceContext& ctx) const override
+    {
+        const GaugeLayout layout = layoutGauge(SystemMonitorWidgetView::fromInputs(in_), rect.size());
+        const auto* row = std::get_if<BrandMeterInputs>(&layout.record);
+        if (!row)
+            return;
+        BrandMeterInputs meter = *row;
+        if (in_.style == u"vuAudio")
+            meter.style.scaleType = InstrumentScaleType::vuAudio;
+        BrennhaltMeterFace(SystemMonitorBrennhaltMeterView {meter.value, meter.text, meter.label, meter.theme,
+                                                            meter.style, meter.size, meter.interval})
+            .paint(p, rect, ctx);
+    }
+};
+
 FaceInputs sample(QString theme, QString channel = {}, double level = 0, QString label = {}, QString text = {})
 {
     FaceInputs in;
@@ -125,6 +176,18 @@ FaceInputs sample(QString theme, QString channel = {}, double level = 0, QString
 
 } // namespace
 
+std::unique_ptr<WidgetFace> makeBrennhaltMeterView(const BrandMeterInputs& in)
+{
+    return std::make_unique<BrennhaltMeterFace>(
+        SystemMonitorBrennhaltMeterView {in.value, in.text, in.label, in.theme, in.style, in.size, in.interval});
+}
+
+std::unique_ptr<WidgetFace> makeBrennhaltClockView(const BrandClockInputs& in)
+{
+    return std::make_unique<BrennhaltClockViewFace>(
+        SystemMonitorBrennhaltClockView {in.label, in.theme, in.size, in.timezoneId});
+}
+
 void registerBrennhaltMeterFaces(FaceRegistry& registry)
 {
     const QString family = QStringLiteral("meters");
@@ -135,23 +198,26 @@ void registerBrennhaltMeterFaces(FaceRegistry& registry)
     registry.add({QStringLiteral("meters.brennhaltVU"), family, faceFactory<BrennhaltVUFace>(),
                   {QSizeF(143.5, 143.5), QSizeF(300, 120), QSizeF(100, 170), QSizeF(60, 60)},
                   {left, stereo, sample(black, "r", 0.9, {}, "-3 dB"), sample(silver, "lr", 0.3),
-                   sample(black, "", 0.5, "CPU"), sample(silver, "r", 0.73, "CPU LOAD", "73%")}});
+                   sample(black, "", 0.5, "CPU"), sample(silver, "r", 0.73, "CPU LOAD", "73%")},
+                  2});
 
+    // Each flag alone and as the unified gauges and knobs use them, the looks alternating.
     std::vector<FaceInputs> boxes;
-    for (const char* flags : {"", "glass", "glass clock", "wave glass", "cap glass clock", "wave cap glass clock"})
-        for (const QString& theme : {silver, black}) {
-            FaceInputs in = sample(theme, {}, 0, QStringLiteral("CPU CORES"), QStringLiteral("42"));
-            in.style = QString::fromLatin1(flags);
-            in.value = 42;
-            boxes.push_back(in);
-        }
+    const char* const flagSets[] = {"", "glass", "glass clock", "wave glass", "cap glass clock", "wave cap glass clock",
+                                    "wave", "cap"};
+    for (size_t i = 0; i < std::size(flagSets); ++i) {
+        FaceInputs in = sample(i % 2 ? black : silver, {}, 0, QStringLiteral("CPU CORES"), QStringLiteral("42"));
+        in.style = QString::fromLatin1(flagSets[i]);
+        in.value = 42;
+        boxes.push_back(in);
+    }
     registry.add({QStringLiteral("meters.brennhaltContainer"), family, faceFactory<BrennhaltContainerFace>(),
-                  {QSizeF(143.5, 143.5), QSizeF(200, 100), QSizeF(60, 40)}, boxes});
+                  {QSizeF(143.5, 143.5), QSizeF(200, 100), QSizeF(60, 40)}, boxes, 2});
 
     auto part = [&](const char* name, FacePartPainter paint, std::vector<FaceInputs> samples) {
         registry.add({QString::fromLatin1(name), family,
                       [paint](const FaceInputs& in) { return std::make_unique<BrennhaltFacePartPreview>(in, paint); },
-                      {QSizeF(143.5, 143.5), QSizeF(60, 60), QSizeF(40, 40)}, std::move(samples)});
+                      {QSizeF(143.5, 143.5), QSizeF(60, 60), QSizeF(40, 40)}, std::move(samples), 2});
     };
     part("meters.brennhaltTolvaneScale",
          [](QPainter& p, double d, const FaceInputs&) { BrennhaltTolvaneScaleCanvas {d}.paint(p); },
@@ -172,7 +238,24 @@ void registerBrennhaltMeterFaces(FaceRegistry& registry)
     registry.add({QStringLiteral("meters.brennhaltClock"), family, faceFactory<BrennhaltClockFace>(),
                   {QSizeF(143.5, 143.5), QSizeF(200, 100), QSizeF(60, 60)},
                   {clock(silver, "CLOCK", std::nullopt), clock(black, "TOKYO", QStringLiteral("Asia/Tokyo")),
-                   clock(black, "UTC", QStringLiteral("UTC")), clock(silver, "", QStringLiteral("America/New_York"))}});
+                   clock(black, "UTC", QStringLiteral("UTC")), clock(silver, "", QStringLiteral("America/New_York"))},
+                  2});
+
+    auto figure = [&](QString kind, QString format, double value, QString text, QString label = {}) {
+        FaceInputs in = sample(std::move(format), {}, 0, std::move(label), std::move(text));
+        in.kind = std::move(kind);
+        in.value = value;
+        return in;
+    };
+    FaceInputs vu = figure("cpu", silver, 62, "62.0%", "AUDIO");
+    vu.style = QStringLiteral("vuAudio");
+    registry.add({QStringLiteral("meters.brennhaltMeter"), family, faceFactory<BrennhaltMeterGalleryFace>(),
+                  {QSizeF(143.5, 143.5), QSizeF(200, 100), QSizeF(60, 60)},
+                  {figure("cpu", silver, 38.5, "38.5%"), figure("cpu", black, 85, "85.0%"),
+                   figure("wifi", black, 0, "-55 dBm"), figure("wifi", silver, 0, "-84 dBm"),
+                   figure("battery", silver, 15, "15%"), figure("battery", black, 80, "80%"), vu,
+                   figure("mem", black, 50, "50.0%", "A VERY LONG MEMORY NAME")},
+                  2});
 }
 
 } // namespace kestrune

@@ -377,3 +377,45 @@ TEST_F(GridCellUnderX, GaugePreviewsReachTheScreenAndTheirGlassPassesTheTapOn)
     ASSERT_TRUE(waitFor([&] { return log.count("a.tap") == 1; }, 5000)) << log.events.join(", ").toStdString();
     EXPECT_EQ(log.count("b.tap"), 0);
 }
+
+TEST_F(GridCellUnderX, AClickAndADragOnAMetersGlassSelectAndMoveItsCell)
+{
+    KESTRUNE_IN_X_CHILD(XServer::Options {{"1280x800x24"}, true});
+    // A Brennhalt VU meter fills cell a (100 x 100 at (10, 10)): cheeks 4.6
+    // wide, the dial's face 32.4 round its centre (60, 60), under glass.
+    ButtonConfig vu = host->cells[0]->config();
+    vu.actionURL = "sys://monitor/vumeter?channel=l&theme=bh_silver";
+    vu.emoji.clear();
+    host->cells[0]->setConfig(vu);
+    host->update();
+    auto lime = [](QColor c) { return c.green() > 150 && c.green() > c.red() + 30 && c.blue() < 120; };
+    auto copper = [](QColor c) { return c.red() > c.green() + 20 && c.green() > c.blue(); };
+    QImage shot;
+    ASSERT_TRUE(waitFor([&] {
+        shot = host->screen()->grabWindow(host->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        return lime(shot.pixelColor(50, 38));
+    }, 5000)) << "the silver look's lit face";
+    EXPECT_TRUE(copper(shot.pixelColor(12, 60))) << "the left cheek";
+
+    const QPoint glass = host->mapToGlobal(QPoint(60, 40)), b = host->globalCentre(1);
+    pointer().movePointer(glass, false);
+    ASSERT_TRUE(waitFor([&] { return pointerAt(glass); }, 3000));
+    pointer().postButton(MouseButton::Left, true, glass, 1);
+    pointer().postButton(MouseButton::Left, false, glass, 1);
+    ASSERT_TRUE(waitFor([&] { return log.count("a.tap") == 1; }, 5000)) << log.events.join(", ").toStdString();
+
+    const QPoint nudged = glass + QPoint(QApplication::startDragDistance() + 6, 0);
+    PointerScript script({
+        {nullptr, [&] { pointer().movePointer(glass, false); }},
+        {[&] { return pointerAt(glass); }, [&] { pointer().postButton(MouseButton::Left, true, glass, 1); }},
+        {[&] { return QGuiApplication::mouseButtons() & Qt::LeftButton; }, [&] { pointer().movePointer(nudged, true); }},
+        {[&] { return log.count("a.dragStarted") == 1; }, [&] { pointer().movePointer((nudged + b) / 2, true); }},
+        {[&] { return pointerAt((nudged + b) / 2); }, [&] { pointer().movePointer(b, true); }},
+        {[&] { return log.count("b.entered") == 1; }, [&] { pointer().movePointer(b + QPoint(3, 3), true); }},
+        {[&] { return pointerAt(b + QPoint(3, 3)); }, [&] { pointer().postButton(MouseButton::Left, false, b, 1); }},
+    });
+    ASSERT_TRUE(waitFor([&] { return log.count("b.text") >= 1 && log.count("a.dragEnded") == 1; }, 20000))
+        << "step " << script.position() << ": " << log.events.join(", ").toStdString();
+    EXPECT_EQ(log.texts, QStringList {"btn_10"});
+    EXPECT_EQ(log.count("a.tap"), 1) << "the drag was no second tap";
+}

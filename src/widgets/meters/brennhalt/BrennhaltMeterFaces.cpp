@@ -4,6 +4,7 @@
 #include "paint/Pens.h"
 #include "paint/Shapes.h"
 #include "paint/TextLayout.h"
+#include "widgets/meters/AnalogVUMeterView.h"
 #include "widgets/meters/brennhalt/BrennhaltBezelAssemblyView.h"
 #include "widgets/meters/brennhalt/BrennhaltThemedContainer.h"
 #include "widgets/meters/brennhalt/BrennhaltTolvaneScaleCanvas.h"
@@ -190,6 +191,9 @@ std::unique_ptr<WidgetFace> makeBrennhaltClockView(const BrandClockInputs& in)
 
 void registerBrennhaltMeterFaces(FaceRegistry& registry)
 {
+    // The VU widget that picks the Brennhalt look among its others.
+    registerAnalogVUMeterFaces(registry);
+
     const QString family = QStringLiteral("meters");
     const QString silver = QStringLiteral("bh_silver"), black = QStringLiteral("bh_black");
 

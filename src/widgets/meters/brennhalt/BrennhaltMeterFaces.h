@@ -7,7 +7,8 @@
 
 namespace kestrune {
 
-// The Brennhalt meters and clock as faces built from FaceInputs, on the
+// The VU widget (views::AnalogVUMeter, see AnalogVUMeterView.h), and the
+// Brennhalt meters and clock as faces built from FaceInputs, on the
 // gallery's "meters" sheet; the look is silver when theme (or, for the
 // clock, format) contains "silver":
 // "meters.brennhaltVU"          the VU meter: levels, channel, theme,

@@ -59,6 +59,13 @@ void LayerKey::addValue(const QRectF& r)
     addValue(r.size());
 }
 
+void LayerKey::addValue(const LayerKey& inner)
+{
+    const int64_t n = inner.bytes_.size();
+    addTagged('k', &n, sizeof n);
+    bytes_.append(inner.bytes_);
+}
+
 size_t LayerKey::hash() const { return qHash(bytes_); }
 
 LayerCache& LayerCache::shared()

@@ -72,6 +72,8 @@ private:
     void addValue(const QSizeF& s);
     void addValue(const QPointF& p);
     void addValue(const QRectF& r);
+    // Another key within this one, as a part's key within its owner's.
+    void addValue(const LayerKey& inner);
     template <class T>
     void addValue(const std::optional<T>& o)
     {

@@ -35,6 +35,9 @@ TEST(LayerKey, EqualOnlyWhenEveryValueIs)
     EXPECT_EQ(LayerKey::of("x", 0.0), LayerKey::of("x", -0.0));
     EXPECT_EQ(LayerKey::of("x", std::optional<double>()), LayerKey::of("x", std::optional<double>()));
     EXPECT_FALSE(LayerKey::of("x", std::vector<double> {1, 2}) == LayerKey::of("x", std::vector<double> {1, 2, 0}));
+    // A key within a key carries its length too.
+    EXPECT_EQ(LayerKey::of("x", LayerKey::of("part", 1.0)), LayerKey::of("x", LayerKey::of("part", 1.0)));
+    EXPECT_FALSE(LayerKey::of("x", LayerKey::of("a", 1.0), 2.0) == LayerKey::of("x", LayerKey::of("a", 1.0, 2.0)));
 }
 
 TEST(LayerCache, SameImageForEqualInputsAndAMissForAnotherRatio)

@@ -7,6 +7,8 @@
 #include "widgets/meters/brennhalt/BrennhaltPartSupport.h"
 #include "widgets/meters/brennhalt/CopperSideMirrorCheekView.h"
 
+#include <cmath>
+
 namespace kestrune {
 
 using namespace paint;
@@ -16,10 +18,74 @@ namespace {
 
 constexpr double kFrontCornerRadius = 8;
 
-// A face layer: what paint draws on the face, cut to its circle.
+// What paint draws on a face of diameter d at (0, 0), cut to its circle.
 void paintClippedFace(QPainter& p, double d, const BrennhaltFacePainter& paint)
 {
     withMask(p, circle({d / 2, d / 2}, d / 2), [&](QPainter& q) { paint(q); }, QRectF(0, 0, d, d));
+}
+
+LayerKey faceKey(const BrennhaltFaceLayer& layer, double d, bool isSilver)
+{
+    LayerKey key = layer.key;
+    key << d << isSilver;
+    return key;
+}
+
+// Base occlusion and the under layers, in the coordinates of the front.
+void paintUnder(QPainter& p, const BrennhaltRoundMeter& m, bool isSilver)
+{
+    p.save();
+    p.translate(m.meterRect().topLeft());
+    BrennhaltBaseOcclusionView {m.diameter, isSilver}.paint(p);
+    p.restore();
+    if (m.under.paint) {
+        p.save();
+        p.translate(m.faceRect().topLeft());
+        paintClippedFace(p, m.faceDiameter(), m.under.paint);
+        p.restore();
+    }
+}
+
+void paintContent(QPainter& p, const BrennhaltRoundMeter& m)
+{
+    if (!m.content)
+        return;
+    p.save();
+    p.translate(m.faceRect().topLeft());
+    if (m.clipContent)
+        paintClippedFace(p, m.faceDiameter(), m.content);
+    else
+        m.content(p);
+    p.restore();
+}
+
+// The over layers and the bezel, one cached layer a meter.
+void paintOver(QPainter& p, const BrennhaltRoundMeter& m, bool isSilver, LayerCache& cache)
+{
+    const double D = m.diameter, d = m.faceDiameter(), t = m.bezelThickness();
+    const BrennhaltBezelAssemblyView bezel {D, isSilver, t};
+    LayerKey key = LayerKey::of(QStringLiteral("brennhalt.meter.over"), D, isSilver, m.over.paint != nullptr);
+    if (m.over.paint)
+        key << faceKey(m.over, d, isSilver);
+    p.save();
+    p.translate(m.meterRect().topLeft());
+    brennhalt::drawPaddedLayer(p, key, {D, D}, bezel.overhang(), [&](QPainter& lp) {
+        if (m.over.paint) {
+            lp.save();
+            lp.translate(t, t);
+            paintClippedFace(lp, d, m.over.paint);
+            lp.restore();
+        }
+        bezel.paint(lp);
+    }, cache);
+    p.restore();
+}
+
+void addUnderKey(LayerKey& key, const BrennhaltRoundMeter& m, bool isSilver)
+{
+    key << m.center << m.diameter << (m.under.paint != nullptr);
+    if (m.under.paint)
+        key << faceKey(m.under, m.faceDiameter(), isSilver);
 }
 
 } // namespace
@@ -61,14 +127,34 @@ Shadow brennhaltRightCheekShadow(QSizeF size, bool isSilver)
     return {rgbF(0, 0, 0, isSilver ? 0.5 : 0.7), 0.014 * W, {-0.008 * W, 0.004 * H}};
 }
 
-void paintBrennhaltFront(QPainter& p, QSizeF size, bool isSilver, LayerCache& cache)
+QRectF BrennhaltRoundMeter::meterRect() const
+{
+    return {center.x() - diameter / 2, center.y() - diameter / 2, diameter, diameter};
+}
+
+QRectF BrennhaltRoundMeter::faceRect() const
+{
+    const double d = faceDiameter();
+    return {center.x() - d / 2, center.y() - d / 2, d, d};
+}
+
+void paintBrennhaltFront(QPainter& p, QSizeF size, bool isSilver, const std::vector<BrennhaltRoundMeter>& meters,
+                         LayerCache& cache)
 {
     const double W = size.width(), H = size.height();
     if (!drawable(W, H))
         return;
+    std::vector<const BrennhaltRoundMeter*> shown;
+    for (const BrennhaltRoundMeter& m : meters)
+        if (drawable(m.diameter) && std::isfinite(m.center.x()) && std::isfinite(m.center.y()))
+            shown.push_back(&m);
+
     const BrennhaltFrontGeometry g = BrennhaltFrontGeometry::of(size);
     const QRectF frame(0, 0, W, H);
-    drawCachedLayer(p, LayerKey::of(QStringLiteral("brennhalt.front"), size, isSilver), frame, [&](QPainter& lp) {
+    LayerKey back = LayerKey::of(QStringLiteral("brennhalt.front"), size, isSilver, int(shown.size()));
+    for (const BrennhaltRoundMeter* m : shown)
+        addUnderKey(back, *m, isSilver);
+    drawCachedLayer(p, back, frame, [&](QPainter& lp) {
         withMask(lp, continuousRoundedRect(frame, kFrontCornerRadius), [&](QPainter& q) {
             q.save();
             q.translate(g.cheekWidth, 0);
@@ -83,46 +169,32 @@ void paintBrennhaltFront(QPainter& p, QSizeF size, bool isSilver, LayerCache& ca
             CopperSideMirrorCheekView {false, g.cheekWidth, H}.paintCached(
                 q, brennhaltRightCheekShadow(size, isSilver), cache);
         }, frame);
+        for (const BrennhaltRoundMeter* m : shown)
+            paintUnder(lp, *m, isSilver);
     }, cache);
+    for (const BrennhaltRoundMeter* m : shown)
+        paintContent(p, *m);
+    for (const BrennhaltRoundMeter* m : shown)
+        paintOver(p, *m, isSilver, cache);
 }
 
-QRectF BrennhaltRoundMeter::faceRect() const
+void paintBrennhaltRoundMeter(QPainter& p, const BrennhaltRoundMeter& meter, bool isSilver, LayerCache& cache)
 {
-    const double t = bezelThickness();
-    return {t, t, faceDiameter(), faceDiameter()};
-}
-
-void BrennhaltRoundMeter::paint(QPainter& p, const BrennhaltFaceLayer& under, const BrennhaltFacePainter& content,
-                                bool clipContent, const BrennhaltFaceLayer& over, LayerCache& cache) const
-{
-    if (!drawable(diameter))
+    if (!drawable(meter.diameter) || !std::isfinite(meter.center.x()) || !std::isfinite(meter.center.y()))
         return;
-    const double d = faceDiameter();
-    const QRectF face(0, 0, d, d);
-    auto cachedFace = [&](const BrennhaltFaceLayer& layer, const char* which) {
-        if (!layer.paint)
-            return;
-        LayerKey key = layer.key;
-        key << QString::fromLatin1(which) << d;
-        drawCachedLayer(p, key, face, [&](QPainter& lp) { paintClippedFace(lp, d, layer.paint); }, cache);
-    };
-
-    BrennhaltBaseOcclusionView {diameter, isSilver}.paintCached(p, cache);
+    // In the meter's own square, so one layer serves wherever it stands.
+    BrennhaltRoundMeter local = meter;
+    local.center = {meter.diameter / 2, meter.diameter / 2};
+    LayerKey key = LayerKey::of(QStringLiteral("brennhalt.meter.under"));
+    addUnderKey(key, local, isSilver);
     p.save();
-    p.translate(faceRect().topLeft());
-    cachedFace(under, "under");
-    if (content) {
-        if (clipContent) {
-            paintClippedFace(p, d, content);
-        } else {
-            p.save();
-            content(p);
-            p.restore();
-        }
-    }
-    cachedFace(over, "over");
+    p.translate(meter.meterRect().topLeft());
+    brennhalt::drawPaddedLayer(p, key, {meter.diameter, meter.diameter},
+                               BrennhaltBaseOcclusionView {meter.diameter, isSilver}.overhang(),
+                               [&](QPainter& lp) { paintUnder(lp, local, isSilver); }, cache);
+    paintContent(p, local);
+    paintOver(p, local, isSilver, cache);
     p.restore();
-    BrennhaltBezelAssemblyView {diameter, isSilver, bezelThickness()}.paintCached(p, cache);
 }
 
 } // namespace kestrune

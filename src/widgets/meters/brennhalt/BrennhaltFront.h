@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <functional>
+#include <vector>
 
 namespace kestrune {
 
@@ -39,42 +40,48 @@ inline double brennhaltFaceDiameter(double meterDiameter) { return meterDiameter
 paint::Shadow brennhaltLeftCheekShadow(QSizeF size, bool isSilver);
 paint::Shadow brennhaltRightCheekShadow(QSizeF size, bool isSilver);
 
-// The centre panel (silver or black) and the cheeks with their shadows,
-// at (0, 0) of size, clipped to a rounded rectangle of corner radius 8 with
-// continuous corners; one cached layer. The meters stay clear of the
-// corners, so what lies on the front needs no clip of its own. An empty or
-// non-finite size draws nothing.
-void paintBrennhaltFront(QPainter& p, QSizeF size, bool isSilver,
-                         paint::LayerCache& cache = paint::LayerCache::shared());
-
 // Paints on a dial face in its d x d square at (0, 0).
 using BrennhaltFacePainter = std::function<void(QPainter&)>;
 
-// A layer of a face that changes only with what key names: drawn once,
-// clipped to the face's circle, and kept. No painter: no layer.
+// A layer of a face that changes only with what key names (the face's
+// diameter and look are added to it): drawn once, cut to the face's
+// circle, and kept. No painter: no layer.
 struct BrennhaltFaceLayer {
     paint::LayerKey key;
     BrennhaltFacePainter paint;
 };
 
-// One round Brennhalt meter of diameter D in its D x D square at (0, 0),
-// back to front: the base occlusion, the face layers under the content,
-// the content (drawn on every paint, clipped to the face's circle with an
-// anti-aliased mask when clipContent; unclipped for a needle that stays
-// on the face), the layers over it, the bezel. Every part but the content
-// comes from cache. A diameter that is not a positive finite number draws
-// nothing.
+// One round Brennhalt meter of diameter D centred at center: back to
+// front its base occlusion, the face layers under the content, the content
+// (drawn on every paint, cut to the face's circle with an anti-aliased
+// mask when clipContent; a needle that stays on the face needs none), the
+// layers over it, the bezel.
 struct BrennhaltRoundMeter {
+    QPointF center;
     double diameter = 0;
-    bool isSilver = false;
+    BrennhaltFaceLayer under;
+    BrennhaltFacePainter content;
+    bool clipContent = false;
+    BrennhaltFaceLayer over;
 
     double bezelThickness() const { return brennhaltBezelThickness(diameter); }
     double faceDiameter() const { return brennhaltFaceDiameter(diameter); }
-    // Where the face's square lies in the meter's.
+    QRectF meterRect() const;
     QRectF faceRect() const;
-
-    void paint(QPainter& p, const BrennhaltFaceLayer& under, const BrennhaltFacePainter& content, bool clipContent,
-               const BrennhaltFaceLayer& over, paint::LayerCache& cache = paint::LayerCache::shared()) const;
 };
+
+// A front of size at (0, 0) with its meters, in as few layers as it can:
+// the panel and the cheeks with their shadows (clipped to rounded corners
+// of radius 8; the meters stay clear of them) and every meter's base and
+// face under its content in one cached layer, then each meter's content,
+// then per meter one cached layer of what lies over its content and its
+// bezel. An empty or non-finite size draws nothing; a meter without a
+// positive finite diameter is left out.
+void paintBrennhaltFront(QPainter& p, QSizeF size, bool isSilver, const std::vector<BrennhaltRoundMeter>& meters = {},
+                         paint::LayerCache& cache = paint::LayerCache::shared());
+
+// One meter alone, without a front, in the same layers.
+void paintBrennhaltRoundMeter(QPainter& p, const BrennhaltRoundMeter& meter, bool isSilver,
+                              paint::LayerCache& cache = paint::LayerCache::shared());
 
 } // namespace kestrune

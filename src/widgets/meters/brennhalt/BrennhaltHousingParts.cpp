@@ -74,17 +74,13 @@ void paintBrennhaltHousingSample(QPainter& p, QSizeF size, bool isSilver, LayerC
         return;
     const BrennhaltFrontGeometry g = BrennhaltFrontGeometry::of(size);
     const double d = g.faceDiameter;
-    paintBrennhaltFront(p, size, isSilver, cache);
-    p.save();
-    p.translate(g.meterRect().topLeft());
-    BrennhaltRoundMeter {g.meterDiameter, isSilver}.paint(
-        p, {LayerKey::of(QStringLiteral("brennhalt.sample.face"), isSilver),
-            [&](QPainter& q) { BrennhaltBackPanelView {d, isSilver}.paint(q); }},
-        {}, false, {LayerKey::of(QStringLiteral("brennhalt.sample.glass")), [&](QPainter& q) {
-                        BrennhaltGlassOverlay {d}.paint(q);
-                    }},
-        cache);
-    p.restore();
+    BrennhaltRoundMeter m;
+    m.center = g.center();
+    m.diameter = g.meterDiameter;
+    m.under = {LayerKey::of(QStringLiteral("brennhalt.sample.face")),
+               [&](QPainter& q) { BrennhaltBackPanelView {d, isSilver}.paint(q); }};
+    m.over = {LayerKey::of(QStringLiteral("brennhalt.sample.glass")), [&](QPainter& q) { BrennhaltGlassOverlay {d}.paint(q); }};
+    paintBrennhaltFront(p, size, isSilver, {m}, cache);
 }
 
 void registerBrennhaltHousingParts(FaceRegistry& registry)

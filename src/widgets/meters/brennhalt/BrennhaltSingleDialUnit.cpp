@@ -35,30 +35,38 @@ BrennhaltCopperWaveMaskView BrennhaltSingleDialUnit::waveMask() const
     return {faceDiameter(), level, channelName, valueText, isSilver};
 }
 
+BrennhaltRoundMeter BrennhaltSingleDialUnit::roundMeter(QPointF center, NeedleAnimator& needle, LayerCache& cache) const
+{
+    const double d = faceDiameter(), r = d / 2;
+    const bool silver = isSilver;
+    const BrennhaltCopperWaveMaskView mask = waveMask();
+    const double cap = centerCapDiameter(), angle = needleAngle();
+    BrennhaltRoundMeter m;
+    m.center = center;
+    m.diameter = diameter;
+    m.under = {LayerKey::of(QStringLiteral("brennhalt.vuDial.under")), [d, silver](QPainter& q) {
+                   BrennhaltBackPanelView {d, silver}.paint(q);
+                   BrennhaltTolvaneScaleCanvas {d}.paint(q);
+               }};
+    // The needle stays on the face (0.82 r with its shadow), so it needs no clip.
+    m.content = [r, angle, &needle, &cache](QPainter& q) {
+        BrennhaltDialNeedle {r}.paint(q, needle, angle, kNeedleDuration, cache);
+    };
+    m.over = {LayerKey::of(QStringLiteral("brennhalt.vuDial.over"), mask.isActive(), channelName, valueText),
+              [mask, cap, r, d](QPainter& q) {
+                  mask.paint(q);
+                  q.save();
+                  q.translate(r - cap / 2, r - cap / 2);
+                  BrennhaltCenterCapView {cap}.paint(q);
+                  q.restore();
+                  BrennhaltGlassOverlay {d}.paint(q);
+              }};
+    return m;
+}
+
 void BrennhaltSingleDialUnit::paint(QPainter& p, NeedleAnimator& needle, LayerCache& cache) const
 {
-    const BrennhaltRoundMeter m = meter();
-    const double d = m.faceDiameter(), r = d / 2;
-    const BrennhaltFaceLayer under {LayerKey::of(QStringLiteral("brennhalt.vuDial.under"), isSilver),
-                                    [&](QPainter& q) {
-                                        BrennhaltBackPanelView {d, isSilver}.paint(q);
-                                        BrennhaltTolvaneScaleCanvas {d}.paint(q);
-                                    }};
-    const BrennhaltCopperWaveMaskView mask = waveMask();
-    const BrennhaltFaceLayer over {
-        LayerKey::of(QStringLiteral("brennhalt.vuDial.over"), isSilver, mask.isActive(), channelName, valueText),
-        [&](QPainter& q) {
-            mask.paint(q);
-            const double cap = centerCapDiameter();
-            q.save();
-            q.translate(r - cap / 2, r - cap / 2);
-            BrennhaltCenterCapView {cap}.paint(q);
-            q.restore();
-            BrennhaltGlassOverlay {d}.paint(q);
-        }};
-    // The needle stays on the face (0.82 r with its shadow), so it needs no clip.
-    m.paint(p, under, [&](QPainter& q) { BrennhaltDialNeedle {r}.paint(q, needle, needleAngle(), kNeedleDuration, cache); },
-            false, over, cache);
+    paintBrennhaltRoundMeter(p, roundMeter({diameter / 2, diameter / 2}, needle, cache), isSilver, cache);
 }
 
 } // namespace kestrune

@@ -42,8 +42,7 @@ struct BrennhaltSingleDialUnit {
     bool isSilver = false;
     VUMeterScaleConfig scaleConfig = VUMeterScaleConfig::brennhalt();
 
-    BrennhaltRoundMeter meter() const { return {diameter, isSilver}; }
-    double faceDiameter() const { return meter().faceDiameter(); }
+    double faceDiameter() const { return brennhaltFaceDiameter(diameter); }
     double faceRadius() const { return faceDiameter() / 2; }
     // levelToNeedleAngle: held to the scale's ends, a level that is not a number at its top.
     double needleAngle() const { return levelToNeedleAngle(level, scaleConfig); }
@@ -51,8 +50,12 @@ struct BrennhaltSingleDialUnit {
     double centerCapDiameter() const;  // max(0.2 r, 4.2)
     BrennhaltCopperWaveMaskView waveMask() const;
 
-    // The needle's angle lives in needle. A diameter that is not a positive
-    // finite number draws nothing.
+    // The dial as a meter of a front, centred at center, its needle's
+    // angle kept in needle; both must outlive the meter.
+    BrennhaltRoundMeter roundMeter(QPointF center, paint::NeedleAnimator& needle,
+                                   paint::LayerCache& cache = paint::LayerCache::shared()) const;
+    // The dial alone in its D x D square at (0, 0). A diameter that is not
+    // a positive finite number draws nothing.
     void paint(QPainter& p, paint::NeedleAnimator& needle,
                paint::LayerCache& cache = paint::LayerCache::shared()) const;
 

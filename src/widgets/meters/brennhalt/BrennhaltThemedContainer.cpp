@@ -21,20 +21,23 @@ void BrennhaltThemedContainer::paint(QPainter& p, LayerCache& cache) const
         return;
     const BrennhaltFrontGeometry g = geometry();
     const double d = g.faceDiameter, r = g.faceRadius;
-    paintBrennhaltFront(p, size, isSilver, cache);
-
-    const BrennhaltFaceLayer under {LayerKey::of(QStringLiteral("brennhalt.container.under"), isSilver, useClockBackPanel),
-                                    [&](QPainter& q) {
-                                        if (useClockBackPanel)
-                                            BrennhaltClockBackPanelView {d, isSilver}.paint(q);
-                                        else
-                                            BrennhaltBackPanelView {d, isSilver}.paint(q);
-                                    }};
-    BrennhaltFaceLayer over;
+    BrennhaltRoundMeter m;
+    m.center = g.center();
+    m.diameter = g.meterDiameter;
+    m.under = {LayerKey::of(QStringLiteral("brennhalt.container.under"), useClockBackPanel), [&](QPainter& q) {
+                   if (useClockBackPanel)
+                       BrennhaltClockBackPanelView {d, isSilver}.paint(q);
+                   else
+                       BrennhaltBackPanelView {d, isSilver}.paint(q);
+               }};
+    if (content) {
+        m.content = [&](QPainter& q) { content(q, d); };
+        m.clipContent = true;
+    }
     if (showWaveMask || showCenterCap || showGlassOverlay) {
-        over.key = LayerKey::of(QStringLiteral("brennhalt.container.over"), isSilver, showWaveMask, showCenterCap,
-                                showGlassOverlay, functionName, subText);
-        over.paint = [&](QPainter& q) {
+        m.over.key = LayerKey::of(QStringLiteral("brennhalt.container.over"), showWaveMask, showCenterCap,
+                                  showGlassOverlay, functionName, subText);
+        m.over.paint = [&](QPainter& q) {
             if (showWaveMask)
                 BrennhaltCopperWaveMaskView {d, kWaveMaskLevel, functionName, subText, isSilver}.paint(q);
             if (showCenterCap) {
@@ -48,13 +51,7 @@ void BrennhaltThemedContainer::paint(QPainter& p, LayerCache& cache) const
                 BrennhaltGlassOverlay {d}.paint(q);
         };
     }
-    BrennhaltFacePainter face;
-    if (content)
-        face = [&](QPainter& q) { content(q, d); };
-    p.save();
-    p.translate(g.meterRect().topLeft());
-    BrennhaltRoundMeter {g.meterDiameter, isSilver}.paint(p, under, face, true, over, cache);
-    p.restore();
+    paintBrennhaltFront(p, size, isSilver, {m}, cache);
 }
 
 } // namespace kestrune

@@ -43,14 +43,10 @@ void BrennhaltVUMeterView::paint(QPainter& p, QSizeF size, FaceContext& ctx) con
 {
     if (!isDrawableSize(size))
         return;
-    paintBrennhaltFront(p, size, isSilver(), ctx.cache);
-    for (const PlacedDial& dial : dials(size)) {
-        const double D = dial.unit.diameter;
-        p.save();
-        p.translate(dial.center - QPointF(D / 2, D / 2));
-        dial.unit.paint(p, ctx.state.needle(dial.element), ctx.cache);
-        p.restore();
-    }
+    std::vector<BrennhaltRoundMeter> meters;
+    for (const PlacedDial& dial : dials(size))
+        meters.push_back(dial.unit.roundMeter(dial.center, ctx.state.needle(dial.element), ctx.cache));
+    paintBrennhaltFront(p, size, isSilver(), meters, ctx.cache);
 }
 
 } // namespace kestrune

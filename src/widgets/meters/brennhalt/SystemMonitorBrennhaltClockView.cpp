@@ -55,31 +55,28 @@ void SystemMonitorBrennhaltClockView::paint(QPainter& p, const BrandClockTime& t
     const BrennhaltFrontGeometry g = geometry();
     const double F = g.faceDiameter, R = g.faceRadius;
     const bool silver = isSilver();
-    paintBrennhaltFront(p, size, silver, cache);
-
-    const BrennhaltFaceLayer under {LayerKey::of(QStringLiteral("brennhalt.clock.under"), silver, label),
-                                    [&](QPainter& q) {
-                                        BrennhaltClockBackPanelView {F, silver}.paint(q);
-                                        BrennhaltFullClockScaleCanvas {F, silver, label}.paint(q);
-                                    }};
-    const BrennhaltFaceLayer over {LayerKey::of(QStringLiteral("brennhalt.clock.over")), [&](QPainter& q) {
-                                       const PolishedCopperHalfBallCap cap {capRadius()};
-                                       q.save();
-                                       q.translate(R - cap.radius, R - cap.radius);
-                                       cap.paint(q);
-                                       q.restore();
-                                       BrennhaltGlassOverlay {F}.paint(q);
-                                   }};
+    BrennhaltRoundMeter m;
+    m.center = g.center();
+    m.diameter = g.meterDiameter;
+    m.under = {LayerKey::of(QStringLiteral("brennhalt.clock.under"), label), [&](QPainter& q) {
+                   BrennhaltClockBackPanelView {F, silver}.paint(q);
+                   BrennhaltFullClockScaleCanvas {F, silver, label}.paint(q);
+               }};
     // The hands stay on the face, so they need no clip.
-    auto hands = [&](QPainter& q) {
+    m.content = [&](QPainter& q) {
         hourHand(t).paint(q, cache);
         minuteHand(t).paint(q, cache);
         secondHand(t).paint(q, cache);
     };
-    p.save();
-    p.translate(g.meterRect().topLeft());
-    BrennhaltRoundMeter {g.meterDiameter, silver}.paint(p, under, hands, false, over, cache);
-    p.restore();
+    m.over = {LayerKey::of(QStringLiteral("brennhalt.clock.over")), [&](QPainter& q) {
+                  const PolishedCopperHalfBallCap cap {capRadius()};
+                  q.save();
+                  q.translate(R - cap.radius, R - cap.radius);
+                  cap.paint(q);
+                  q.restore();
+                  BrennhaltGlassOverlay {F}.paint(q);
+              }};
+    paintBrennhaltFront(p, size, silver, {m}, cache);
 }
 
 void SystemMonitorBrennhaltClockView::paint(QPainter& p, FaceContext& ctx) const

@@ -35,32 +35,28 @@ void SystemMonitorBrennhaltMeterView::paint(QPainter& p, FaceContext& ctx, const
     const BrennhaltFrontGeometry g = geometry();
     const double F = g.faceDiameter, R = g.faceRadius;
     const bool silver = isSilver();
-    paintBrennhaltFront(p, size, silver, ctx.cache);
-
-    const BrennhaltFaceLayer under {
-        LayerKey::of(QStringLiteral("brennhalt.meter.under"), silver, int(style.scaleType)), [&](QPainter& q) {
-            BrennhaltBackPanelView {F, silver}.paint(q);
-            InstrumentBrennhaltScaleCanvas {F, style.scaleType}.paint(q);
-        }};
     const InstrumentBrennhaltWaveMaskView mask = waveMask();
-    const BrennhaltFaceLayer over {LayerKey::of(QStringLiteral("brennhalt.meter.over"), silver, mask.isPeak(), label,
-                                                style.bhFontRatio, style.bhTracking, style.bhLabelOffsetY),
-                                   [&](QPainter& q) {
-                                       mask.paint(q);
-                                       const double cap = centerCapDiameter();
-                                       q.save();
-                                       q.translate(R - cap / 2, R - cap / 2);
-                                       BrennhaltCenterCapView {cap}.paint(q);
-                                       q.restore();
-                                       BrennhaltGlassOverlay {F}.paint(q);
-                                   }};
     NeedleAnimator& needle = ctx.state.needle(element);
-    p.save();
-    p.translate(g.meterRect().topLeft());
-    BrennhaltRoundMeter {g.meterDiameter, silver}.paint(
-        p, under, [&](QPainter& q) { BrennhaltDialNeedle {R}.paint(q, needle, needleAngle(), interval, ctx.cache); },
-        false, over, ctx.cache);
-    p.restore();
+    BrennhaltRoundMeter m;
+    m.center = g.center();
+    m.diameter = g.meterDiameter;
+    m.under = {LayerKey::of(QStringLiteral("brennhalt.meter.under"), int(style.scaleType)), [&](QPainter& q) {
+                   BrennhaltBackPanelView {F, silver}.paint(q);
+                   InstrumentBrennhaltScaleCanvas {F, style.scaleType}.paint(q);
+               }};
+    m.content = [&](QPainter& q) { BrennhaltDialNeedle {R}.paint(q, needle, needleAngle(), interval, ctx.cache); };
+    m.over = {LayerKey::of(QStringLiteral("brennhalt.meter.over"), mask.isPeak(), label, style.bhFontRatio,
+                           style.bhTracking, style.bhLabelOffsetY),
+              [&](QPainter& q) {
+                  mask.paint(q);
+                  const double cap = centerCapDiameter();
+                  q.save();
+                  q.translate(R - cap / 2, R - cap / 2);
+                  BrennhaltCenterCapView {cap}.paint(q);
+                  q.restore();
+                  BrennhaltGlassOverlay {F}.paint(q);
+              }};
+    paintBrennhaltFront(p, size, silver, {m}, ctx.cache);
 }
 
 } // namespace kestrune

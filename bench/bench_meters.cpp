@@ -5,8 +5,11 @@
 #include "BenchSupport.h"
 #include "FacePage.h"
 #include "paint/LayerCache.h"
+#include "paint/Ticker.h"
+#include "widgets/FaceCell.h"
 #include "widgets/FaceRegistry.h"
 #include "widgets/FaceState.h"
+#include "widgets/PreviewViews.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -189,6 +192,181 @@ void BM_VellmorePage30(benchmark::State& state)
     state.SetLabel(dpr > 1 ? "both meters, both looks, 30 cells, ratio 2" : "both meters, both looks, 30 cells, ratio 1");
 }
 BENCHMARK(BM_VellmorePage30)->Arg(1)->Arg(2)->ComputeStatistics("min", fastest)->Unit(benchmark::kMillisecond);
+
+// The brand previews of a BANK at 144 x 144, as the editor's dispatcher
+// fills them. Targets: under 0.4 ms a face drawn from warm layers, under
+// 12 ms a page of 30; a level change redraws only the needle; idle clocks
+// cost no repaint.
+struct BrandPreview {
+    const char* name;
+    QString view;
+    FaceInputs inputs;
+    bool moves;  // a level the benchmark changes
+};
+
+std::vector<BrandPreview> brandPreviews()
+{
+    auto vu = [](const char* theme, const char* channel) {
+        FaceInputs in;
+        in.kind = QStringLiteral("vumeter");
+        in.levelL = 0.62;
+        in.levelR = 0.58;
+        in.theme = QString::fromLatin1(theme);
+        in.channel = QString::fromLatin1(channel);
+        return in;
+    };
+    auto monitor = [](const char* kind, const char* format) {
+        FaceInputs in;
+        in.kind = QString::fromLatin1(kind);
+        in.format = QString::fromLatin1(format);
+        in.value = 42;
+        in.text = QStringLiteral("42.0%");
+        return in;
+    };
+    return {
+        {"Brennhalt VU", views::AnalogVUMeter, vu("bh_black", "l"), true},
+        {"Brennhalt VU stereo", views::AnalogVUMeter, vu("bh_silver", "lr"), true},
+        {"Brennhalt meter", views::SystemMonitorWidget, monitor("cpu", "bh_silver"), true},
+        {"Brennhalt clock", views::SystemMonitorWidget, monitor("clock", "bh_black"), false},
+    };
+}
+
+// A new level each frame below the lamps' 0.8: only the needle moves.
+void setLevel(FaceInputs& in, int64_t k)
+{
+    const double level = 0.2 + 0.05 * double(k % 11);
+    in.levelL = in.levelR = level;
+    in.value = 100 * level;
+}
+
+void BM_BrandPreviewWarm(benchmark::State& state)
+{
+    const std::vector<BrandPreview> previews = brandPreviews();
+    BrandPreview preview = previews[size_t(state.range(0))];
+    const double dpr = double(state.range(1));
+    paint::LayerCache cache;
+    paint::SteppedClock clock;
+    FaceState faceState(clock);
+    faceState.setLook(preview.view);
+    QImage img = canvas({kCell, kCell}, dpr);
+    int64_t k = 0;
+    auto draw = [&] {
+        if (preview.moves)
+            setLevel(preview.inputs, k++);
+        img.fill(Qt::black);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        FaceContext ctx(faceState, cache);
+        FaceRegistry::shared().make(preview.view, preview.inputs)->paint(p, QRectF(0, 0, kCell, kCell), ctx);
+        clock.advance(1);  // every needle at rest before the next level
+    };
+    for (int i = 0; i < 12; ++i)
+        draw();  // warms the layers of every lamp state and level
+    const auto misses = cache.stats().misses;
+    for (auto _ : state)
+        draw();
+    state.counters["layers drawn"] = double(cache.stats().misses - misses);
+    state.SetLabel(std::string(preview.name) + (dpr > 1 ? ", ratio 2" : ", ratio 1"));
+}
+BENCHMARK(BM_BrandPreviewWarm)->ArgsProduct({{0, 1, 2, 3}, {1, 2}})->Unit(benchmark::kMicrosecond);
+
+void BM_BrandPreviewCold(benchmark::State& state)
+{
+    const BrandPreview preview = brandPreviews()[size_t(state.range(0))];
+    paint::LayerCache cache;
+    paint::SteppedClock clock;
+    QImage img = canvas({kCell, kCell}, 2);
+    for (auto _ : state) {
+        cache.clear();
+        FaceState faceState(clock);
+        img.fill(Qt::black);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        FaceContext ctx(faceState, cache);
+        FaceRegistry::shared().make(preview.view, preview.inputs)->paint(p, QRectF(0, 0, kCell, kCell), ctx);
+    }
+    state.SetLabel(std::string(preview.name) + ", ratio 2");
+}
+BENCHMARK(BM_BrandPreviewCold)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// A BANK of brand previews, every face drawn again (their levels change)
+// from warm layers.
+void BM_BrandPage30(benchmark::State& state)
+{
+    const double dpr = double(state.range(0));
+    const std::vector<BrandPreview> previews = brandPreviews();
+    paint::LayerCache cache;
+    paint::SteppedClock clock;
+    std::vector<std::unique_ptr<FaceState>> states;
+    std::vector<BrandPreview> cells;
+    for (int i = 0; i < 30; ++i) {
+        cells.push_back(previews[size_t(i) % previews.size()]);
+        states.push_back(std::make_unique<FaceState>(clock));
+        states.back()->setLook(cells.back().view);
+    }
+    const double gap = 8;
+    QImage page = canvas({6 * kCell + 5 * gap, 5 * kCell + 4 * gap}, dpr);
+    int64_t k = 0;
+    auto repaint = [&] {
+        page.fill(QColor(8, 8, 12));
+        QPainter p(&page);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        for (int i = 0; i < 30; ++i) {
+            BrandPreview& c = cells[size_t(i)];
+            if (c.moves)
+                setLevel(c.inputs, k + i);
+            const QRectF r((i % 6) * (kCell + gap), (i / 6) * (kCell + gap), kCell, kCell);
+            FaceContext ctx(*states[size_t(i)], cache);
+            FaceRegistry::shared().make(c.view, c.inputs)->paint(p, r, ctx);
+        }
+        ++k;
+        clock.advance(1);
+    };
+    for (int i = 0; i < 12; ++i)
+        repaint();
+    for (auto _ : state)
+        repaint();
+    state.SetLabel(dpr > 1 ? "30 brand cells, ratio 2" : "30 brand cells, ratio 1");
+}
+BENCHMARK(BM_BrandPage30)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// 30 clock cells shown for a second of their 10 Hz timers: the ticks run,
+// no cell repaints.
+void BM_IdleBrandClocks(benchmark::State& state)
+{
+    paint::SteppedClock clock;
+    paint::Ticker ticker(clock);
+    paint::LayerCache cache;
+    int repaints = 0;
+    std::vector<std::unique_ptr<FaceCell>> cells;
+    FaceInputs in;
+    in.kind = QStringLiteral("clock");
+    in.format = QStringLiteral("bh_silver");
+    for (int i = 0; i < 30; ++i) {
+        cells.push_back(std::make_unique<FaceCell>([&] { ++repaints; }, ticker, FaceRegistry::shared(), cache));
+        cells.back()->setFace(views::SystemMonitorWidget, in);
+    }
+    QImage page = canvas({kCell, kCell}, 2);
+    {
+        QPainter p(&page);
+        for (auto& c : cells)
+            c->paint(p, QRectF(0, 0, kCell, kCell));
+    }
+    int64_t ticks = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 10; ++i) {
+            clock.set(ticker.scheduledTime());
+            ticker.fireDue();
+            ++ticks;
+        }
+    }
+    state.counters["repaints"] = repaints;
+    state.counters["ticks"] = double(ticks);
+}
+BENCHMARK(BM_IdleBrandClocks)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

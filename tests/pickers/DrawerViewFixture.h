@@ -1,0 +1,39 @@
+#pragma once
+#include "DraftFixture.h"
+#include "support/ViewProbe.h"
+
+#include <QPainter>
+#include <QWidget>
+
+namespace kestrune::test {
+
+// The panel's overlay layer as a drawer sees it: a plain white area of the
+// panel's size, so what the drawer draws over it can be told apart.
+class LayerStandIn : public QWidget {
+public:
+    explicit LayerStandIn(QSize size = {365, 700})
+    {
+        resize(size);
+        setAttribute(Qt::WA_DontShowOnScreen);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::white); }
+};
+
+inline const QColor accentRed() { return QColor(255, 45, 85); }
+
+// Layered colours as the drawer composes them over the white layer.
+inline QColor drawerFill() { return blend(Qt::white, Qt::black, 0.85); }
+inline QColor categoryColumnFill() { return blend(drawerFill(), Qt::black, 0.2); }
+
+// A point of a row of a list, in the layer: inside the row, left of its
+// text, vertically centred.
+template <typename List>
+QPointF rowPoint(const List& list, QWidget& layer, int row)
+{
+    const QRectF r = list.rowRects(list.width())[size_t(row)];
+    return QPointF(list.mapTo(&layer, QPoint(int(r.left() + 3), int(r.center().y()))));
+}
+
+} // namespace kestrune::test

@@ -200,6 +200,27 @@ protected:
         InputSynth::setShared(nullptr);
     }
 
+    // Presses at from in cell a, drags past the start distance and drops on
+    // cell b's centre; true once b has the drop and a's drag has ended.
+    bool dragFromAOntoB(QPoint from)
+    {
+        const QPoint b = host->globalCentre(1);
+        const QPoint nudged = from + QPoint(QApplication::startDragDistance() + 6, 0);
+        PointerScript script({
+            {nullptr, [&] { pointer().movePointer(from, false); }},
+            {[&] { return pointerAt(from); }, [&] { pointer().postButton(MouseButton::Left, true, from, 1); }},
+            {[&] { return QGuiApplication::mouseButtons() & Qt::LeftButton; }, [&] { pointer().movePointer(nudged, true); }},
+            {[&] { return log.count("a.dragStarted") == 1; }, [&] { pointer().movePointer((nudged + b) / 2, true); }},
+            {[&] { return pointerAt((nudged + b) / 2); }, [&] { pointer().movePointer(b, true); }},
+            {[&] { return log.count("b.entered") == 1; }, [&] { pointer().movePointer(b + QPoint(3, 3), true); }},
+            {[&] { return pointerAt(b + QPoint(3, 3)); }, [&] { pointer().postButton(MouseButton::Left, false, b, 1); }},
+        });
+        const bool done = waitFor([&] { return log.count("b.text") >= 1 && log.count("a.dragEnded") == 1; }, 20000);
+        if (!done)
+            ADD_FAILURE() << "step " << script.position() << ": " << log.events.join(", ").toStdString();
+        return done;
+    }
+
     test::TempHome home;
     Log log;
     std::unique_ptr<CellHost> host;
@@ -210,19 +231,7 @@ protected:
 TEST_F(GridCellUnderX, DraggingOneCellOntoAnotherDeliversItsIdentifierOnce)
 {
     KESTRUNE_IN_X_CHILD(XServer::Options {{"1280x800x24"}, false});
-    const QPoint a = host->globalCentre(0), b = host->globalCentre(1);
-    const QPoint nudged = a + QPoint(QApplication::startDragDistance() + 6, 0);
-    PointerScript script({
-        {nullptr, [&] { pointer().movePointer(a, false); }},
-        {[&] { return pointerAt(a); }, [&] { pointer().postButton(MouseButton::Left, true, a, 1); }},
-        {[&] { return QGuiApplication::mouseButtons() & Qt::LeftButton; }, [&] { pointer().movePointer(nudged, true); }},
-        {[&] { return log.count("a.dragStarted") == 1; }, [&] { pointer().movePointer((nudged + b) / 2, true); }},
-        {[&] { return pointerAt((nudged + b) / 2); }, [&] { pointer().movePointer(b, true); }},
-        {[&] { return log.count("b.entered") == 1; }, [&] { pointer().movePointer(b + QPoint(3, 3), true); }},
-        {[&] { return pointerAt(b + QPoint(3, 3)); }, [&] { pointer().postButton(MouseButton::Left, false, b, 1); }},
-    });
-    ASSERT_TRUE(waitFor([&] { return log.count("b.text") >= 1 && log.count("a.dragEnded") == 1; }, 20000))
-        << "step " << script.position() << ": " << log.events.join(", ").toStdString();
+    ASSERT_TRUE(dragFromAOntoB(host->globalCentre(0)));
     test::spin(100);
     EXPECT_EQ(log.texts, QStringList {"btn_10"});
     EXPECT_EQ(log.count("b.entered"), log.count("b.exited"));
@@ -397,25 +406,14 @@ TEST_F(GridCellUnderX, AClickAndADragOnAMetersGlassSelectAndMoveItsCell)
     }, 5000)) << "the silver look's lit face";
     EXPECT_TRUE(copper(shot.pixelColor(12, 60))) << "the left cheek";
 
-    const QPoint glass = host->mapToGlobal(QPoint(60, 40)), b = host->globalCentre(1);
+    const QPoint glass = host->mapToGlobal(QPoint(60, 40));
     pointer().movePointer(glass, false);
     ASSERT_TRUE(waitFor([&] { return pointerAt(glass); }, 3000));
     pointer().postButton(MouseButton::Left, true, glass, 1);
     pointer().postButton(MouseButton::Left, false, glass, 1);
     ASSERT_TRUE(waitFor([&] { return log.count("a.tap") == 1; }, 5000)) << log.events.join(", ").toStdString();
 
-    const QPoint nudged = glass + QPoint(QApplication::startDragDistance() + 6, 0);
-    PointerScript script({
-        {nullptr, [&] { pointer().movePointer(glass, false); }},
-        {[&] { return pointerAt(glass); }, [&] { pointer().postButton(MouseButton::Left, true, glass, 1); }},
-        {[&] { return QGuiApplication::mouseButtons() & Qt::LeftButton; }, [&] { pointer().movePointer(nudged, true); }},
-        {[&] { return log.count("a.dragStarted") == 1; }, [&] { pointer().movePointer((nudged + b) / 2, true); }},
-        {[&] { return pointerAt((nudged + b) / 2); }, [&] { pointer().movePointer(b, true); }},
-        {[&] { return log.count("b.entered") == 1; }, [&] { pointer().movePointer(b + QPoint(3, 3), true); }},
-        {[&] { return pointerAt(b + QPoint(3, 3)); }, [&] { pointer().postButton(MouseButton::Left, false, b, 1); }},
-    });
-    ASSERT_TRUE(waitFor([&] { return log.count("b.text") >= 1 && log.count("a.dragEnded") == 1; }, 20000))
-        << "step " << script.position() << ": " << log.events.join(", ").toStdString();
+    ASSERT_TRUE(dragFromAOntoB(glass));
     EXPECT_EQ(log.texts, QStringList {"btn_10"});
     EXPECT_EQ(log.count("a.tap"), 1) << "the drag was no second tap";
 }

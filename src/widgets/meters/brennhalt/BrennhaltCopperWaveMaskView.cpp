@@ -42,13 +42,6 @@ QFont BrennhaltCopperWaveMaskView::captionFont() const
     return f;
 }
 
-std::vector<Shadow> BrennhaltCopperWaveMaskView::captionShadows() const
-{
-    if (isSilver)
-        return {Shadow {rgbF(0, 0, 0, 0.35), 0.6, {0, 0.8}}, Shadow {Qt::transparent, 1.2, {0, 1.0}}};
-    return {Shadow {rgbF(0, 0, 0, 0.65), 0.6, {0, 0.8}}, Shadow {rgbF(0.35, 0.10, 0.05, 0.4), 1.2, {0, 1.0}}};
-}
-
 void BrennhaltCopperWaveMaskView::paintLamp(QPainter& p) const
 {
     const double s = lampSize();
@@ -79,7 +72,7 @@ void BrennhaltCopperWaveMaskView::paintCaption(QPainter& p) const
     if (!showsCaption())
         return;
     TextStyle style(captionFont(), isSilver ? grey(0.32) : grey(1, 0.2), Qt::AlignCenter);
-    style.shadows = captionShadows();
+    style.shadows = brennhaltEngravingShadows(isSilver);
     // One line at its own size: what runs past the dial is cut by its circle.
     const QPointF c = captionCenter();
     const double h = lineHeight(style.font) + 2;

@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QPointF>
 #include <QString>
-#include <vector>
 
 namespace kestrune {
 
@@ -38,7 +37,6 @@ struct BrennhaltCopperWaveMaskView {
     double captionTracking() const { return valueText.isEmpty() ? 1.2 : 0.8; }
     QFont captionFont() const;  // bold serif, max(R x ratio, 4.5)
     QPointF captionCenter() const { return {radius(), 1.65 * radius()}; }
-    std::vector<paint::Shadow> captionShadows() const;
 
     void paint(QPainter& p) const;
     void paintLamp(QPainter& p) const;

@@ -113,10 +113,12 @@ public:
     }
 };
 
-// Row 2's views, drawn at the top left of their rectangle in the widget's size.
-class BrennhaltMeterFace : public WidgetFace {
+// A view of row 2 as a face, drawn at the top left of its rectangle in
+// the widget's size.
+template <class View>
+class BrandViewFace : public WidgetFace {
 public:
-    explicit BrennhaltMeterFace(SystemMonitorBrennhaltMeterView view)
+    explicit BrandViewFace(View view)
         : view_(std::move(view))
     {
     }
@@ -126,23 +128,9 @@ public:
     }
 
 private:
-    SystemMonitorBrennhaltMeterView view_;
+    View view_;
 };
-
-class BrennhaltClockViewFace : public WidgetFace {
-public:
-    explicit BrennhaltClockViewFace(SystemMonitorBrennhaltClockView view)
-        : view_(std::move(view))
-    {
-    }
-    void paint(QPainter& p, const QRectF& rect, FaceContext& ctx) const override
-    {
-        atOrigin(p, rect, [&](QPainter& q) { view_.paint(q, ctx); });
-    }
-
-private:
-    SystemMonitorBrennhaltClockView view_;
-};
+using BrennhaltMeterFace = BrandViewFace<SystemMonitorBrennhaltMeterView>;
 
 // The meter as row 2 would build it for these inputs, in size.
 class BrennhaltMeterGalleryFace : public InputsFace {
@@ -185,7 +173,7 @@ std::unique_ptr<WidgetFace> makeBrennhaltMeterView(const BrandMeterInputs& in)
 
 std::unique_ptr<WidgetFace> makeBrennhaltClockView(const BrandClockInputs& in)
 {
-    return std::make_unique<BrennhaltClockViewFace>(
+    return std::make_unique<BrandViewFace<SystemMonitorBrennhaltClockView>>(
         SystemMonitorBrennhaltClockView {in.label, in.theme, in.size, in.timezoneId});
 }
 

@@ -26,6 +26,13 @@ std::vector<Shadow> BrennhaltWavePlate::plateShadows() const
             Shadow {rgbF(0, 0, 0, 0.85), 0.08 * R, {0, -0.045 * R}}};
 }
 
+std::vector<Shadow> brennhaltEngravingShadows(bool isSilver)
+{
+    if (isSilver)
+        return {Shadow {rgbF(0, 0, 0, 0.35), 0.6, {0, 0.8}}, Shadow {Qt::transparent, 1.2, {0, 1.0}}};
+    return {Shadow {rgbF(0, 0, 0, 0.65), 0.6, {0, 0.8}}, Shadow {rgbF(0.35, 0.10, 0.05, 0.4), 1.2, {0, 1.0}}};
+}
+
 void BrennhaltWavePlate::paint(QPainter& p) const
 {
     const double d = diameter, R = radius(), k = collarRadius();

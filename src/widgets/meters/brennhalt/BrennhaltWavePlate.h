@@ -31,4 +31,8 @@ struct BrennhaltWavePlate {
     bool operator==(const BrennhaltWavePlate&) const = default;
 };
 
+// The two shadows under the letters engraved in a wave plate, in order: a
+// dark one, and in copper a warm one below it (clear in silver).
+std::vector<paint::Shadow> brennhaltEngravingShadows(bool isSilver);
+
 } // namespace kestrune

@@ -21,13 +21,6 @@ QFont InstrumentBrennhaltWaveMaskView::nameFont() const
     return font(FontDesign::Serif, std::max(radius() * style.bhFontRatio, 7.0), FontWeight::Bold);
 }
 
-std::vector<Shadow> InstrumentBrennhaltWaveMaskView::nameShadows() const
-{
-    if (isSilver)
-        return {Shadow {rgbF(0, 0, 0, 0.35), 0.6, {0, 0.8}}, Shadow {Qt::transparent, 1.2, {0, 1.0}}};
-    return {Shadow {rgbF(0, 0, 0, 0.65), 0.6, {0, 0.8}}, Shadow {rgbF(0.35, 0.10, 0.05, 0.4), 1.2, {0, 1.0}}};
-}
-
 void InstrumentBrennhaltWaveMaskView::paintLamp(QPainter& p) const
 {
     const double e = lampDiameter();
@@ -48,7 +41,7 @@ void InstrumentBrennhaltWaveMaskView::paintName(QPainter& p) const
     TextStyle text(nameFont(), isSilver ? grey(0.32) : grey(1, 0.35), Qt::AlignCenter);
     text.tracking = style.bhTracking;
     text.minimumScale = 0.6;
-    text.shadows = nameShadows();
+    text.shadows = brennhaltEngravingShadows(isSilver);
     const QPointF c = nameCenter();
     const double w = nameWidth(), h = lineHeight(text.font) + 2;
     drawLine(p, QRectF(c.x() - w / 2, c.y() - h / 2, w, h), channelName, text);

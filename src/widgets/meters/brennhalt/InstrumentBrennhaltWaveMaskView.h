@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QPointF>
 #include <QString>
-#include <vector>
 
 namespace kestrune {
 
@@ -32,7 +31,6 @@ struct InstrumentBrennhaltWaveMaskView {
     QFont nameFont() const;
     double nameWidth() const { return 1.38 * radius(); }
     QPointF nameCenter() const { return {radius(), 1.65 * radius() + style.bhLabelOffsetY}; }
-    std::vector<paint::Shadow> nameShadows() const;
 
     void paint(QPainter& p) const;
     void paintLamp(QPainter& p) const;

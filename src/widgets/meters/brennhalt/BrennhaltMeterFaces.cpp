@@ -5,6 +5,7 @@
 #include "paint/Shapes.h"
 #include "paint/TextLayout.h"
 #include "widgets/meters/AnalogVUMeterView.h"
+#include "widgets/meters/ViewFace.h"
 #include "widgets/meters/brennhalt/BrennhaltBezelAssemblyView.h"
 #include "widgets/meters/brennhalt/BrennhaltThemedContainer.h"
 #include "widgets/meters/brennhalt/BrennhaltTolvaneScaleCanvas.h"
@@ -113,24 +114,7 @@ public:
     }
 };
 
-// A view of row 2 as a face, drawn at the top left of its rectangle in
-// the widget's size.
-template <class View>
-class BrandViewFace : public WidgetFace {
-public:
-    explicit BrandViewFace(View view)
-        : view_(std::move(view))
-    {
-    }
-    void paint(QPainter& p, const QRectF& rect, FaceContext& ctx) const override
-    {
-        atOrigin(p, rect, [&](QPainter& q) { view_.paint(q, ctx); });
-    }
-
-private:
-    View view_;
-};
-using BrennhaltMeterFace = BrandViewFace<SystemMonitorBrennhaltMeterView>;
+using BrennhaltMeterFace = ViewFace<SystemMonitorBrennhaltMeterView>;
 
 // The meter as row 2 would build it for these inputs, in size.
 class BrennhaltMeterGalleryFace : public InputsFace {
@@ -173,7 +157,7 @@ std::unique_ptr<WidgetFace> makeBrennhaltMeterView(const BrandMeterInputs& in)
 
 std::unique_ptr<WidgetFace> makeBrennhaltClockView(const BrandClockInputs& in)
 {
-    return std::make_unique<BrandViewFace<SystemMonitorBrennhaltClockView>>(
+    return std::make_unique<ViewFace<SystemMonitorBrennhaltClockView>>(
         SystemMonitorBrennhaltClockView {in.label, in.theme, in.size, in.timezoneId});
 }
 

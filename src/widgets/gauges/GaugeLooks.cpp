@@ -1,5 +1,6 @@
 #include "widgets/gauges/GaugeLooks.h"
 
+#include "widgets/meters/vellmore/SystemMonitorVellmoreClockView.h"
 #include "widgets/meters/vellmore/SystemMonitorVellmoreMeterView.h"
 #include "widgets/gauges/looks/BarGaugeLook.h"
 #include "widgets/gauges/looks/BigNumberLook.h"
@@ -30,6 +31,7 @@ void addGaugeLooks(GaugeLookTable& table)
     table.addPlainLook(GaugeLook::Minimal, &minimalRingView);
     table.setMeter(Brand::Brennhalt, &makeBrennhaltMeterView);
     table.setClock(Brand::Brennhalt, &makeBrennhaltClockView);
+    table.setClock(Brand::Vellmore, &makeVellmoreClockView);
 }
 
 GaugeLookTable& GaugeLookTable::shared()

@@ -5,6 +5,7 @@
 #include "paint/TextLayout.h"
 #include "widgets/gauges/GaugeDispatch.h"
 #include "widgets/meters/vellmore/SingleStereoMeterWindow.h"
+#include "widgets/meters/vellmore/SystemMonitorVellmoreClockView.h"
 #include "widgets/meters/vellmore/SystemMonitorVellmoreMeterView.h"
 #include "widgets/meters/vellmore/VellmoreThemedContainer.h"
 
@@ -79,6 +80,29 @@ private:
     InstrumentScaleType scaleType_;
 };
 
+// The clock of a clock PAD of label, format and zone, in the face's size.
+class ClockSampleFace : public InputsFace {
+public:
+    using InputsFace::InputsFace;
+    void paint(QPainter& p, const QRectF& rect, FaceContext& ctx) const override
+    {
+        p.save();
+        p.translate(rect.topLeft());
+        SystemMonitorVellmoreClockView {in_.label, in_.format, rect.size(), in_.timezoneId}.paint(p, ctx);
+        p.restore();
+    }
+};
+
+FaceInputs clock(const char* format, QString label, std::optional<QString> zone)
+{
+    FaceInputs in;
+    in.kind = QStringLiteral("clock");
+    in.format = QString::fromLatin1(format);
+    in.label = std::move(label);
+    in.timezoneId = std::move(zone);
+    return in;
+}
+
 FaceInputs figure(const char* kind, const char* format, double value, QString text, QString label = {})
 {
     FaceInputs in;
@@ -138,6 +162,15 @@ void registerVellmoreMeterFaces(FaceRegistry& registry)
                   {sample("vl_blue", "lr", 0.62, 0.58), sample("vl_black", "lr", 0.62, 0.9),
                    sample("vl_blue", "l", 0.62, 0.58, "MIX"), sample("VL_BLACK", "R", 0.62, 0.9, "MASTER"),
                    sample("glowlens", "", 0.3, 0.75)}});
+
+    // On the clocks' sheet; a wide window puts the needle's pivot below it.
+    FaceEntry clocks {QStringLiteral("meters.vellmoreClock"), QStringLiteral("clocks"), faceFactory<ClockSampleFace>(),
+                      {QSizeF(143.5, 143.5), QSizeF(200, 100), QSizeF(300, 100), QSizeF(60, 60)},
+                      {clock("vl_black", "CLOCK", std::nullopt), clock("vl_blue", "TOKYO", QStringLiteral("Asia/Tokyo")),
+                       clock("vl_blue", "UTC", QStringLiteral("UTC")),
+                       clock("vl_black", "NEW YORK", QStringLiteral("America/New_York"))}};
+    clocks.sampleColumns = 2;
+    registry.add(std::move(clocks));
 
     // Each scale in both looks, from a quiet figure to one that lights ALERT.
     const struct {

@@ -18,7 +18,9 @@ namespace kestrune {
 //                               type ("vuAudio", "percentage", "wifiDbm",
 //                               "batteryPercentage") for a MONITOR PAD of
 //                               kind, format, value, text and label, as
-//                               the system monitor widget builds it.
+//                               the system monitor widget builds it;
+// "meters.vellmoreClock"        the clock of a clock PAD: label, format,
+//                               timezoneId (on the "clocks" sheet).
 void registerVellmoreMeterFaces(FaceRegistry& registry);
 
 class VellmoreVUMeterFace : public InputsFace {

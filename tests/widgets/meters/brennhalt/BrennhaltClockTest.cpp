@@ -1,6 +1,8 @@
 // The Brennhalt clock: its hands, face and the moment it shows, in the
 // computer's zone (Asia/Tokyo here) and others, checked against the C
-// library's own zone code; and its timer, which ticks only while shown.
+// library's own zone code; and the brand clocks' timer, which ticks only
+// while shown.
+#include "../ComputerInTokyo.h"
 #include "../MeterProbe.h"
 
 #include "paint/Canvas.h"
@@ -12,6 +14,7 @@
 #include "widgets/FaceCell.h"
 #include "widgets/meters/BrandClockTime.h"
 #include "widgets/meters/brennhalt/SystemMonitorBrennhaltClockView.h"
+#include "widgets/meters/vellmore/SystemMonitorVellmoreClockView.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -26,28 +29,7 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-// The computer's zone is Tokyo for these tests, nine hours ahead of GMT.
-class BrennhaltClockTime : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        hadTz_ = qEnvironmentVariableIsSet("TZ");
-        oldTz_ = qgetenv("TZ");
-        qputenv("TZ", "Asia/Tokyo");
-        ASSERT_EQ(QTimeZone::systemTimeZoneId(), QByteArray("Asia/Tokyo"));
-    }
-    void TearDown() override
-    {
-        if (hadTz_)
-            qputenv("TZ", oldTz_);
-        else
-            qunsetenv("TZ");
-    }
-    // The preview moment as the computer in Tokyo forms it: 09:41:00 local.
-    static QDateTime nineFortyOne() { return QDateTime(QDate(2026, 3, 14), QTime(9, 41), QTimeZone("Asia/Tokyo")); }
-    bool hadTz_ = false;
-    QByteArray oldTz_;
-};
+class BrennhaltClockTime : public ComputerInTokyo {};
 
 // What `date` says the wall time of an instant is under TZ=zone.
 QString wallTimeFromDate(const QDateTime& instant, const QString& zone)
@@ -238,56 +220,65 @@ TEST_F(BrennhaltClockTime, ClockAt300InPixels)
     }
 }
 
-TEST(BrennhaltClockTimer, TicksTenTimesASecondOnlyWhileShownAndTheHandsStand)
+TEST(BrandClockTimer, TicksTenTimesASecondOnlyWhileShownAndTheHandsStand)
 {
-    paint::SteppedClock clock;
-    paint::Ticker ticker(clock);
-    paint::LayerCache cache;
-    int repaints = 0;
-    FaceCell cell([&] { ++repaints; }, ticker, FaceRegistry::shared(), cache);
-    FaceInputs in;
-    in.format = QStringLiteral("bh_silver");
-    in.label = QStringLiteral("CLOCK");
-    cell.setFace(QStringLiteral("meters.brennhaltClock"), in);
-    QImage img(144, 144, QImage::Format_ARGB32_Premultiplied);
-    auto paintCell = [&] {
-        img.fill(Qt::black);
-        QPainter p(&img);
-        EXPECT_TRUE(cell.paint(p, QRectF(0, 0, 144, 144)));
+    struct Clock {
+        const char* face;
+        const char* format;
+        paint::TickTimer& (*timer)(FaceState&);
     };
-    paintCell();
-    const QImage first = img.copy();
-    paint::TickTimer& timer = SystemMonitorBrennhaltClockView::timer(cell.state());
-    EXPECT_TRUE(timer.isRunning());
-    for (int i = 0; i < 20; ++i) {
-        clock.set(ticker.scheduledTime());
-        ticker.fireDue();
-    }
-    EXPECT_EQ(timer.tickCount(), 20) << "two seconds at 10 Hz";
-    EXPECT_NEAR(timer.lastTick(), clock.now(), 1e-9) << "now is the latest tick";
-    EXPECT_EQ(repaints, 0) << "a tick asks for no frame";
-    EXPECT_EQ(cell.requestedFrame(), paint::kNoFrame);
-    paintCell();
-    EXPECT_TRUE(cell.lastPaintWasCopy());
-    cell.setInputs(in);  // drawn again from scratch: the hands have not moved
-    FaceCell other([] {}, ticker, FaceRegistry::shared(), cache);
-    other.setFace(QStringLiteral("meters.brennhaltClock"), in);
-    QImage again(144, 144, QImage::Format_ARGB32_Premultiplied);
-    again.fill(Qt::black);
-    {
-        QPainter p(&again);
-        other.paint(p, QRectF(0, 0, 144, 144));
-    }
-    EXPECT_TRUE(sameImage(again, first));
+    for (const Clock& c : {Clock {"meters.brennhaltClock", "bh_silver", &SystemMonitorBrennhaltClockView::timer},
+                           Clock {"meters.vellmoreClock", "vl_blue", &SystemMonitorVellmoreClockView::timer}}) {
+        SCOPED_TRACE(c.face);
+        paint::SteppedClock clock;
+        paint::Ticker ticker(clock);
+        paint::LayerCache cache;
+        int repaints = 0;
+        FaceCell cell([&] { ++repaints; }, ticker, FaceRegistry::shared(), cache);
+        FaceInputs in;
+        in.format = QString::fromLatin1(c.format);
+        in.label = QStringLiteral("CLOCK");
+        cell.setFace(QString::fromLatin1(c.face), in);
+        QImage img(144, 144, QImage::Format_ARGB32_Premultiplied);
+        auto paintCell = [&] {
+            img.fill(Qt::black);
+            QPainter p(&img);
+            EXPECT_TRUE(cell.paint(p, QRectF(0, 0, 144, 144)));
+        };
+        paintCell();
+        const QImage first = img.copy();
+        paint::TickTimer& timer = c.timer(cell.state());
+        EXPECT_TRUE(timer.isRunning());
+        for (int i = 0; i < 20; ++i) {
+            clock.set(ticker.scheduledTime());
+            ticker.fireDue();
+        }
+        EXPECT_EQ(timer.tickCount(), 20) << "two seconds at 10 Hz";
+        EXPECT_NEAR(timer.lastTick(), clock.now(), 1e-9) << "now is the latest tick";
+        EXPECT_EQ(repaints, 0) << "a tick asks for no frame";
+        EXPECT_EQ(cell.requestedFrame(), paint::kNoFrame);
+        paintCell();
+        EXPECT_TRUE(cell.lastPaintWasCopy());
+        cell.setInputs(in);  // drawn again from scratch: the hands have not moved
+        FaceCell other([] {}, ticker, FaceRegistry::shared(), cache);
+        other.setFace(QString::fromLatin1(c.face), in);
+        QImage again(144, 144, QImage::Format_ARGB32_Premultiplied);
+        again.fill(Qt::black);
+        {
+            QPainter p(&again);
+            other.paint(p, QRectF(0, 0, 144, 144));
+        }
+        EXPECT_TRUE(sameImage(again, first));
 
-    cell.setVisible(false);
-    other.setVisible(false);
-    EXPECT_FALSE(ticker.isScheduled()) << "hidden: no timer runs";
-    const qint64 ticks = timer.tickCount();
-    clock.advance(5);
-    ticker.fireDue();
-    EXPECT_EQ(timer.tickCount(), ticks);
-    cell.setVisible(true);
-    EXPECT_TRUE(timer.isRunning());
-    EXPECT_NEAR(ticker.scheduledTime() - clock.now(), 0.1, 0.1 + 1e-9);
+        cell.setVisible(false);
+        other.setVisible(false);
+        EXPECT_FALSE(ticker.isScheduled()) << "hidden: no timer runs";
+        const qint64 ticks = timer.tickCount();
+        clock.advance(5);
+        ticker.fireDue();
+        EXPECT_EQ(timer.tickCount(), ticks);
+        cell.setVisible(true);
+        EXPECT_TRUE(timer.isRunning());
+        EXPECT_NEAR(ticker.scheduledTime() - clock.now(), 0.1, 0.1 + 1e-9);
+    }
 }

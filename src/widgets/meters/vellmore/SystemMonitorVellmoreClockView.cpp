@@ -65,9 +65,14 @@ void paintFace(QPainter& p, const SystemMonitorVellmoreClockView& v, QSizeF wind
     const VellmoreClockFaceGeometry g = vellmoreClockFaceGeometry(window);
     const bool black = v.isBlackTheme(), vivid = v.isVividBlue();
     const double D = g.subDialDiameter;
-    paintSubDial(p, {D, t.minuteAngle() * kDegreesToRadians, true, black, vivid}, g.minuteDialCenter, cache);
-    paintSubDial(p, {D, t.secondAngle() * kDegreesToRadians, false, black, vivid}, g.secondDialCenter, cache);
-    VellmoreRetrogradeHourScaleCanvas {window, g.pivot, g.arcRadius, black, vivid, -45, 45}.paintCached(p, cache);
+    // The hands below the needle show one moment: they and the scale are one layer.
+    const LayerKey key = LayerKey::of(QStringLiteral("vellmore.clock.face"), window, black, t.minuteAngle(),
+                                      t.secondAngle());
+    drawCachedLayer(p, key, QRectF(QPointF(0, 0), window), [&](QPainter& lp) {
+        paintSubDial(lp, {D, t.minuteAngle() * kDegreesToRadians, true, black, vivid}, g.minuteDialCenter, cache);
+        paintSubDial(lp, {D, t.secondAngle() * kDegreesToRadians, false, black, vivid}, g.secondDialCenter, cache);
+        VellmoreRetrogradeHourScaleCanvas {window, g.pivot, g.arcRadius, black, vivid, -45, 45}.paint(lp);
+    }, cache);
 
     drawVellmoreNeedle(p, needle, {vellmoreClockNeedleAngle(t), g.pivot, NeedleAnimator::kVUDuration},
                        {g.pivot, g.needleLength, g.needleBaseWidth}, QRectF(QPointF(0, 0), window), 2, cache);

@@ -228,6 +228,7 @@ std::vector<BrandPreview> brandPreviews()
         {"Brennhalt VU stereo", views::AnalogVUMeter, vu("bh_silver", "lr"), true},
         {"Brennhalt meter", views::SystemMonitorWidget, monitor("cpu", "bh_silver"), true},
         {"Brennhalt clock", views::SystemMonitorWidget, monitor("clock", "bh_black"), false},
+        {"Vellmore clock", views::SystemMonitorWidget, monitor("clock", "vl_blue"), false},
     };
 }
 
@@ -269,7 +270,7 @@ void BM_BrandPreviewWarm(benchmark::State& state)
     state.counters["layers drawn"] = double(cache.stats().misses - misses);
     state.SetLabel(std::string(preview.name) + (dpr > 1 ? ", ratio 2" : ", ratio 1"));
 }
-BENCHMARK(BM_BrandPreviewWarm)->ArgsProduct({{0, 1, 2, 3}, {1, 2}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BrandPreviewWarm)->ArgsProduct({{0, 1, 2, 3, 4}, {1, 2}})->Unit(benchmark::kMicrosecond);
 
 void BM_BrandPreviewCold(benchmark::State& state)
 {
@@ -289,7 +290,7 @@ void BM_BrandPreviewCold(benchmark::State& state)
     }
     state.SetLabel(std::string(preview.name) + ", ratio 2");
 }
-BENCHMARK(BM_BrandPreviewCold)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BrandPreviewCold)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 // A BANK of brand previews, every face drawn again (their levels change)
 // from warm layers.
@@ -333,8 +334,8 @@ void BM_BrandPage30(benchmark::State& state)
 }
 BENCHMARK(BM_BrandPage30)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
-// 30 clock cells shown for a second of their 10 Hz timers: the ticks run,
-// no cell repaints.
+// 30 clock cells, both brands, shown for a second of their 10 Hz timers:
+// the ticks run, no cell repaints.
 void BM_IdleBrandClocks(benchmark::State& state)
 {
     paint::SteppedClock clock;
@@ -344,8 +345,8 @@ void BM_IdleBrandClocks(benchmark::State& state)
     std::vector<std::unique_ptr<FaceCell>> cells;
     FaceInputs in;
     in.kind = QStringLiteral("clock");
-    in.format = QStringLiteral("bh_silver");
     for (int i = 0; i < 30; ++i) {
+        in.format = i % 2 ? QStringLiteral("vl_black") : QStringLiteral("bh_silver");
         cells.push_back(std::make_unique<FaceCell>([&] { ++repaints; }, ticker, FaceRegistry::shared(), cache));
         cells.back()->setFace(views::SystemMonitorWidget, in);
     }

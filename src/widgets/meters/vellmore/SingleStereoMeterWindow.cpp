@@ -117,12 +117,7 @@ void SingleStereoMeterWindow::paint(QPainter& p, NeedleAnimator& needle, LayerCa
     drawVellmoreNeedle(p, needle, {needleAngle(), g.pivot, kNeedleSeconds}, {g.pivot, g.needleLength, g.needleBaseWidth},
                        frame, 1.8, cache);
 
-    PivotCap cap;
-    cap.center = g.pivot;
-    cap.diameter = g.capDiameter;
-    cap.gradientRadius = g.capGradientRadius;
-    cap.stops = evenStops({grey(0.4), grey(0.12), Qt::black});
-    cap.ringColor = grey(0.6, 0.35);
+    PivotCap cap = vellmorePivotCap(g.pivot, g.capDiameter, g.capGradientRadius);
     cap.ringWidth = 0.5;
     cap.shadow = Shadow {withOpacity(Qt::black, 0.7), 1.2, {0, 0.8}};
     cap.paintCached(p, cache);

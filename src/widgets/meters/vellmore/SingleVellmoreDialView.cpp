@@ -106,15 +106,7 @@ void SingleVellmoreDialView::paint(QPainter& p, NeedleAnimator& needle, LayerCac
     drawVellmoreNeedle(p, needle, {needleAngle(), g.pivot, NeedleAnimator::kVUDuration},
                        {g.pivot, g.needleLength, g.needleBaseWidth}, QRectF(QPointF(0, 0), win), 2, cache);
 
-    PivotCap cap;
-    cap.center = g.pivot;
-    cap.diameter = g.capDiameter;
-    cap.gradientRadius = g.capGlowRadius;
-    cap.stops = evenStops({grey(0.4), grey(0.12), Qt::black});
-    cap.ringColor = grey(0.6, 0.35);
-    cap.ringWidth = 0.6;
-    cap.shadow = Shadow {withOpacity(Qt::black, 0.7), 1.5, {0, 1}};
-    cap.paintCached(p, cache);
+    vellmorePivotCap(g.pivot, g.capDiameter, g.capGlowRadius).paintCached(p, cache);
     p.restore();
 
     const LayerKey frontKey = LayerKey::of(QStringLiteral("vellmore.dial.front"), size, isBlackTheme, caption());

@@ -24,9 +24,10 @@ VellmoreClockFaceGeometry vellmoreClockFaceGeometry(QSizeF window)
 {
     const double w = window.width(), h = window.height();
     VellmoreClockFaceGeometry g;
+    const VellmoreNeedleArc arc = vellmoreNeedleArc(window);
     g.m = std::min(w, h);
-    g.arcRadius = std::min(1.35 * h, 0.52 * w);
-    g.pivot = {0.5 * w, 0.5 * h + 0.86 * g.arcRadius};
+    g.arcRadius = arc.radius;
+    g.pivot = arc.pivot;
     g.subDialDiameter = std::max(std::min(0.28 * w, 0.32 * h) * 0.9, 18.0);
     g.minuteDialCenter = {0.18 * w, 0.25 * h};
     g.secondDialCenter = {0.82 * w, 0.25 * h};
@@ -77,15 +78,7 @@ void paintFace(QPainter& p, const SystemMonitorVellmoreClockView& v, QSizeF wind
     drawVellmoreNeedle(p, needle, {vellmoreClockNeedleAngle(t), g.pivot, NeedleAnimator::kVUDuration},
                        {g.pivot, g.needleLength, g.needleBaseWidth}, QRectF(QPointF(0, 0), window), 2, cache);
 
-    PivotCap cap;
-    cap.center = g.pivot;
-    cap.diameter = g.capDiameter;
-    cap.gradientRadius = g.capGradientRadius;
-    cap.stops = evenStops({grey(0.4), grey(0.12), Qt::black});
-    cap.ringColor = grey(0.6, 0.35);
-    cap.ringWidth = 0.6;
-    cap.shadow = Shadow {rgbF(0, 0, 0, 0.7), 1.5, {0, 1}};
-    cap.paintCached(p, cache);
+    vellmorePivotCap(g.pivot, g.capDiameter, g.capGradientRadius).paintCached(p, cache);
 }
 
 } // namespace

@@ -29,4 +29,18 @@ void drawVellmoreNeedle(QPainter& p, paint::NeedleAnimator& needle, const VUMete
     drawTurnedNeedle(p, needle, turn, shape.path(), fill, Shadow {rgbF(1.0, 0.3, 0, 0.65), glowRadius, {}}, cache);
 }
 
+PivotCap vellmorePivotCap(QPointF center, double diameter, double gradientRadius)
+{
+    using namespace paint;
+    PivotCap cap;
+    cap.center = center;
+    cap.diameter = diameter;
+    cap.gradientRadius = gradientRadius;
+    cap.stops = evenStops({grey(0.4), grey(0.12), Qt::black});
+    cap.ringColor = grey(0.6, 0.35);
+    cap.ringWidth = 0.6;
+    cap.shadow = Shadow {rgbF(0, 0, 0, 0.7), 1.5, {0, 1}};
+    return cap;
+}
+
 } // namespace kestrune

@@ -1,6 +1,7 @@
 #pragma once
 #include "paint/Animation.h"
 #include "paint/LayerCache.h"
+#include "widgets/meters/PivotCap.h"
 #include "widgets/meters/VUMeterNeedleModifier.h"
 
 #include <QLinearGradient>
@@ -32,5 +33,10 @@ struct TaperedNeedleShape {
 void drawVellmoreNeedle(QPainter& p, paint::NeedleAnimator& needle, const VUMeterNeedleModifier& turn,
                         const TaperedNeedleShape& shape, const QRectF& frame, double glowRadius,
                         paint::LayerCache& cache = paint::LayerCache::shared());
+
+// The cap over a Vellmore needle's pivot: a dark dome (white 0.4, white
+// 0.12, black out to gradientRadius) ringed in faint grey, casting a shadow
+// down.
+PivotCap vellmorePivotCap(QPointF center, double diameter, double gradientRadius);
 
 } // namespace kestrune

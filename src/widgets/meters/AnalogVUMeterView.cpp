@@ -22,6 +22,12 @@ BrennhaltVUMeterView AnalogVUMeterView::brennhalt() const
     return {clampUnit(levelL), clampUnit(levelR), channel.toLower(), theme.toLower(), label, QString()};
 }
 
+VellmoreVUMeterView AnalogVUMeterView::vellmore() const
+{
+    return {clampUnit(levelL), clampUnit(levelR), channel.toLower(), theme.toLower(), label, QString(),
+            QStringLiteral("VU"), QStringLiteral("PEAK")};
+}
+
 std::vector<AnalogVUMeterView::PlacedDial> AnalogVUMeterView::standardDials(QSizeF size) const
 {
     const double w = size.width(), h = size.height();
@@ -53,6 +59,7 @@ void AnalogVUMeterView::paint(QPainter& p, QSizeF size, FaceContext& ctx) const
         brennhalt().paint(p, size, ctx);
         return;
     case Look::Vellmore:
+        vellmore().paint(p, size, ctx);
         return;
     case Look::Standard:
         for (const PlacedDial& d : standardDials(size)) {

@@ -3,6 +3,7 @@
 #include "widgets/WidgetFace.h"
 #include "widgets/meters/SingleAnalogDialView.h"
 #include "widgets/meters/brennhalt/BrennhaltVUMeterView.h"
+#include "widgets/meters/vellmore/VellmoreVUMeterView.h"
 
 #include <QPainter>
 #include <QPointF>
@@ -33,6 +34,7 @@ struct AnalogVUMeterView {
     Look look() const { return lookFor(theme); }
 
     BrennhaltVUMeterView brennhalt() const;
+    VellmoreVUMeterView vellmore() const;
 
     // A standard dial placed in the widget: its top left, and the element
     // of the cell's state its needle lives under.

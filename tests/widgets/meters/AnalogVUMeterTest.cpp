@@ -88,12 +88,22 @@ TEST(AnalogVUMeter, BrandLooksGetHeldLevelsAndLowerCase)
         const BrennhaltVUMeterView b = AnalogVUMeterView {level, level, "lr", "bh_black", "X"}.brennhalt();
         EXPECT_EQ(b.levelL(), expected) << level;
         EXPECT_EQ(b.levelR(), expected) << level;
+        const VellmoreVUMeterView v = AnalogVUMeterView {level, level, "lr", "vl_black", "X"}.vellmore();
+        EXPECT_EQ(v.levelL(), expected) << level;
+        EXPECT_EQ(v.levelR(), expected) << level;
     }
     const BrennhaltVUMeterView b = AnalogVUMeterView {0.62, 0.58, "R", "bh_silver", "Mix"}.brennhalt();
     EXPECT_EQ(b.channel(), "r");
     EXPECT_EQ(b.theme(), "bh_silver");
     EXPECT_EQ(b.label(), "Mix");
     EXPECT_TRUE(b.valueText().isEmpty());
+    const VellmoreVUMeterView v = AnalogVUMeterView {0.62, 0.58, "L", "vl_blue", "Mix"}.vellmore();
+    EXPECT_EQ(v.channel(), "l");
+    EXPECT_EQ(v.layout(), VellmoreVUMeterView::Layout::Left);
+    EXPECT_EQ(v.label(), "Mix");
+    EXPECT_TRUE(v.valueText().isEmpty());
+    EXPECT_EQ(v.leftPilotText(), "VU");
+    EXPECT_EQ(v.rightPilotText(), "PEAK");
 }
 
 TEST(AnalogVUMeter, ThePreviewDrawsEachLookUnderItsViewName)
@@ -112,8 +122,10 @@ TEST(AnalogVUMeter, ThePreviewDrawsEachLookUnderItsViewName)
         FaceContext ctx(state, cache);
         return renderMeter(size, [&](QPainter& p) { face->paint(p, QRectF(QPointF(0, 0), size), ctx); });
     };
-    const QImage bh = draw("bh_black", "l"), standard = draw("vintage", "lr");
+    const QImage bh = draw("bh_black", "l"), standard = draw("vintage", "lr"), vl = draw("vl_blue", "l");
     EXPECT_TRUE(isCopper(colourAt(bh, {3, 72}))) << "the Brennhalt cheek";
+    EXPECT_GT(colourAt(vl, {3, 72}).alpha(), 200) << "the Vellmore plate";
+    EXPECT_FALSE(isCopper(colourAt(vl, {3, 72})));
     EXPECT_EQ(colourAt(standard, {3, 72}).alpha(), 0) << "the standard dial has no background";
     EXPECT_GT(colourAt(standard, {72, 0.94 * 71}).alpha(), 0) << "the upper row's pivot cap";
     EXPECT_EQ(paint::test::litPixels(draw("vintage", "lr", {50, 1})), 0);

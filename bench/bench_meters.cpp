@@ -292,47 +292,36 @@ void BM_BrandPreviewCold(benchmark::State& state)
 }
 BENCHMARK(BM_BrandPreviewCold)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
-// A BANK of brand previews, every face drawn again (their levels change)
-// from warm layers.
+// A BANK of brand previews through the grid's cells, every face drawn
+// again (their levels change) from warm layers.
 void BM_BrandPage30(benchmark::State& state)
 {
     const double dpr = double(state.range(0));
     const std::vector<BrandPreview> previews = brandPreviews();
-    paint::LayerCache cache;
     paint::SteppedClock clock;
-    std::vector<std::unique_ptr<FaceState>> states;
-    std::vector<BrandPreview> cells;
-    for (int i = 0; i < 30; ++i) {
-        cells.push_back(previews[size_t(i) % previews.size()]);
-        states.push_back(std::make_unique<FaceState>(clock));
-        states.back()->setLook(cells.back().view);
-    }
-    const double gap = 8;
-    QImage page = canvas({6 * kCell + 5 * gap, 5 * kCell + 4 * gap}, dpr);
+    paint::Ticker ticker(clock);
+    auto cellFace = [&](int i, int64_t k) {
+        BrandPreview c = previews[size_t(i) % previews.size()];
+        if (c.moves)
+            setLevel(c.inputs, k + i);
+        return std::pair {c.view, c.inputs};
+    };
+    bench::FacePage page(ticker, dpr, [&](int i) { return cellFace(i, 0); });
     int64_t k = 0;
     auto repaint = [&] {
-        page.fill(QColor(8, 8, 12));
-        QPainter p(&page);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        for (int i = 0; i < 30; ++i) {
-            BrandPreview& c = cells[size_t(i)];
-            if (c.moves)
-                setLevel(c.inputs, k + i);
-            const QRectF r((i % 6) * (kCell + gap), (i / 6) * (kCell + gap), kCell, kCell);
-            FaceContext ctx(*states[size_t(i)], cache);
-            FaceRegistry::shared().make(c.view, c.inputs)->paint(p, r, ctx);
-        }
         ++k;
+        for (int i = 0; i < 30; ++i)
+            page.cell(i).setInputs(cellFace(i, k).second);
+        page.repaint();
         clock.advance(1);
     };
     for (int i = 0; i < 12; ++i)
-        repaint();
+        repaint();  // warms the layers of every level
     for (auto _ : state)
         repaint();
     state.SetLabel(dpr > 1 ? "30 brand cells, ratio 2" : "30 brand cells, ratio 1");
 }
-BENCHMARK(BM_BrandPage30)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BrandPage30)->Arg(1)->Arg(2)->ComputeStatistics("min", fastest)->Unit(benchmark::kMillisecond);
 
 // 30 clock cells, both brands, shown for a second of their 10 Hz timers:
 // the ticks run, no cell repaints.

@@ -169,7 +169,7 @@ void FlatButton::paintEvent(QPaintEvent*)
     else if (s.alignment & Qt::AlignRight)
         x = labelArea.right() - total;
     if (withSymbol) {
-        drawControlSymbol(p, symbol_, symbolBox(x), fg, s.symbolWeight);
+        drawControlSymbol(p, symbol_, symbolBox(x), s.symbolColor.isValid() ? s.symbolColor : fg, s.symbolWeight);
         x += lh + gap;
     }
     if (!text().isEmpty())

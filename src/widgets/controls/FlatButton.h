@@ -36,6 +36,7 @@ public:
         // The trailing symbol follows the text in the aligned label ("PAD 3 ⌄")
         // instead of sitting at the far end.
         bool trailingFollowsText = false;
+        QColor symbolColor;  // the leading symbol's, when it differs from the foreground
 
         // A fill with the panel's 1-point grey outline (Cancel, Apply, Close, ...).
         static Style filled(const QColor& fill, const QColor& foreground = Qt::white);

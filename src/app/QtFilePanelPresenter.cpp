@@ -2,12 +2,33 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QWidget>
 #include <QWindow>
 
 namespace kestrune {
 
 namespace {
+
+// Qt's dialog chooses files or folders, never either: this one also takes
+// the folder that is selected or typed when the user confirms, while a
+// double click still opens it.
+class FileOrFolderDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+protected:
+    void accept() override
+    {
+        const QStringList chosen = selectedFiles();
+        if (chosen.size() == 1 && QFileInfo(chosen.front()).isDir()) {
+            QDialog::accept();
+            return;
+        }
+        QFileDialog::accept();
+    }
+};
+
 QWidget* widgetOf(QWindow* window)
 {
     if (!window)
@@ -22,8 +43,11 @@ QWidget* widgetOf(QWindow* window)
 void QtFilePanelPresenter::present(const FilePanelRequest& request, QWindow* window, FilePanelCompletion completion)
 {
     QWidget* parent = widgetOf(window);
-    auto* dialog = new QFileDialog(parent, request.title);
+    const bool either = request.mode == FilePanelRequest::Mode::openFileOrFolder;
+    auto* dialog = either ? new FileOrFolderDialog(parent, request.title) : new QFileDialog(parent, request.title);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (either)
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
     const bool save = request.mode == FilePanelRequest::Mode::save;
     dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

@@ -12,11 +12,12 @@ namespace kestrune {
 // What the store asks of a file panel. The panels themselves are widgets, so
 // the application layer presents them through FilePanelPresenter.
 struct FilePanelRequest {
-    enum class Mode { save, open };
+    // openFileOrFolder: one existing file or folder, any name.
+    enum class Mode { save, open, openFileOrFolder };
     Mode mode = Mode::open;
     QString title;
     QString defaultName;     // save panels only
-    QStringList extensions;  // allowed file-name extensions without the dot, "json" always among them
+    QStringList extensions;  // allowed file-name extensions without the dot, "json" always among them (none: any)
 };
 
 // The response code of a confirmed panel.

@@ -1,12 +1,18 @@
 #include "panel/PanelParts.h"
 
+#include "panel/DebounceSection.h"
+#include "panel/IconDesignSection.h"
+#include "panel/TriggerTargetSection.h"
+
 namespace kestrune {
 
 // Each section of the panel adds one line here as it is built, e.g.
 //     parts.addSection(PanelSlot::Debounce, makeDebounceSection);
 void registerPanelParts(PanelParts& parts)
 {
-    Q_UNUSED(parts);
+    parts.addSection(PanelSlot::TriggerBlock, makeTriggerTargetSection);
+    parts.addSection(PanelSlot::IconDesign, makeIconDesignSection);
+    parts.addSection(PanelSlot::Debounce, makeDebounceSection);
 }
 
 } // namespace kestrune

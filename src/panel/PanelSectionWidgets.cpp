@@ -31,6 +31,14 @@ PanelSectionHeader::PanelSectionHeader(const QString& title, double topPadding, 
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
+void PanelSectionHeader::setTitle(const QString& title)
+{
+    if (title == title_)
+        return;
+    title_ = title;
+    update();
+}
+
 QRectF PanelSectionHeader::dividerRect() const { return QRectF(0, top_, width(), 1); }
 
 QRectF PanelSectionHeader::titleRect() const

@@ -14,6 +14,7 @@ class PanelSectionHeader : public QWidget {
 public:
     PanelSectionHeader(const QString& title, double topPadding, double bottomPadding, QWidget* parent = nullptr);
     QString title() const { return title_; }
+    void setTitle(const QString& title);
     // The divider's line and the title's box, in this widget.
     QRectF dividerRect() const;
     QRectF titleRect() const;

@@ -2,6 +2,7 @@
 
 #include "panel/ButtonAssignPanel.h"
 #include "panel/PanelLayout.h"
+#include "panel/TriggerTargetRules.h"
 
 #include "paint/Fonts.h"
 #include "paint/Palette.h"
@@ -60,7 +61,8 @@ TriggerTargetSection::TriggerTargetSection(PanelPartContext& context, QWidget* p
     field_ = new controls::TextField(controls::TextField::Style::plain(), this);
     field_->setPlaceholderText(QStringLiteral("URL/Applications/Files"));
     field_->setFixedHeight(int(rowHeight));
-    field_->setDropHandler([this](const QMimeData& data) { return editor_.acceptTargetDrop(data); });
+    field_->setDropHandler([this](const QMimeData& data) { return editor_.acceptTargetDrop(data); },
+                           [](const QMimeData& data) { return TriggerTargetRules::dropURL(data).has_value(); });
     column->addWidget(field_);
     context.panel.bindFocus(field_, FocusableField::actionURL);
     connect(field_, &controls::TextField::textEdited, &editor_, &TriggerTargetEditor::setTargetText);

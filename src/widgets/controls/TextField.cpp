@@ -162,28 +162,36 @@ void TextField::setFocusedState(bool focused)
     emit focusChanged(focused);
 }
 
-void TextField::setDropHandler(DropHandler handler)
+void TextField::setDropHandler(DropHandler handler, DropHandler accepts)
 {
     dropHandler_ = std::move(handler);
+    dropAccepts_ = std::move(accepts);
     setAcceptDrops(bool(dropHandler_));
 }
 
 void TextField::answerDrag(QDragMoveEvent* event) const
 {
     const QMimeData* data = event->mimeData();
-    if (dropHandler_ && data && (data->hasUrls() || data->hasText()))
-        event->acceptProposedAction();
-    else
+    // Always a copy: a file manager deletes the source of a move it sees taken.
+    if (dropHandler_ && data && (data->hasUrls() || data->hasText()) && (event->possibleActions() & Qt::CopyAction)
+        && (!dropAccepts_ || dropAccepts_(*data))) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
         event->ignore();
+    }
 }
 
 void TextField::answerDrop(QDropEvent* event)
 {
     const QMimeData* data = event->mimeData();
-    if (dropHandler_ && data && (data->hasUrls() || data->hasText()) && dropHandler_(*data))
-        event->acceptProposedAction();
-    else
+    if (dropHandler_ && data && (data->hasUrls() || data->hasText()) && (event->possibleActions() & Qt::CopyAction)
+        && dropHandler_(*data)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
         event->ignore();
+    }
 }
 
 QRectF TextField::contentRect() const

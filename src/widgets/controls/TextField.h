@@ -55,11 +55,12 @@ public:
     void setFocused(bool focused);
 
     // While a handler is set, the field offers to take dragged URLs and text
-    // and hands a drop to the handler instead of inserting it; the drop is
-    // taken when the handler returns true. Without one, dropped text is
+    // (only what accepts answers true for, when it is given) and hands a drop
+    // to the handler instead of inserting it; the drop is taken, always as a
+    // copy, when the handler returns true. Without one, dropped text is
     // inserted as usual.
     using DropHandler = std::function<bool(const QMimeData& data)>;
-    void setDropHandler(DropHandler handler);
+    void setDropHandler(DropHandler handler, DropHandler accepts = {});
 
     QLineEdit* lineEdit() const { return edit_; }
 
@@ -103,6 +104,7 @@ private:
     Style style_;
     QLineEdit* edit_ = nullptr;
     DropHandler dropHandler_;
+    DropHandler dropAccepts_;
     bool focused_ = false;
 };
 

@@ -311,6 +311,21 @@ TEST(TextFieldLook, DropsGoToTheHandler)
     image.setImageData(QImage(4, 4, QImage::Format_RGB32));
     EXPECT_FALSE(drop(image).first) << "neither URL nor text";
     EXPECT_EQ(handed.size(), 2);
+
+    // A file manager proposing a move gets a copy, or nothing: a move it sees
+    // taken deletes the file.
+    auto dropAs = [&](Qt::DropActions offered) {
+        QDragEnterEvent enter(QPoint(20, 14), offered, &folder, Qt::LeftButton, Qt::NoModifier);
+        enter.setDropAction(Qt::MoveAction);
+        QCoreApplication::sendEvent(field.lineEdit(), &enter);
+        QDropEvent dropped(QPointF(20, 14), offered, &folder, Qt::LeftButton, Qt::NoModifier);
+        dropped.setDropAction(Qt::MoveAction);
+        QCoreApplication::sendEvent(field.lineEdit(), &dropped);
+        return dropped.isAccepted() ? std::optional(dropped.dropAction()) : std::nullopt;
+    };
+    EXPECT_EQ(dropAs(Qt::CopyAction | Qt::MoveAction), Qt::CopyAction);
+    EXPECT_EQ(dropAs(Qt::MoveAction), std::nullopt);
+    EXPECT_EQ(handed.size(), 3);
 }
 
 TEST(SegmentedControlLook, MarkedSegmentInTheAccentAndPressesReported)

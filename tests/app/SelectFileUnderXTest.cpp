@@ -8,6 +8,7 @@
 #include "model/FilePanel.h"
 #include "panel/TriggerTargetSection.h"
 #include "support/XChild.h"
+#include "support/XTestHands.h"
 #include "widgets/controls/TextField.h"
 
 #include <QDir>
@@ -15,52 +16,10 @@
 #include <QLineEdit>
 #include <QWindow>
 
-#include <X11/XKBlib.h>
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 namespace kestrune::test {
 namespace {
-
-// Keys and clicks through XTest.
-struct Keyboard {
-    Display* dpy = XOpenDisplay(nullptr);
-    ~Keyboard()
-    {
-        if (dpy)
-            XCloseDisplay(dpy);
-    }
-    void click(QPoint at)
-    {
-        XTestFakeMotionEvent(dpy, -1, at.x(), at.y(), 0);
-        XSync(dpy, False);
-        spin(60);
-        XTestFakeButtonEvent(dpy, 1, True, 0);
-        XTestFakeButtonEvent(dpy, 1, False, 0);
-        XSync(dpy, False);
-    }
-    void key(KeySym sym, bool shift = false)
-    {
-        const KeyCode k = XKeysymToKeycode(dpy, sym);
-        const KeyCode s = XKeysymToKeycode(dpy, XK_Shift_L);
-        if (shift)
-            XTestFakeKeyEvent(dpy, s, True, 0);
-        XTestFakeKeyEvent(dpy, k, True, 0);
-        XTestFakeKeyEvent(dpy, k, False, 0);
-        if (shift)
-            XTestFakeKeyEvent(dpy, s, False, 0);
-        XSync(dpy, False);
-    }
-    // Printable ASCII, each character by the keysym of its own code.
-    void type(const QString& text)
-    {
-        for (QChar c : text) {
-            const KeySym sym = c.unicode();
-            key(sym, XkbKeycodeToKeysym(dpy, XKeysymToKeycode(dpy, sym), 0, 0) != sym);
-        }
-    }
-};
 
 QFileDialog* shownDialog()
 {
@@ -113,7 +72,7 @@ protected:
         spin(50); // the chosen path is applied on the next turn
     }
 
-    Keyboard keys;
+    XTestHands keys;
     TriggerTargetSection* trigger = nullptr;
 };
 

@@ -3,13 +3,13 @@
 // searches on a local HTTP server, superseded and repeated.
 #include "panel/IconCandidateSearch.h"
 
+#include "icons/IconTestImages.h"
 #include "support/DesktopFixture.h"
 #include "support/FakeAppCatalog.h"
 #include "support/IconWebSite.h"
 #include "support/TempHome.h"
 #include "support/Wait.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QUrl>
@@ -18,16 +18,7 @@
 namespace kestrune::test {
 namespace {
 
-QByteArray png(int w, int h, QColor color)
-{
-    QImage image(w, h, QImage::Format_ARGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
+QByteArray png(int w, int h, QColor color) { return encoded(solidImage(w, h, color), "png"); }
 
 QColor centre(const IconCandidate& c) { return c.image.pixelColor(c.image.width() / 2, c.image.height() / 2); }
 

@@ -4,12 +4,12 @@
 // the draft.
 #include "PanelTestSupport.h"
 
+#include "icons/IconTestImages.h"
 #include "icons/ImageCache.h"
 #include "panel/IconDesignEditor.h"
 #include "panel/TriggerTargetEditor.h"
 #include "support/Wait.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QMimeData>
@@ -17,16 +17,7 @@
 namespace kestrune::test {
 namespace {
 
-QByteArray png(QColor color)
-{
-    QImage image(64, 64, QImage::Format_ARGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
+QByteArray png(QColor color) { return encoded(solidImage(64, 64, color), "png"); }
 
 class PanelEditors : public PanelTest {
 protected:

@@ -161,17 +161,27 @@ void clickAt(QWidget& w, QPointF local)
 
 void clickOn(QWidget* w) { clickAt(*w, QRectF(w->rect()).center()); }
 
+// The editor in an active window, on the real keyboard grab.
+struct OnTheKeyboard {
+    OnTheKeyboard() { InputSynth::setShared(makeLinuxInputSynth()); }
+    bool shown()
+    {
+        host.frame.move(100, 100);
+        host.frame.show();
+        host.frame.activateWindow();
+        return waitFor([&] { return host.frame.isActiveWindow(); }, 10000);
+    }
+    std::unique_ptr<KeyCapture> capture = makeLinuxKeyCapture();
+    GlobalMacroRecorder recorder {capture.get()};
+    Host host {recorder};
+};
+
 TEST(ShortcutCustomUIUnderX, RecordsKeysFromTheKeyboardAndItsScriptPlaysBack)
 {
     KESTRUNE_IN_X_CHILD(XServer::Options {{"1280x800x24"}, true});
-    InputSynth::setShared(makeLinuxInputSynth());
-    auto capture = makeLinuxKeyCapture();
-    GlobalMacroRecorder recorder(capture.get());
-    Host host(recorder);
-    host.frame.move(100, 100);
-    host.frame.show();
-    host.frame.activateWindow();
-    ASSERT_TRUE(waitFor([&] { return host.frame.isActiveWindow(); }, 10000));
+    OnTheKeyboard x;
+    ASSERT_TRUE(x.shown());
+    auto& [capture, recorder, host] = x;
     XKeyWindow other(qEnvironmentVariable("DISPLAY"), "kt-other");
     ASSERT_TRUE(other.ok());
     MacroEditorModel& editor = host.ui->model();
@@ -229,14 +239,9 @@ TEST(ShortcutCustomUIUnderX, RecordsKeysFromTheKeyboardAndItsScriptPlaysBack)
 TEST(ShortcutCustomUIUnderX, EndsIdleWhenTheKeyboardIsRefusedTimesOutOrTheWindowGoes)
 {
     KESTRUNE_IN_X_CHILD(XServer::Options {{"1280x800x24"}, true});
-    InputSynth::setShared(makeLinuxInputSynth());
-    auto capture = makeLinuxKeyCapture();
-    GlobalMacroRecorder recorder(capture.get());
-    Host host(recorder);
-    host.frame.move(100, 100);
-    host.frame.show();
-    host.frame.activateWindow();
-    ASSERT_TRUE(waitFor([&] { return host.frame.isActiveWindow(); }, 10000));
+    OnTheKeyboard x;
+    ASSERT_TRUE(x.shown());
+    auto& [capture, recorder, host] = x;
     MacroEditorModel& editor = host.ui->model();
 
     {

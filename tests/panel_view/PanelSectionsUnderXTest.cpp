@@ -4,6 +4,7 @@
 // another application (a GTK drag source, as file managers and browsers are).
 #include "PanelViewSupport.h"
 
+#include "icons/IconTestImages.h"
 #include "icons/ImageCache.h"
 #include "panel/DebounceSection.h"
 #include "panel/IconDesignSection.h"
@@ -11,7 +12,6 @@
 #include "support/UnderXFixture.h"
 #include "widgets/controls/TextField.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QLineEdit>
 #include <QProcess>
@@ -21,16 +21,7 @@ namespace {
 
 constexpr uint16_t keyX = 7, keyReturn = 36;
 
-QByteArray png(QColor color)
-{
-    QImage image(64, 64, QImage::Format_ARGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
+QByteArray png(QColor color) { return encoded(solidImage(64, 64, color), "png"); }
 
 // Counts the drag events a widget is offered.
 struct DragSpy : QObject {

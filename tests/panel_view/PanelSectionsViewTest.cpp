@@ -5,6 +5,7 @@
 #include "PanelViewSupport.h"
 
 #include "editor/DebounceBtn.h"
+#include "icons/IconTestImages.h"
 #include "paint/MonotonicClock.h"
 #include "paint/Palette.h"
 #include "panel/DebounceSection.h"
@@ -14,23 +15,13 @@
 #include "panel/TriggerTargetSection.h"
 #include "widgets/controls/TextField.h"
 
-#include <QBuffer>
 
 namespace kestrune::test {
 namespace {
 
 namespace palette = paint::palette;
 
-QByteArray png(QColor color)
-{
-    QImage image(64, 64, QImage::Format_ARGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
+QByteArray png(QColor color) { return encoded(solidImage(64, 64, color), "png"); }
 
 class PanelSections : public PanelViewTest {
 protected:

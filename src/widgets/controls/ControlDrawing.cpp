@@ -85,4 +85,14 @@ void drawFocusRing(QPainter& p, const QPainterPath& shape)
     p.strokePath(shape, paint::makePen(paint::withOpacity(ControlPalette::accentRed(), 0.8), 1.5));
 }
 
+void drawFieldBox(QPainter& p, const QRectF& bounds, const QColor& fill, const QColor& border, double borderWidth,
+                  double cornerRadius)
+{
+    const double inset = borderWidth > 0 ? borderWidth / 2 : 0;
+    const QPainterPath shape = paint::continuousRoundedRect(bounds.adjusted(inset, inset, -inset, -inset), cornerRadius);
+    p.fillPath(shape, fill);
+    if (borderWidth > 0 && border.alpha() > 0)
+        p.strokePath(shape, paint::makePen(border, borderWidth));
+}
+
 } // namespace kestrune::controls

@@ -23,4 +23,9 @@ bool showsKeyboardFocus(const QWidget* control);
 // The ring around a shape that shows keyboard focus.
 void drawFocusRing(QPainter& p, const QPainterPath& shape);
 
+// The rounded box of a text field or area, its outline (where it has one)
+// kept inside the bounds.
+void drawFieldBox(QPainter& p, const QRectF& bounds, const QColor& fill, const QColor& border, double borderWidth,
+                  double cornerRadius);
+
 } // namespace kestrune::controls

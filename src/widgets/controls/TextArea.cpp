@@ -2,6 +2,7 @@
 
 #include "paint/Pens.h"
 #include "paint/Shapes.h"
+#include "widgets/controls/ControlDrawing.h"
 #include "widgets/controls/ControlPalette.h"
 #include "widgets/controls/ScrollArea.h"
 
@@ -107,12 +108,7 @@ void TextArea::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled())
         p.setOpacity(ControlPalette::disabledOpacity);
-    const double inset = style_.borderWidth > 0 ? style_.borderWidth / 2 : 0;
-    const QPainterPath shape = continuousRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset),
-                                                     style_.cornerRadius);
-    p.fillPath(shape, style_.fill);
-    if (style_.borderWidth > 0 && style_.border.alpha() > 0)
-        p.strokePath(shape, makePen(style_.border, style_.borderWidth));
+    drawFieldBox(p, QRectF(rect()), style_.fill, style_.border, style_.borderWidth, style_.cornerRadius);
 }
 
 void TextArea::resizeEvent(QResizeEvent* event)

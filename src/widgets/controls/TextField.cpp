@@ -229,12 +229,7 @@ void TextField::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled())
         p.setOpacity(ControlPalette::disabledOpacity);
-    const double inset = style_.borderWidth > 0 ? style_.borderWidth / 2 : 0;
-    const QPainterPath shape = continuousRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset),
-                                                     style_.cornerRadius);
-    p.fillPath(shape, style_.fill);
-    if (style_.borderWidth > 0 && style_.border.alpha() > 0)
-        p.strokePath(shape, makePen(style_.border, style_.borderWidth));
+    drawFieldBox(p, QRectF(rect()), style_.fill, style_.border, style_.borderWidth, style_.cornerRadius);
     if (focused_ && style_.focusRing.alpha() > 0)
         p.strokePath(continuousRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), style_.cornerRadius),
                      makePen(style_.focusRing, 1.5));

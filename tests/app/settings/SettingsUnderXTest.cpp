@@ -12,6 +12,7 @@
 #include "model/FilePanel.h"
 #include "support/XKeyWindow.h"
 #include "support/XChild.h"
+#include "support/XTestHands.h"
 #include "widgets/controls/FlatButton.h"
 #include "widgets/controls/ScrollArea.h"
 
@@ -20,9 +21,6 @@
 #include <QProcess>
 #include <QThread>
 
-#include <X11/Xlib.h>
-#include <X11/XKBlib.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 using namespace kestrune;
@@ -30,61 +28,7 @@ using namespace kestrune::test;
 
 namespace {
 
-// The user's hands: pointer, wheel and keys through XTest.
-struct Hands {
-    Display* dpy = XOpenDisplay(nullptr);
-    ~Hands()
-    {
-        if (dpy)
-            XCloseDisplay(dpy);
-    }
-    void moveTo(QPoint at)
-    {
-        XTestFakeMotionEvent(dpy, -1, at.x(), at.y(), 0);
-        XSync(dpy, False);
-    }
-    void button(unsigned b)
-    {
-        XTestFakeButtonEvent(dpy, b, True, 0);
-        XTestFakeButtonEvent(dpy, b, False, 0);
-        XSync(dpy, False);
-    }
-    void click(QPoint at)
-    {
-        moveTo(at);
-        spin(60);
-        button(1);
-        spin(30);
-    }
-    // One notch down of the wheel.
-    void wheelDown(QPoint at)
-    {
-        moveTo(at);
-        spin(30);
-        button(5);
-    }
-    void key(KeySym sym, bool shift = false)
-    {
-        const KeyCode k = XKeysymToKeycode(dpy, sym);
-        const KeyCode s = XKeysymToKeycode(dpy, XK_Shift_L);
-        if (shift)
-            XTestFakeKeyEvent(dpy, s, True, 0);
-        XTestFakeKeyEvent(dpy, k, True, 0);
-        XTestFakeKeyEvent(dpy, k, False, 0);
-        if (shift)
-            XTestFakeKeyEvent(dpy, s, False, 0);
-        XSync(dpy, False);
-    }
-    // Printable ASCII, each character by the keysym of its own code.
-    void type(const QString& text)
-    {
-        for (QChar c : text) {
-            const KeySym sym = c.unicode();
-            const KeyCode k = XKeysymToKeycode(dpy, sym);
-            key(sym, XkbKeycodeToKeysym(dpy, k, 0, 0) != sym);
-        }
-    }
-};
+using Hands = XTestHands;
 
 QPoint globalCentre(const QWidget* w) { return w->mapToGlobal(w->rect().center()); }
 

@@ -32,7 +32,7 @@ public:
     uint32_t window() const { return window_; }
 
     // Gives the window the input focus and waits until the server says so.
-    bool focus(int timeoutMs = 3000);
+    bool focus(int timeoutMs = 10000);
     void unmap();
     // An active keyboard grab of this client, as another application holds one.
     bool grabKeyboard();

@@ -5,6 +5,7 @@
 #include "widgets/knobs/ScrollEncoderFaces.h"
 #include "widgets/knobs/DisplayDimmerWidgetView.h"
 #include "widgets/knobs/VolumeKnobFaces.h"
+#include "widgets/knobs/BrandKnobFaces.h"
 #include "widgets/meters/MeterFaces.h"
 #include "widgets/preview/PreviewGallery.h"
 #include "widgets/meters/brennhalt/BrennhaltHousingParts.h"
@@ -28,6 +29,7 @@ void registerAllFaces(FaceRegistry& registry)
     registerDimmerFaces(registry);
     registerVellmoreMeterFaces(registry);
     registerBrennhaltMeterFaces(registry);
+    registerBrandKnobFaces(registry);
 }
 
 } // namespace kestrune

@@ -49,6 +49,47 @@ public:
     // stays lit without its glow.
     static void djFace(QPainter& p, const DimmerFaceInputs& in, FaceContext& ctx);
 
+    // "vl_black" and "vl_blue": the plain machined plate, a dark ring, the
+    // ring lit over faceValue / 100 of the circle from 12 o'clock, the
+    // graphite knob with its grooves and pointer dot turned by brandTurn,
+    // the glossy cap (black or blue) and the caption on it: the target
+    // over "DIMMER", glowing green or printed navy, or the red blackout rows.
+    static void vellmoreBlackFace(QPainter& p, const DimmerFaceInputs& in, FaceContext& ctx);
+    static void vellmoreBlueFace(QPainter& p, const DimmerFaceInputs& in, FaceContext& ctx);
+    // "bh_black" and "bh_silver": the Brennhalt housing holding
+    // brennhaltKnobContent.
+    static void brennhaltBlackFace(QPainter& p, const DimmerFaceInputs& in, FaceContext& ctx);
+    static void brennhaltSilverFace(QPainter& p, const DimmerFaceInputs& in, FaceContext& ctx);
+
+    // The Vellmore knob's turning top, centred on centre and not turned:
+    // 24 grooves from 0.74 to 0.96 knobRadius (drawGripGrooves) and the
+    // pointer dot 0.85 knobRadius above the centre, grey 0.95 glowing white,
+    // or light red glowing red under blackout.
+    static void vellmoreGripLayer(QPainter& p, QPointF centre, bool blackoutShown, double knobRadius, double size);
+    static void drawGripGrooves(QPainter& p, QPointF centre, double knobRadius, double size);
+    // max(0.016 size, 1.2) and max(0.032 size, 2.5).
+    static double gripGrooveWidth(double size);
+    static double gripDotDiameter(double size);
+    // The glossy cap of radius capRadius on centre, casting its shadow.
+    static void vellmoreCenterCap(QPainter& p, QPointF centre, bool blue, double capRadius);
+    // The caption rows on the cap, all monospaced: "BLACKOUT" at 0.075 size
+    // (from size 90 up, else "B/O" at 0.1 size) over the target in
+    // capitals; the target over "DIMMER", glowing in ink or printed in it.
+    static KnobCaption vellmoreBlackoutLabel(double size, int targetDisplay);
+    static KnobCaption vellmoreGlowLabel(const QColor& ink, double size, int targetDisplay);
+    static KnobCaption vellmorePrintedLabel(const QColor& ink, double size, int targetDisplay);
+
+    // The Brennhalt looks' content on the housing's dial of length d (its
+    // d x d square at (0, 0)): the twelve ticks turned by brennhaltTurn
+    // (radians), and at the centre the serif label, or the blackout one.
+    static void brennhaltKnobContent(QPainter& p, bool isSilver, bool blackoutShown, int targetDisplay, double d,
+                                     double brennhaltTurn, paint::LayerCache& cache);
+    static QPainterPath brennhaltTick(int i, double d);
+    // The target over "DIMMER"; "BLACKOUT" (from d = 90 up, else "B/O")
+    // over the target in capitals. Sizes as drawn where they fit the dial.
+    static KnobCaption brennhaltLabel(int targetDisplay, bool isSilver, double d);
+    static KnobCaption brennhaltBlackoutLabel(bool isSilver, int targetDisplay, double d);
+
     // The two caption rows on a knob, which every plain look writes in its
     // own colours (dimmerLabel's texts and sizes): the title's shadow is
     // black, or red under blackout; the subtitle's black.
@@ -109,5 +150,7 @@ std::unique_ptr<WidgetFace> makeDimmerFace(const FaceRegistry& registry, const F
 // views::DisplayDimmerWidget and the gallery entries of the four other
 // built-in looks.
 void registerDimmerFaces(FaceRegistry& registry);
+// The faces of the four brand looks, which dimmer PADs of those styles show.
+void registerDimmerBrandFaces(FaceRegistry& registry);
 
 } // namespace kestrune

@@ -286,8 +286,10 @@ void ScrollEncoderWidgetView::djFace(QPainter& p, const KnobFrame& f, double tur
 
 QString scrollSkinFaceName(KnobSkin skin) { return knobSkinFaceName(views::ScrollEncoderWidget, skin); }
 
-bool addScrollSkinFace(FaceRegistry& registry, KnobSkin skin, FaceFactory make)
+bool addScrollSkinFace(FaceRegistry& registry, KnobSkin skin, FaceFactory make, std::vector<QSizeF> sizes)
 {
+    if (sizes.empty())
+        sizes = {QSizeF(120, 120), QSizeF(200, 100), QSizeF(40, 40)};
     std::vector<FaceInputs> samples;
     for (const char* axis : {"x", "y"})
         for (const double pose : {0.0, 50.0, 99.0}) {
@@ -299,8 +301,8 @@ bool addScrollSkinFace(FaceRegistry& registry, KnobSkin skin, FaceFactory make)
             in.style = knobSkinName(skin);
             samples.push_back(std::move(in));
         }
-    return registry.add({scrollSkinFaceName(skin), QStringLiteral("knobs"), std::move(make),
-                         {QSizeF(120, 120), QSizeF(200, 100), QSizeF(40, 40)}, std::move(samples)});
+    return registry.add(
+        {scrollSkinFaceName(skin), QStringLiteral("knobs"), std::move(make), std::move(sizes), std::move(samples)});
 }
 
 std::unique_ptr<WidgetFace> makeScrollEncoderFace(const FaceRegistry& registry, const FaceInputs& inputs)

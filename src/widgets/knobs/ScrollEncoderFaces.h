@@ -1,6 +1,7 @@
 #pragma once
 #include "widgets/FaceRegistry.h"
 #include "widgets/WidgetFace.h"
+#include "widgets/knobs/KnobBrandThemes.h"
 #include "widgets/knobs/KnobHost.h"
 #include "widgets/knobs/KnobPieces.h"
 #include "widgets/knobs/KnobSkin.h"
@@ -11,6 +12,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace kestrune {
 
@@ -75,6 +77,27 @@ public:
 
     static constexpr int djTickCount = 24;
 
+    // The brand looks, drawn by the faces registerScrollBrandFaces adds.
+    // "vl_black" and "vl_blue": the plain machined plate filling rect, the
+    // accent ring of diameter 2.06 r (max(0.04 s, 3) wide, glowing), the
+    // graphite body, the cap in the palette's colour and the label block in
+    // its label colour, all on the centre. They show no mark of the pose.
+    static void vellmoreFace(QPainter& p, const QRectF& rect, const VellmoreScrollPalette& palette,
+                             const QString& axis, FaceContext& ctx);
+    static double vellmoreRingWidth(double side);
+    // "bh_black" and "bh_silver": the Brennhalt housing filling rect round
+    // brennhaltKnobContent.
+    static void brennhaltFace(QPainter& p, const QRectF& rect, bool isSilver, double pose, const QString& axis,
+                              FaceContext& ctx);
+    // On the housing's dial of length L (its L x L square at (0, 0)): the
+    // twelve ticks turned pose x 3.6 degrees and the label block, unturned,
+    // in the finish's colours, about (0.5 L, 0.5 L).
+    static void brennhaltKnobContent(QPainter& p, bool isSilver, double pose, const QString& axis, double L,
+                                     paint::LayerCache& cache);
+    static void brennhaltKnobLayers(QPainter& p, bool isSilver, double pose, const QString& axis, double L,
+                                    QPointF centre, paint::LayerCache& cache);
+    static QPainterPath brennhaltTick(int i, double L);
+
 protected:
     // The skin switch.
     void draw(QPainter& p, const KnobFrame& f, double pose, FaceContext& ctx) const override;
@@ -120,7 +143,8 @@ QString scrollSkinFaceName(KnobSkin skin);
 // the one a scroll PAD of that style shows:
 //   addScrollSkinFace(registry, KnobSkin::VellmoreBlack, faceFactory<MyFace>());
 // It gets the PAD's whole rectangle and its inputs (value: the pose).
-bool addScrollSkinFace(FaceRegistry& registry, KnobSkin skin, FaceFactory make);
+// sizes: the gallery's, when not the usual ones.
+bool addScrollSkinFace(FaceRegistry& registry, KnobSkin skin, FaceFactory make, std::vector<QSizeF> sizes = {});
 // The face of a scroll PAD: the registered face of a brand style, else the
 // built-in face of the skin.
 std::unique_ptr<WidgetFace> makeScrollEncoderFace(const FaceRegistry& registry, const FaceInputs& inputs);
@@ -128,6 +152,8 @@ std::unique_ptr<WidgetFace> makeScrollEncoderFace(const FaceRegistry& registry, 
 // views::ScrollEncoderWidget and the per-skin gallery entries of the five
 // built-in faces.
 void registerScrollFaces(FaceRegistry& registry);
+// The faces of the four brand skins, which scroll PADs of those styles show.
+void registerScrollBrandFaces(FaceRegistry& registry);
 
 // A live scroll knob: drags of at least 1 point turn it, each 6 degrees
 // about its centre a step to onScrollDelta (may be empty). value, direction,

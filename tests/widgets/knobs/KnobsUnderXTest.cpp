@@ -10,6 +10,7 @@
 using namespace kestrune;
 using kestrune::test::LiveDimmer;
 using kestrune::test::LiveKnob;
+using kestrune::test::LiveMasterKnob;
 using kestrune::test::waitFor;
 
 namespace {
@@ -63,7 +64,8 @@ protected:
         release(global(w, kCorner));
         return waitFor([&] { return !w.drag().isDragging(); }, 3000);
     }
-    static bool circleOnceFromTheCorner(LiveKnob& knob, bool clockwise)
+    template <class Knob>
+    static bool circleOnceFromTheCorner(Knob& knob, bool clockwise)
     {
         press(global(*knob.host, kCorner));
         return waitFor([&] { return knob.host->drag().isDragging(); }, 3000)
@@ -157,4 +159,22 @@ TEST_F(KnobsUnderX, ADoubleClickOnTheDimmerTapsOnceAndTurnsNothing)
     EXPECT_TRUE(untapped.changes.empty());
     EXPECT_TRUE(untapped.writes.empty());
     EXPECT_EQ(knob.taps, 1);
+}
+
+TEST_F(KnobsUnderX, TheMasterKnobTurnsByFifteenAndADoubleClickChangesNothing)
+{
+    for (const char* theme : {"vl_blue", "bh_silver"}) {
+        SCOPED_TRACE(theme);
+        LiveMasterKnob knob(theme, 40);
+        ASSERT_TRUE(showAt(*knob.host, {100, 100}));
+        ASSERT_TRUE(circleOnceFromTheCorner(knob, true));
+        EXPECT_TRUE(std::is_sorted(knob.changes.begin(), knob.changes.end()));
+        EXPECT_NEAR(knob.value, 55, 1e-9);
+
+        knob.changes.clear();
+        ASSERT_TRUE(doubleClickAt(*knob.host, {150, 50}));
+        EXPECT_FALSE(knob.host->drag().isDragging());
+        EXPECT_TRUE(knob.changes.empty());
+        EXPECT_NEAR(knob.value, 55, 1e-9);
+    }
 }

@@ -2,6 +2,7 @@
 // Live knobs over a value the test keeps, 300 x 100, and what their
 // callbacks heard.
 #include "widgets/knobs/DisplayDimmerWidgetView.h"
+#include "widgets/knobs/MachinedMasterKnobView.h"
 #include "widgets/knobs/VolumeKnobFaces.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,20 @@ struct LiveKnob {
     LiveKnob(const QString& view, double start)
         : value(start)
         , host(makeVolumeKnob(view, KnobBinding::of(value), "Volume", [this](double v) { changes.push_back(v); }))
+    {
+        host->resize(300, 100);
+    }
+    double value;
+    std::vector<double> changes;
+    std::unique_ptr<KnobHost> host;
+};
+
+// The master knob in a theme, with its own onChange.
+struct LiveMasterKnob {
+    LiveMasterKnob(const QString& theme, double start)
+        : value(start)
+        , host(makeMachinedMasterKnob(KnobBinding::of(value), theme, "Volume",
+                                      [this](double v) { changes.push_back(v); }))
     {
         host->resize(300, 100);
     }

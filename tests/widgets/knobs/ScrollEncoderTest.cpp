@@ -248,7 +248,10 @@ TEST(ScrollEncoderSwitch, StyleChoosesTheSkinAndAxisTheAccent)
                          Row {"", KnobSkin::Rotary}, Row {"vl_black", KnobSkin::VellmoreBlack},
                          Row {"rotary_vl_black", KnobSkin::VellmoreBlack}, Row {"Illuminated", KnobSkin::Illuminated},
                          Row {"rotary_classic", KnobSkin::Classic}, Row {"minimal", KnobSkin::Minimal}}) {
-        const auto face = makeScrollEncoderFace(FaceRegistry::shared(), scrollInputs(r.style, 50));
+        // The built-in switch alone: the shared registry hooks the brand skins' own faces in.
+        FaceRegistry builtIn;
+        registerScrollFaces(builtIn);
+        const auto face = makeScrollEncoderFace(builtIn, scrollInputs(r.style, 50));
         const auto* view = dynamic_cast<const ScrollEncoderWidgetView*>(face.get());
         ASSERT_NE(view, nullptr) << r.style;
         EXPECT_EQ(view->skin(), r.skin) << r.style;

@@ -2,7 +2,7 @@
 // 2 ms) and warm, one frame of a live drag (the value moves, the static
 // layers come from the cache), and a warm 30-cell page of knobs at the
 // editor's cell size (target: under 4 ms a repaint). The same for each
-// look of the dimmer, normal and blacked out.
+// look of the dimmer, normal and blacked out, and the brand faces.
 #include "BenchSupport.h"
 #include "FacePage.h"
 #include "paint/Fonts.h"
@@ -199,6 +199,56 @@ void BM_DimmerPage30(benchmark::State& state)
     }, "dimmers");
 }
 BENCHMARK(BM_DimmerPage30)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The brand faces: the master knob in its four themes, the dimmer's and
+// the scroll knob's four brand looks, each at 120 x 120 with no layer
+// cache (target: under 5 ms) and warm, and a warm page of them (target:
+// under 4 ms a repaint).
+const char* const kBrandStyles[] = {"vl_black", "vl_blue", "bh_black", "bh_silver"};
+
+std::pair<QString, FaceInputs> brandFace(int i)
+{
+    const char* style = kBrandStyles[i % 4];
+    switch ((i / 4) % 3) {
+    case 0: {
+        FaceInputs in = knobInputs(70);
+        in.theme = QLatin1String(style);
+        return {views::MachinedMasterKnob, in};
+    }
+    case 1: {
+        FaceInputs in = dimmerInputs(false, 2, QLatin1String(style));
+        in.value = 100;
+        return {views::DisplayDimmerWidget, in};
+    }
+    default: {
+        FaceInputs in = scrollInputs(0, 50);
+        in.style = QLatin1String(style);
+        return {views::ScrollEncoderWidget, in};
+    }
+    }
+}
+
+void BM_BrandKnobFace(benchmark::State& state)
+{
+    const auto [name, in] = brandFace(int(state.range(0)));
+    const bool cached = state.range(1) != 0;
+    paint::LayerCache warm;
+    paint::LayerCache none(0);
+    paint::SteppedClock clock;
+    FaceState faceState(clock);
+    QImage img = canvas({120, 120}, 1.0);
+    for (auto _ : state)
+        paintFace(img, name, in, faceState, cached ? warm : none);
+    state.SetLabel((name + ' ' + (in.theme.isEmpty() ? in.style : in.theme) + (cached ? " cached" : " uncached"))
+                       .toStdString());
+}
+BENCHMARK(BM_BrandKnobFace)->ArgsProduct({benchmark::CreateDenseRange(0, 11, 1), {0, 1}})->Unit(benchmark::kMicrosecond);
+
+void BM_BrandKnobPage30(benchmark::State& state)
+{
+    pageRepaints(state, brandFace, "brand knobs");
+}
+BENCHMARK(BM_BrandKnobPage30)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -33,17 +33,23 @@ void drawVellmoreValueArcs(QPainter& p, const KnobFrame& f, double value, const 
         return;
     const double s = f.s, R = 0.35 * s;
     const QPointF c = f.centre;
-    const QRectF bounds = f.square(8);
+    const QRectF bounds = f.square(12);
 
+    // The glows are soft all through: at half resolution they look the same
+    // at a quarter of the cost.
     const QPainterPath glow = trimmedCircle(c, 1.04 * R, 0, value / 100, -90);
     const QPen glowPen = makePen(withOpacity(accent, 0.55), std::max(0.055 * s, 4.0), Qt::RoundCap);
-    withShadow(p, {withOpacity(accent, 0.7), 6, {}}, [&](QPainter& q) {
-        withBlur(q, std::max(0.025 * s, 2.5), [&](QPainter& b) { strokePath(b, glow, glowPen); }, bounds);
+    withReducedResolution(p, 2, [&](QPainter& r) {
+        withShadow(r, {withOpacity(accent, 0.7), 6, {}}, [&](QPainter& q) {
+            withBlur(q, std::max(0.025 * s, 2.5), [&](QPainter& b) { strokePath(b, glow, glowPen); }, bounds);
+        }, bounds);
     }, bounds);
 
     const QPainterPath sharp = trimmedCircle(c, 1.02 * R, 0, value / 100, -90);
     const QPen sharpPen = makePen(withOpacity(accent, 0.85), std::max(0.02 * s, 1.5), Qt::RoundCap);
-    withShadow(p, {accent, 3, {}}, [&](QPainter& q) { strokePath(q, sharp, sharpPen); }, bounds);
+    const auto sharpArc = [&](QPainter& q) { strokePath(q, sharp, sharpPen); };
+    withReducedResolution(p, 2, [&](QPainter& r) { drawShadowOf(r, {accent, 3, {}}, sharpArc, bounds); }, bounds);
+    sharpArc(p);
 }
 
 void drawVellmoreKnobBody(QPainter& p, const KnobFrame& f, LayerCache& cache, double rimHighlight,

@@ -47,17 +47,24 @@ void paintFace(QImage& img, const QString& name, const FaceInputs& in, FaceState
     FaceRegistry::shared().make(name, in)->paint(p, QRectF(0, 0, 120, 120), ctx);
 }
 
-void BM_KnobFace(benchmark::State& state)
+// Paints one face over and over, through a warm cache or with none (every
+// layer drawn every time).
+void paintRepeatedly(benchmark::State& state, const QString& name, const FaceInputs& in, bool cached)
 {
-    const QString& name = *kKnobFaces[state.range(0)];
-    const bool cached = state.range(1) != 0;
     paint::LayerCache warm;
-    paint::LayerCache none(0);  // keeps nothing: every layer is drawn every time
+    paint::LayerCache none(0);
     paint::SteppedClock clock;
     FaceState faceState(clock);
     QImage img = canvas({120, 120}, 1.0);
     for (auto _ : state)
-        paintFace(img, name, knobInputs(70), faceState, cached ? warm : none);
+        paintFace(img, name, in, faceState, cached ? warm : none);
+}
+
+void BM_KnobFace(benchmark::State& state)
+{
+    const QString& name = *kKnobFaces[state.range(0)];
+    const bool cached = state.range(1) != 0;
+    paintRepeatedly(state, name, knobInputs(70), cached);
     state.SetLabel((name + (cached ? " cached" : " uncached")).toStdString());
 }
 BENCHMARK(BM_KnobFace)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})->Unit(benchmark::kMicrosecond);
@@ -124,13 +131,7 @@ void BM_ScrollFace(benchmark::State& state)
 {
     const int style = int(state.range(0));
     const bool cached = state.range(1) != 0;
-    paint::LayerCache warm;
-    paint::LayerCache none(0);
-    paint::SteppedClock clock;
-    FaceState faceState(clock);
-    QImage img = canvas({120, 120}, 1.0);
-    for (auto _ : state)
-        paintFace(img, views::ScrollEncoderWidget, scrollInputs(style, 50), faceState, cached ? warm : none);
+    paintRepeatedly(state, views::ScrollEncoderWidget, scrollInputs(style, 50), cached);
     state.SetLabel(std::string(kScrollStyles[style]) + (cached ? " cached" : " uncached"));
 }
 BENCHMARK(BM_ScrollFace)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})->Unit(benchmark::kMicrosecond);
@@ -172,13 +173,7 @@ void BM_DimmerFace(benchmark::State& state)
 {
     const FaceInputs in = dimmerBenchInputs(int(state.range(0)), state.range(1) != 0);
     const bool cached = state.range(2) != 0;
-    paint::LayerCache warm;
-    paint::LayerCache none(0);
-    paint::SteppedClock clock;
-    FaceState faceState(clock);
-    QImage img = canvas({120, 120}, 1.0);
-    for (auto _ : state)
-        paintFace(img, views::DisplayDimmerWidget, in, faceState, cached ? warm : none);
+    paintRepeatedly(state, views::DisplayDimmerWidget, in, cached);
     state.SetLabel(in.style.toStdString() + (in.isBlackout ? " blackout" : "") + (cached ? " cached" : " uncached"));
 }
 BENCHMARK(BM_DimmerFace)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
@@ -232,13 +227,7 @@ void BM_BrandKnobFace(benchmark::State& state)
 {
     const auto [name, in] = brandFace(int(state.range(0)));
     const bool cached = state.range(1) != 0;
-    paint::LayerCache warm;
-    paint::LayerCache none(0);
-    paint::SteppedClock clock;
-    FaceState faceState(clock);
-    QImage img = canvas({120, 120}, 1.0);
-    for (auto _ : state)
-        paintFace(img, name, in, faceState, cached ? warm : none);
+    paintRepeatedly(state, name, in, cached);
     state.SetLabel((name + ' ' + (in.theme.isEmpty() ? in.style : in.theme) + (cached ? " cached" : " uncached"))
                        .toStdString());
 }

@@ -12,6 +12,7 @@ BUILD_PKGS=(g++ make cmake pkg-config ccache qt6-base-dev qt6-base-dev-tools lib
   libplist-dev libx11-dev libxtst-dev libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev
   libxcb-xinput-dev libxcb-randr0-dev libxcb-xtest0-dev libxcb-keysyms1-dev liblz4-dev libpulse-dev
   libgl-dev)
+BUILD_PKGS+=(libicu-dev) # the kana and romaji transforms of the application search
 # The running host: the daemon every USB remote comes through; xdg-open, and
 # file for it to tell a document's type, for opening pages, files and folders;
 # the faces the views draw with (ExtraLight for thin weights), emoji, and the
@@ -20,12 +21,14 @@ RUN_PKGS=(usbmuxd xdg-utils file fonts-dejavu-core fonts-dejavu-extra fonts-noto
   fonts-material-design-icons-iconfont)
 RUN_PKGS+=(tzdata)  # the zones the clocks show, links for old names included
 RUN_PKGS+=(adwaita-icon-theme) # the icons of applications, file types and folders
+RUN_PKGS+=(fonts-noto-cjk) # kana and kanji in application names
 # Only the tests: private X and PulseAudio servers and the tools they are
 # driven and checked with.
 TEST_PKGS=(xvfb xauth openbox wmctrl xinput x11-xserver-utils x11-utils pulseaudio pulseaudio-utils sox
   dbus curl python3 libusbmuxd-tools imagemagick iproute2 wrk firefox-esr locales desktop-file-utils)
 TEST_PKGS+=(python3-gi)
 TEST_PKGS+=(gir1.2-gtk-3.0)
+TEST_PKGS+=(icu-devtools) # uconv, the kana transforms' oracle
 
 want=("${BUILD_PKGS[@]}" "${RUN_PKGS[@]}")
 if [[ "${1:-}" == "--tests" ]]; then want+=("${TEST_PKGS[@]}"); fi

@@ -31,7 +31,7 @@ QString load(const QString& folder, const QStringList& files)
 }
 
 struct Families {
-    QString sans, mono, serif, emoji;
+    QString sans, mono, serif, emoji, cjk;
     bool any = false;
 };
 
@@ -44,6 +44,8 @@ const Families& families()
         out.mono = load(dejavu, {"DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf"});
         out.serif = load(dejavu, {"DejaVuSerif.ttf", "DejaVuSerif-Bold.ttf"});
         out.emoji = load(QStringLiteral("/usr/share/fonts/truetype/noto/"), {"NotoColorEmoji.ttf"});
+        // Kana and kanji, which DejaVu lacks (application names, tab titles).
+        out.cjk = load(QStringLiteral("/usr/share/fonts/opentype/noto/"), {"NotoSansCJK-Regular.ttc", "NotoSansCJK-Bold.ttc"});
         out.any = !out.sans.isEmpty() || !out.mono.isEmpty() || !out.serif.isEmpty();
         return out;
     }();
@@ -121,8 +123,12 @@ QFont withTracking(QFont font, double points)
 QFont font(FontDesign design, double size, FontWeight weight)
 {
     QFont font(familyFor(design));
-    if (!families().emoji.isEmpty())
-        font.setFamilies({font.family(), families().emoji});
+    QStringList fallbacks {font.family()};
+    for (const QString& f : {families().emoji, families().cjk})
+        if (!f.isEmpty())
+            fallbacks << f;
+    if (fallbacks.size() > 1)
+        font.setFamilies(fallbacks);
     font.setWeight(qtWeight(weight));
     font.setStyleHint(design == FontDesign::Monospaced ? QFont::Monospace : QFont::SansSerif);
     font.setHintingPreference(QFont::PreferNoHinting);

@@ -10,9 +10,7 @@
 
 namespace kestrune {
 
-namespace {
-
-bool offeredAddress(const QString& url)
+bool isOfferedTabAddress(const QString& url)
 {
     for (const char* scheme : {"http://", "https://", "file://"})
         if (url.startsWith(QLatin1StringView(scheme), Qt::CaseInsensitive))
@@ -20,14 +18,12 @@ bool offeredAddress(const QString& url)
     return false;
 }
 
-} // namespace
-
 QList<BrowserTabItem> browserTabItems(const QList<BrowserTabRecord>& records)
 {
     QList<BrowserTabItem> out;
     for (const BrowserTabRecord& r : records) {
         const QString url = r.url.trimmed();
-        if (url.isEmpty() || url.startsWith(u"favorites://") || url.startsWith(u"about:") || !offeredAddress(url))
+        if (url.isEmpty() || url.startsWith(u"favorites://") || url.startsWith(u"about:") || !isOfferedTabAddress(url))
             continue;
         QString title = r.title.trimmed();
         if (title.isEmpty())

@@ -66,5 +66,7 @@ private:
 // and file addresses (a page title cannot turn a PAD into a host action);
 // an empty title becomes "Untitled Tab"; id and url are the address.
 QList<BrowserTabItem> browserTabItems(const QList<BrowserTabRecord>& records);
+// Whether a tab's address may become a PAD's action: http, https or file.
+bool isOfferedTabAddress(const QString& url);
 
 } // namespace kestrune

@@ -1,6 +1,9 @@
 #include "pickers/PanelDrawers.h"
 
 #include "panel/PanelParts.h"
+#include "pickers/AppDrawerOverlay.h"
+#include "pickers/BrowserTabDrawerOverlay.h"
+#include "pickers/PadDrawerOverlay.h"
 
 namespace kestrune {
 
@@ -8,7 +11,9 @@ namespace kestrune {
 //     parts.addDrawer(PanelDrawer::App, makeAppDrawer);
 void registerPickerDrawers(PanelParts& parts)
 {
-    Q_UNUSED(parts);
+    parts.addDrawer(PanelDrawer::App, [](PanelPartContext& c, QWidget* layer) { return new AppDrawerOverlay(c.model, layer); });
+    parts.addDrawer(PanelDrawer::TabList, [](PanelPartContext& c, QWidget* layer) { return new BrowserTabDrawerOverlay(c.model, layer); });
+    parts.addDrawer(PanelDrawer::Pad, [](PanelPartContext& c, QWidget* layer) { return new PadDrawerOverlay(c.model, layer); });
 }
 
 } // namespace kestrune

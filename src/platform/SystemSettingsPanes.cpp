@@ -45,7 +45,8 @@ PaneOpening paneNotice(SettingsPane pane)
         {SettingsPane::automation, "Automation",
          "This desktop asks for no Automation permission. KESTRUNE scripts browsers and windows through the script "
          "interpreter named by kestrune_script_interpreter_path in Kestrune.conf; the status shows whether it "
-         "answers. Without one, pages, files and folders open through the desktop's default handlers."},
+         "answers. Without one, pages, files and folders open through the desktop's default handlers, and Get "
+         "Browser Tab lists the tabs of a running Firefox from its session file, which Firefox rewrites every 15 s."},
         {SettingsPane::screenRecording, "Screen Recording",
          "This desktop asks for no Screen Recording permission. The VU meters record what the computer plays from "
          "the monitor of the default output on the PulseAudio (or PipeWire) sound server; the status shows whether "

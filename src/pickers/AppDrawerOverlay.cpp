@@ -1,0 +1,222 @@
+#include "pickers/AppDrawerOverlay.h"
+
+#include "editor/EditorModel.h"
+#include "paint/Fonts.h"
+#include "paint/LayerCache.h"
+#include "paint/Palette.h"
+#include "paint/Pens.h"
+#include "paint/Shapes.h"
+#include "paint/Symbols.h"
+#include "paint/TextLayout.h"
+#include "panel/ButtonAssignPanelModel.h"
+#include "pickers/DrawerItemList.h"
+#include "widgets/controls/ControlPalette.h"
+#include "widgets/controls/ScrollArea.h"
+#include "widgets/controls/TextField.h"
+
+#include <QPainter>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+
+namespace kestrune {
+
+using namespace paint;
+
+namespace {
+
+// How a jump scrolls: the views' default ease.
+const Animation jumpScroll = Animation::easeInOut(0.35);
+
+} // namespace
+
+AppDrawerOverlay::AppDrawerOverlay(ButtonAssignPanelModel& model, QWidget* layer, Ticker& ticker,
+                                   std::function<void(const QString&)> prompt)
+    : DrawerFrameView(
+          DrawerKind::App, layer, [&model] { return model.anchorRect(PanelAnchor::AppDrawer); },
+          controls::ControlPalette::accentRed())
+    , model_(model)
+    , prompt_(prompt ? std::move(prompt) : [&model](const QString& source) { model.promptRecommendedIcon(source); })
+    , scroll_(ticker.clock())
+{
+    EditorModel& editor = model.editor();
+
+    field_ = new controls::SearchField(this);
+    field_->setMagnifierVisible(false);
+    field_->setClearButtonVisible(false);
+    field_->setPlaceholderText(QStringLiteral("Search Apps..."));
+    field_->setText(editor.appDrawerFilter());
+    connect(field_, &controls::TextField::textEdited, this,
+            [this](const QString& text) { model_.editor().setAppDrawerFilter(text); });
+    // The field's focus and the panel's flag follow each other.
+    connect(field_, &controls::TextField::focusChanged, this,
+            [this](bool focused) { model_.setDrawerSearchFocused(focused); });
+    connect(&model, &ButtonAssignPanelModel::drawerSearchFocusedChanged, this, [this] {
+        // The field's own change comes back here while it is still taking
+        // the focus; a drawer on its way out gives way to the new one.
+        if (isVisible() && field_->isFocused() != model_.isDrawerSearchFocused())
+            field_->setFocused(model_.isDrawerSearchFocused());
+    });
+
+    area_ = new controls::ScrollArea(this);
+    area_->setIndicatorVisible(true);
+    list_ = new DrawerItemList(
+        rowHeight, rowSpacing,
+        [this](QPainter& p, int row, const QRectF& rect) {
+            if (row < filtered_.size())
+                paintRow(p, rect, filtered_[row]);
+        },
+        area_);
+    area_->setWidget(list_);
+    connect(list_, &DrawerItemList::activated, this, [this](int row) {
+        if (row < filtered_.size())
+            selectApp(AppDrawerItem(filtered_[row]));
+    });
+
+    closeBar_ = new DrawerCloseBar(this);
+    connect(closeBar_, &DrawerCloseBar::clicked, this, [this] { model_.setDrawerOpen(PanelDrawer::App, false); });
+
+    connect(&editor, &EditorModel::appDrawerItemsChanged, this, &AppDrawerOverlay::reloadItems);
+    connect(&editor, &EditorModel::appDrawerFilterChanged, this, &AppDrawerOverlay::filterChanged);
+    connect(&editor, &EditorModel::showAppDrawerChanged, this, [this] {
+        if (model_.editor().showAppDrawer())
+            focusFieldLater(reopenFocusDelayMs);
+        else
+            field_->setFocused(false);
+    });
+    connect(&model, &ButtonAssignPanelModel::anchorsChanged, this, &DrawerFrameView::place);
+    frames_ = ticker.subscribe([this](double) { onFrame(); });
+
+    reloadItems();
+}
+
+void AppDrawerOverlay::reloadItems()
+{
+    search_.setItems(model_.editor().appDrawerItems());
+    refilter();
+}
+
+void AppDrawerOverlay::filterChanged()
+{
+    const QString text = model_.editor().appDrawerFilter();
+    if (field_->text() != text)
+        field_->setText(text);
+    refilter();
+    jumpToLetter(text);
+}
+
+void AppDrawerOverlay::refilter()
+{
+    filtered_ = search_.filteredItems(model_.editor().appDrawerFilter());
+    list_->setCount(int(filtered_.size()));
+    place();
+}
+
+int AppDrawerOverlay::rowOf(const QString& path) const
+{
+    for (int i = 0; i < filtered_.size(); ++i)
+        if (filtered_[i].path == path)
+            return i;
+    return -1;
+}
+
+void AppDrawerOverlay::jumpToLetter(const QString& text)
+{
+    const auto jump = search_.jump(text, model_.lastJumpedLetter(), model_.lastJumpedIndex());
+    if (!jump)
+        return;
+    // A target the filter left out scrolls nothing; the jump still counts.
+    scrollToRow(rowOf(jump->path));
+    model_.setLastJumped(jump->letter, jump->index);
+}
+
+void AppDrawerOverlay::scrollToRow(int row)
+{
+    if (row < 0)
+        return;
+    if (!scroll_.isAnimating())
+        scroll_.jumpTo(area_->scrollOffset());
+    scroll_.animateTo(list_->rowRect(row).top(), jumpScroll);
+    onFrame();
+}
+
+void AppDrawerOverlay::onFrame()
+{
+    if (!scroll_.hasValue())
+        return;
+    area_->setScrollOffset(int(std::lround(scroll_.value())));
+    frames_.requestFrame(scroll_.nextFrameTime());
+}
+
+void AppDrawerOverlay::selectApp(const AppDrawerItem& item)
+{
+    model_.writeBinding(pickedRecord(model_.binding(), item));
+    model_.setDrawerOpen(PanelDrawer::App, false);
+    prompt_(item.path);
+}
+
+ButtonConfig AppDrawerOverlay::pickedRecord(ButtonConfig draft, const AppDrawerItem& item)
+{
+    draft.actionURL = item.path;
+    draft.label = item.name;
+    draft.emoji = QString();
+    draft.targetApp = item.name + QStringLiteral(".app");
+    return draft;
+}
+
+void AppDrawerOverlay::focusFieldLater(int delayMs)
+{
+    QTimer::singleShot(delayMs, this, [this] {
+        if (height() > 0 && model_.editor().showAppDrawer())
+            field_->setFocused(true);
+    });
+}
+
+void AppDrawerOverlay::showEvent(QShowEvent* event)
+{
+    DrawerFrameView::showEvent(event);
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        focusFieldLater(firstFocusDelayMs);
+    }
+}
+
+void AppDrawerOverlay::layOutContent()
+{
+    // With no room below the trigger there is no drawer to show.
+    const bool room = height() > 0;
+    for (QWidget* w : {static_cast<QWidget*>(field_), static_cast<QWidget*>(area_), static_cast<QWidget*>(closeBar_)})
+        w->setVisible(room);
+    if (!room)
+        return;
+    const QRectF c = contentRect();
+    const double spacing = chrome().columnSpacing;
+    const double fieldHeight = field_->sizeHint().height();
+    const double barHeight = closeBar_->sizeHint().height();
+    field_->setGeometry(QRectF(c.left(), c.top(), c.width(), fieldHeight).toRect());
+    const double listTop = c.top() + fieldHeight + spacing;
+    const double barTop = c.bottom() - barHeight;
+    area_->setGeometry(QRectF(c.left(), listTop, c.width(), std::max(0.0, barTop - spacing - listTop)).toRect());
+    closeBar_->setGeometry(QRectF(c.left(), barTop, c.width(), barHeight).toRect());
+}
+
+void AppDrawerOverlay::paintRow(QPainter& p, const QRectF& rect, const AppDrawerItem& item)
+{
+    p.fillPath(continuousRoundedRect(rect, 4), withOpacity(Qt::white, 0.04));
+    const QRectF icon(rect.left() + 6, rect.center().y() - 10, 20, 20);
+    if (item.icon && !item.icon->isNull()) {
+        const QImage image = *item.icon;
+        drawCachedLayer(p, LayerKey::of(QStringLiteral("pickers.app.icon"), qint64(image.cacheKey())), icon,
+                        [image](QPainter& q) {
+                            q.setRenderHint(QPainter::SmoothPixmapTransform);
+                            q.drawImage(QRectF(0, 0, 20, 20), image);
+                        });
+    } else {
+        drawSymbol(p, QStringLiteral("app"), icon, palette::gray());
+    }
+    const double textLeft = icon.right() + 8;
+    drawLine(p, QRectF(textLeft, rect.top(), rect.right() - 6 - textLeft, rect.height()), item.name,
+             TextStyle(paint::font(FontDesign::Monospaced, 11), Qt::white));
+}
+
+} // namespace kestrune

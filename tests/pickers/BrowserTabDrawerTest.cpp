@@ -1,0 +1,236 @@
+// The browser-tab drawer: its filter and states as plain values, then the
+// drawer over the panel's real tab scan.
+#include "ListDrawerFixture.h"
+#include "pickers/BrowserTabDrawerOverlay.h"
+#include "pickers/DrawerItemList.h"
+#include "widgets/ModalPopups.h"
+#include "widgets/controls/FlatButton.h"
+#include "widgets/controls/ScrollArea.h"
+#include "widgets/controls/Spinner.h"
+#include "widgets/controls/TextField.h"
+
+#include <gtest/gtest.h>
+
+using namespace kestrune;
+using namespace kestrune::test;
+
+namespace {
+
+BrowserTabItem tab(const QString& title, const QString& url, const QString& browser = "Chrome")
+{
+    return {url, browser, title, url};
+}
+
+BrowserTabRecord record(const QString& title, const QString& url) { return {title, url, "Firefox"}; }
+
+QList<BrowserTabRecord> records(int n)
+{
+    QList<BrowserTabRecord> out;
+    for (int i = 0; i < n; ++i)
+        out << record(QString("Page %1").arg(i), QString("https://example.com/%1").arg(i));
+    return out;
+}
+
+} // namespace
+
+TEST(BrowserTabDrawerModel, StateTheFirstThatHolds)
+{
+    const QList<BrowserTabItem> some {tab("A", "https://a.example")};
+    const std::optional<QString> message = QStringLiteral("No active tabs found");
+    struct Case {
+        bool scanning;
+        std::optional<QString> message;
+        QList<BrowserTabItem> tabs;
+        TabDrawerState state;
+        double height; // with every tab listed
+    };
+    const Case cases[] = {
+        {true, message, some, TabDrawerState::Scanning, 150},
+        {true, std::nullopt, {}, TabDrawerState::Scanning, 150},
+        {false, message, some, TabDrawerState::Message, 150},
+        {false, std::nullopt, some, TabDrawerState::List, 150},
+        {false, std::nullopt, {}, TabDrawerState::Empty, 150},
+    };
+    for (const Case& c : cases) {
+        const TabDrawerState s = tabDrawerState(c.scanning, c.message, c.tabs);
+        EXPECT_EQ(s, c.state);
+        EXPECT_EQ(tabDrawerContentHeight(s, int(c.tabs.size())), c.height);
+    }
+    EXPECT_EQ(tabDrawerContentHeight(TabDrawerState::List, 3), 230);
+    EXPECT_EQ(tabDrawerContentHeight(TabDrawerState::List, 0), 110);
+}
+
+TEST(BrowserTabDrawerModel, FilterTrimsIgnoresCaseAndPrefersNothingButOrder)
+{
+    const QList<BrowserTabItem> tabs {
+        tab("Kernel news", "https://lwn.net/kernel"),
+        tab("Weather", "https://example.com/forecast/rain", "Safari"),
+        tab("Café menu", "file:///home/u/menu.html"),
+        tab("Chrome release notes", "https://chromereleases.googleblog.com"),
+        tab("Run a host action", "sys://shortcut?keys=cmd+q"), // never offered
+        tab("Blank", "about:blank"),
+    };
+    struct Case {
+        QString filter;
+        QList<int> rows;
+    };
+    const Case cases[] = {
+        {"", {0, 1, 2, 3}},
+        {" \n\t ", {0, 1, 2, 3}},
+        {" RAIN ", {1}},          // trimmed, case aside, in the address
+        {"kernel", {0}},          // title and address both hold it: listed once
+        {"chrome", {3}},          // the browser's name is not searched
+        {"cafe", {}},             // accents count
+        {"Café", {2}},
+        {"menu html", {}},        // not split into words
+        {"host action", {}},      // a sys:// tab is never listed
+        {"shortcut", {}},
+        {"blank", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(filteredTabRows(tabs, c.filter), c.rows) << c.filter.toStdString();
+}
+
+TEST(BrowserTabDrawerModel, APickWritesTheAddressAndTheWholeTitleOnly)
+{
+    ButtonConfig draft;
+    draft.page = 4;
+    draft.index = 2;
+    draft.label = "Old";
+    draft.emoji = "\u2B50";
+    draft.targetApp = "Firefox.app";
+    const QString title = QString(" %1 ").arg(QString(298, QChar('x')));
+    const ButtonConfig picked = pickedTabRecord(draft, tab(title, "https://example.com/a b"));
+    EXPECT_EQ(picked.label.size(), 300);
+    EXPECT_EQ(picked.label, title);
+    EXPECT_EQ(picked.actionURL, "https://example.com/a b");
+    ButtonConfig expected = draft;
+    expected.label = title;
+    expected.actionURL = "https://example.com/a b";
+    EXPECT_EQ(picked, expected);
+}
+
+namespace {
+
+class TabDrawer : public ::testing::Test, protected ListDrawerFixture {
+protected:
+    BrowserTabDrawerOverlay& open()
+    {
+        drawer = new BrowserTabDrawerOverlay(model, &layer, promptRecorder());
+        drawer->show();
+        QApplication::processEvents();
+        return *drawer;
+    }
+    BrowserTabDrawerOverlay* drawer = nullptr;
+};
+
+} // namespace
+
+TEST_F(TabDrawer, FollowsTheScanFromProgressToTabs)
+{
+    edit(1, 0);
+    setTrigger(PanelAnchor::UrlDrawer, {16, 270, 160, 30});
+    tabs.tabs = records(3);
+    tabs.hold = true;
+    model.getBrowserTabPressed();
+    ASSERT_TRUE(editor.showTabList());
+    BrowserTabDrawerOverlay& d = open();
+    EXPECT_EQ(d.state(), TabDrawerState::Scanning);
+    EXPECT_EQ(d.geometry(), QRect(0, 305, 365, 150));
+    EXPECT_TRUE(d.spinner()->isVisible());
+    EXPECT_TRUE(d.spinner()->isRunning());
+
+    tabs.release();
+    ASSERT_TRUE(waitFor([&] { return d.state() == TabDrawerState::List; }, 5000));
+    EXPECT_FALSE(d.spinner()->isVisible());
+    EXPECT_EQ(d.list()->count(), 3);
+    EXPECT_EQ(d.contentHeight(), 230);
+    EXPECT_EQ(d.height(), 230);
+    EXPECT_FALSE(d.listArea()->isIndicatorVisible());
+    EXPECT_FALSE(d.searchField()->isFocused()) << "the field takes focus only when clicked";
+}
+
+TEST_F(TabDrawer, ListHeightAndIndicatorsUnderTheTrigger)
+{
+    edit(1, 0);
+    setTrigger(PanelAnchor::UrlDrawer, {16, 270, 160, 30}); // bottom edge 300, H 800
+    scanTabs(records(9));
+    BrowserTabDrawerOverlay& d = open();
+    EXPECT_EQ(d.geometry(), QRect(0, 305, 365, 470));
+    EXPECT_FALSE(d.listArea()->isIndicatorVisible());
+
+    scanTabs(records(10));
+    ASSERT_EQ(d.list()->count(), 10);
+    EXPECT_EQ(d.geometry(), QRect(0, 305, 365, 479));
+    EXPECT_TRUE(d.listArea()->isIndicatorVisible());
+
+    // The search refilters at once and keeps its text while the list changes.
+    d.searchField()->lineEdit()->insert(" PAGE 7 ");
+    EXPECT_EQ(d.list()->count(), 1);
+    EXPECT_EQ(d.height(), 150);
+    d.searchField()->setText("nothing like it");
+    EXPECT_EQ(d.height(), 110);
+
+    // No trigger measured: 28 % of the height.
+    setTrigger(PanelAnchor::UrlDrawer, {});
+    EXPECT_EQ(d.y(), 224);
+}
+
+TEST_F(TabDrawer, APickWritesOnceAsksForTheIconAndCloses)
+{
+    const ButtonConfig before = edit(3, 1);
+    const QString title(300, QChar('T'));
+    scanTabs({record("Other", "https://other.example"), record(title, "https://example.com/page")});
+    BrowserTabDrawerOverlay& d = open();
+    ASSERT_EQ(d.list()->count(), 2);
+    const QRectF row = d.list()->rowRect(1);
+    click(layer, QPointF(d.list()->mapTo(&layer, row.center().toPoint())));
+
+    EXPECT_EQ(draftWrites, 1);
+    ButtonConfig expected = before;
+    expected.actionURL = "https://example.com/page";
+    expected.label = title;
+    EXPECT_EQ(editor.draftBinding(), expected);
+    EXPECT_EQ(prompts, QStringList {"https://example.com/page"});
+    EXPECT_FALSE(editor.showTabList());
+}
+
+TEST_F(TabDrawer, TwoTabsOnOneAddressAreTwoRows)
+{
+    edit(1, 0);
+    scanTabs({record("First", "https://same.example"), record("Second", "https://same.example")});
+    BrowserTabDrawerOverlay& d = open();
+    ASSERT_EQ(d.list()->count(), 2);
+    click(layer, QPointF(d.list()->mapTo(&layer, d.list()->rowRect(1).center().toPoint())));
+    EXPECT_EQ(editor.draftBinding().label, "Second");
+}
+
+TEST_F(TabDrawer, AMessageShowsWithTheWayToSettingsAndNothingFoundShowsTheSymbol)
+{
+    edit(1, 0);
+    tabs.running = false;
+    model.getBrowserTabPressed();
+    BrowserTabDrawerOverlay& d = open();
+    EXPECT_EQ(d.state(), TabDrawerState::Message);
+    EXPECT_TRUE(d.settingsButton()->isVisible());
+    EXPECT_EQ(d.height(), 150);
+
+    const QImage message = render(layer);
+    saveScreenshot(message, "tab_drawer_message.png");
+    EXPECT_TRUE(anyPixelNear(message, d.stateRect().translated(d.pos()), paint::palette::red(), 40));
+
+    // The settings button explains, over the window, and leaves the drawer as it was.
+    click(layer, QPointF(d.settingsButton()->mapTo(&layer, d.settingsButton()->rect().center())));
+    auto notices = layer.findChildren<NoticePopup*>();
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(editor.showTabList());
+    EXPECT_EQ(d.state(), TabDrawerState::Message);
+    delete notices.first();
+
+    model.tabScan().clearScanState(); // no message, no tabs: the empty look
+    EXPECT_EQ(d.state(), TabDrawerState::Empty);
+    EXPECT_FALSE(d.settingsButton()->isVisible());
+    const QImage empty = render(layer);
+    EXPECT_FALSE(anyPixelNear(empty, d.stateRect().translated(d.pos()), paint::palette::red(), 40));
+    EXPECT_TRUE(anyPixelNear(empty, d.stateRect().translated(d.pos()), paint::palette::gray(), 20));
+}

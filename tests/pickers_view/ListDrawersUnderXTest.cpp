@@ -1,0 +1,71 @@
+// The list drawers in a shown panel on a private X server: keys a user
+// types reach the application drawer's search once it has taken the focus.
+#include "pickers/ListDrawerFixture.h"
+
+#include "panel/ButtonAssignPanel.h"
+#include "panel/PanelOverlayLayer.h"
+#include "pickers/AppDrawerOverlay.h"
+#include "pickers/PanelDrawers.h"
+#include "support/UnderXFixture.h"
+#include "widgets/controls/TextField.h"
+
+#include <QLineEdit>
+
+using namespace kestrune;
+using namespace kestrune::test;
+
+namespace {
+
+// Mac key codes the input backend maps.
+constexpr uint16_t keyS = 1, keyA = 0;
+
+class ListDrawersUnderX : public UnderXTest, protected ListDrawerFixture {
+protected:
+    void SetUp() override
+    {
+        UnderXTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        registerPickerDrawers(parts);
+        desktop.writeRecorderEntry("safari.desktop", "Safari", "safari");
+        desktop.writeRecorderEntry("slack.desktop", "Slack", "slack");
+        desktop.writeRecorderEntry("term.desktop", "Terminal", "term");
+        edit(1, 0);
+        panel = std::make_unique<ButtonAssignPanel>(model, nullptr, parts);
+        panel->resize(365, 800);
+        ASSERT_TRUE(showAt(*panel, {50, 50}));
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        UnderXTest::TearDown();
+    }
+    PanelParts parts;
+    std::unique_ptr<ButtonAssignPanel> panel;
+};
+
+} // namespace
+
+TEST_F(ListDrawersUnderX, TypedKeysReachTheSearchAfterTheFocusDelay)
+{
+    ASSERT_TRUE(listApplications(3));
+    editor.setShowAppDrawer(false);
+    model.capturedAppsPressed();
+    auto* drawer = qobject_cast<AppDrawerOverlay*>(panel->overlay()->drawerView(PanelDrawer::App));
+    ASSERT_TRUE(drawer);
+    EXPECT_FALSE(drawer->searchField()->isFocused()) << "the focus comes after a delay";
+    ASSERT_TRUE(waitFor([&] { return drawer->searchField()->lineEdit()->hasFocus(); }, 3000));
+    EXPECT_TRUE(model.isDrawerSearchFocused());
+
+    key(keyS);
+    key(keyA);
+    ASSERT_TRUE(waitFor([&] { return editor.appDrawerFilter() == "sa"; }, 3000)) << editor.appDrawerFilter().toStdString();
+    EXPECT_EQ(drawer->searchField()->text(), "sa");
+    ASSERT_EQ(drawer->filteredAppItems().size(), 1);
+    EXPECT_EQ(drawer->filteredAppItems()[0].name, "Safari");
+
+    // Closing takes the focus away at once; the search text stays the editor's.
+    model.closeAllDrawers();
+    EXPECT_FALSE(model.isDrawerSearchFocused());
+    EXPECT_EQ(editor.appDrawerFilter(), "sa");
+}

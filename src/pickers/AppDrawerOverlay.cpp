@@ -122,6 +122,9 @@ int AppDrawerOverlay::rowOf(const QString& path) const
 
 void AppDrawerOverlay::jumpToLetter(const QString& text)
 {
+    // A drawer on its way out leaves the jump to the one that replaced it.
+    if (!isVisible())
+        return;
     const auto jump = search_.jump(text, model_.lastJumpedLetter(), model_.lastJumpedIndex());
     if (!jump)
         return;
@@ -202,15 +205,21 @@ void AppDrawerOverlay::layOutContent()
 
 void AppDrawerOverlay::paintRow(QPainter& p, const QRectF& rect, const AppDrawerItem& item)
 {
+    // A row's look follows from its name, its icon and its width: kept as a layer, so scrolling is blits.
+    const qint64 icon = item.icon && !item.icon->isNull() ? qint64(item.icon->cacheKey()) : 0;
+    drawCachedLayer(p, LayerKey::of(QStringLiteral("pickers.app.row"), item.name, icon, rect.width()), rect,
+                    [&item, size = rect.size()](QPainter& q) { paintRowContent(q, QRectF(QPointF(), size), item); });
+}
+
+void AppDrawerOverlay::paintRowContent(QPainter& p, const QRectF& rect, const AppDrawerItem& item)
+{
     p.fillPath(continuousRoundedRect(rect, 4), withOpacity(Qt::white, 0.04));
     const QRectF icon(rect.left() + 6, rect.center().y() - 10, 20, 20);
     if (item.icon && !item.icon->isNull()) {
-        const QImage image = *item.icon;
-        drawCachedLayer(p, LayerKey::of(QStringLiteral("pickers.app.icon"), qint64(image.cacheKey())), icon,
-                        [image](QPainter& q) {
-                            q.setRenderHint(QPainter::SmoothPixmapTransform);
-                            q.drawImage(QRectF(0, 0, 20, 20), image);
-                        });
+        p.save();
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(icon, *item.icon);
+        p.restore();
     } else {
         drawSymbol(p, QStringLiteral("app"), icon, palette::gray());
     }

@@ -55,8 +55,9 @@ public:
     // Whether a jump's scroll is still moving.
     bool isScrolling() const { return scroll_.isAnimating(); }
 
-    // The row's look, for any painter.
+    // The row's look, for any painter: through the layer cache, and drawn anew.
     static void paintRow(QPainter& p, const QRectF& rect, const AppDrawerItem& item);
+    static void paintRowContent(QPainter& p, const QRectF& rect, const AppDrawerItem& item);
 
 protected:
     void layOutContent() override;

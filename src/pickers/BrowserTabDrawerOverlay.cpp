@@ -34,6 +34,17 @@ TextStyle hintStyle() { return TextStyle(paint::font(FontDesign::Default, 9), pa
 TextStyle grayCaption() { return TextStyle(paint::font(FontDesign::Monospaced, 11), palette::gray(), Qt::AlignCenter); }
 
 constexpr double messageInset = 6;
+
+// The message column's room: inset by 6, less above and below when it is
+// tight; centred, but its start stays in view when it is cut.
+QRectF messageArea(const QRectF& state, double total)
+{
+    QRectF inner = state.adjusted(messageInset, messageInset, -messageInset, -messageInset);
+    if (total > inner.height())
+        inner = state.adjusted(messageInset, 0, -messageInset, 0);
+    return inner;
+}
+double messageTop(const QRectF& inner, double total) { return std::max(inner.top(), inner.center().y() - total / 2); }
 constexpr double defaultInset = 16; // the platform's default padding
 
 } // namespace
@@ -97,7 +108,22 @@ TabDrawerState BrowserTabDrawerOverlay::state() const
     return tabDrawerState(scan.isScanningTabs(), scan.tabScanErrorMessage(), scan.browserTabs());
 }
 
-double BrowserTabDrawerOverlay::contentHeight() const { return tabDrawerContentHeight(state(), int(filtered_.size())); }
+double BrowserTabDrawerOverlay::contentHeight() const
+{
+    const TabDrawerState s = state();
+    const double asked = tabDrawerContentHeight(s, int(filtered_.size()));
+    if (s != TabDrawerState::Message)
+        return asked;
+    // A long message (a script's error with the hint) would be cut off in
+    // 150 points: the drawer grows to show it whole, as far as there is room.
+    const DrawerChrome& c = chrome();
+    const double width = placement().width - 2 * c.innerPadding - 2 * messageInset;
+    const auto [messageHeight, hintHeight] = messageHeights(width);
+    // The column's own inset may give way before the drawer grows.
+    const double column = messageHeight + 8 + hintHeight + 8 + settings_->sizeHint().height();
+    return std::max(asked, 2 * c.innerPadding + field_->sizeHint().height() + 2 * c.columnSpacing + column
+                               + closeBar_->sizeHint().height());
+}
 
 QString BrowserTabDrawerOverlay::message() const { return model_.tabScan().tabScanErrorMessage().value_or(QString()); }
 
@@ -155,11 +181,11 @@ void BrowserTabDrawerOverlay::layOutContent()
     const double column = spin + 12 + lineHeight(grayCaption().font);
     spinner_->setGeometry(QRectF(stateRect_.center().x() - spin / 2, stateRect_.center().y() - column / 2, spin, spin).toRect());
 
-    const QRectF inner = stateRect_.adjusted(messageInset, messageInset, -messageInset, -messageInset);
-    const auto [messageHeight, hintHeight] = messageHeights(inner.width());
+    const auto [messageHeight, hintHeight] = messageHeights(stateRect_.width() - 2 * messageInset);
     const QSize button = settings_->sizeHint();
     const double total = messageHeight + 8 + hintHeight + 8 + button.height();
-    const double buttonTop = inner.center().y() - total / 2 + messageHeight + 8 + hintHeight + 8;
+    const QRectF inner = messageArea(stateRect_, total);
+    const double buttonTop = messageTop(inner, total) + messageHeight + 8 + hintHeight + 8;
     settings_->setGeometry(QRectF(inner.center().x() - button.width() / 2.0, buttonTop, button.width(), button.height()).toRect());
 }
 
@@ -180,10 +206,10 @@ void BrowserTabDrawerOverlay::paintEvent(QPaintEvent* event)
         break;
     }
     case TabDrawerState::Message: {
-        const QRectF inner = stateRect_.adjusted(messageInset, messageInset, -messageInset, -messageInset);
-        const auto [messageHeight, hintHeight] = messageHeights(inner.width());
+        const auto [messageHeight, hintHeight] = messageHeights(stateRect_.width() - 2 * messageInset);
         const double total = messageHeight + 8 + hintHeight + 8 + settings_->sizeHint().height();
-        const double top = inner.center().y() - total / 2;
+        const QRectF inner = messageArea(stateRect_, total);
+        const double top = messageTop(inner, total);
         drawWrapped(&p, QRectF(inner.left(), top, inner.width(), messageHeight), message(), messageStyle(), 0);
         drawWrapped(&p, QRectF(inner.left(), top + messageHeight + 8, inner.width(), hintHeight), hintText,
                     hintStyle(), 0);

@@ -139,6 +139,7 @@ TEST_F(AppDrawer, ALetterJumpScrollsItsTargetToTheTopAndIsRemembered)
     editor.setAppDrawerFilter("");
     delete d;
     auto* again = new AppDrawerOverlay(model, &layer, ticker, promptRecorder());
+    again->show();
     editor.setAppDrawerFilter("z");
     editor.setAppDrawerFilter("zz");
     EXPECT_EQ(model.lastJumpedLetter(), "z");

@@ -3,7 +3,10 @@
 #include "ListDrawerFixture.h"
 #include "pickers/BrowserTabDrawerOverlay.h"
 #include "pickers/DrawerItemList.h"
+#include "paint/TextLayout.h"
 #include "widgets/ModalPopups.h"
+
+#include <QPainter>
 #include "widgets/controls/FlatButton.h"
 #include "widgets/controls/ScrollArea.h"
 #include "widgets/controls/Spinner.h"
@@ -233,4 +236,40 @@ TEST_F(TabDrawer, AMessageShowsWithTheWayToSettingsAndNothingFoundShowsTheSymbol
     const QImage empty = render(layer);
     EXPECT_FALSE(anyPixelNear(empty, d.stateRect().translated(d.pos()), paint::palette::red(), 40));
     EXPECT_TRUE(anyPixelNear(empty, d.stateRect().translated(d.pos()), paint::palette::gray(), 20));
+}
+
+TEST_F(TabDrawer, TheErrorMarkDrawsAsAColourEmoji)
+{
+    edit(1, 0);
+    tabs.error = QStringLiteral("execution error");
+    scanTabs({});
+    BrowserTabDrawerOverlay& d = open();
+    ASSERT_EQ(d.state(), TabDrawerState::Message);
+    ASSERT_TRUE(model.tabScan().tabScanErrorMessage()->startsWith(QStringLiteral("❌ Permission or Browser Error: ")));
+    const QImage img = render(layer);
+    saveScreenshot(img, "tab_drawer_error.png");
+    // The message's lines: above the gray hint and the blue button.
+    EXPECT_GT(d.height(), 150) << "the long message is shown whole";
+    EXPECT_LE(d.settingsButton()->geometry().bottom() + 6, d.closeBar()->y());
+    const QRectF state = d.stateRect();
+    const QRectF lines =
+        QRectF(state.left(), state.top(), state.width(), d.settingsButton()->y() - 24 - state.top()).translated(d.pos());
+    EXPECT_TRUE(anyPixelNear(img, lines, paint::palette::red(), 40));
+
+    // The mark keeps its own red where the text is white: a colour glyph,
+    // not a box or an outline in the pen's colour.
+    QImage mark(60, 30, QImage::Format_RGB32);
+    mark.fill(Qt::black);
+    QPainter p(&mark);
+    paint::drawLine(p, QRectF(0, 0, 60, 30), QStringLiteral("❌ x"),
+                    paint::TextStyle(paint::font(paint::FontDesign::Default, 10, paint::FontWeight::Bold), Qt::white));
+    p.end();
+    int reds = 0;
+    for (int y = 0; y < mark.height(); ++y)
+        for (int x = 0; x < mark.width(); ++x) {
+            const QColor c = mark.pixelColor(x, y);
+            reds += c.red() > 150 && c.green() < 110 && c.blue() < 110;
+        }
+    EXPECT_GT(reds, 10) << "the mark is drawn in the pen's colour";
+
 }

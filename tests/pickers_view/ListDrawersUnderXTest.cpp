@@ -5,6 +5,8 @@
 #include "panel/ButtonAssignPanel.h"
 #include "panel/PanelOverlayLayer.h"
 #include "pickers/AppDrawerOverlay.h"
+#include "pickers/DrawerItemList.h"
+#include "widgets/controls/ScrollArea.h"
 #include "pickers/PanelDrawers.h"
 #include "support/UnderXFixture.h"
 #include "widgets/controls/TextField.h"
@@ -68,4 +70,35 @@ TEST_F(ListDrawersUnderX, TypedKeysReachTheSearchAfterTheFocusDelay)
     model.closeAllDrawers();
     EXPECT_FALSE(model.isDrawerSearchFocused());
     EXPECT_EQ(editor.appDrawerFilter(), "sa");
+}
+
+TEST_F(ListDrawersUnderX, ATypedLetterScrollsItsFirstNameToTheTop)
+{
+    for (int i = 0; i < 15; ++i) {
+        desktop.writeRecorderEntry(QString("a%1.desktop").arg(i), QString("Alpha %1").arg(i, 2, 10, QChar('0')), "a");
+        desktop.writeRecorderEntry(QString("z%1.desktop").arg(i), QString("Zulu %1").arg(i, 2, 10, QChar('0')), "z");
+    }
+    ASSERT_TRUE(listApplications(33));
+    editor.setShowAppDrawer(false);
+    setTrigger(PanelAnchor::AppDrawer, {16, 400, 160, 30}); // a short list, so it scrolls far
+    model.capturedAppsPressed();
+    auto* drawer = qobject_cast<AppDrawerOverlay*>(panel->overlay()->drawerView(PanelDrawer::App));
+    ASSERT_TRUE(drawer);
+    ASSERT_TRUE(waitFor([&] { return drawer->searchField()->lineEdit()->hasFocus(); }, 3000));
+
+    constexpr uint16_t keyZ = 6;
+    key(keyZ);
+    ASSERT_TRUE(waitFor([&] { return editor.appDrawerFilter() == "z"; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return !drawer->isScrolling(); }, 3000));
+    EXPECT_EQ(drawer->filteredAppItems().size(), 33) << "a letter lists everything";
+    const int row = drawer->rowOf(drawer->filteredAppItems()[18].path); // "Zulu 00"
+    ASSERT_EQ(drawer->filteredAppItems()[row].name, "Zulu 00");
+    const QRectF top = drawer->list()->rowRect(row);
+    ASSERT_LT(top.top(), drawer->listArea()->maximumScrollOffset());
+    EXPECT_EQ(drawer->list()->mapTo(drawer->listArea()->viewport(), top.topLeft().toPoint()).y(), 0);
+
+    key(keyZ); // "zz": the next Zulu
+    ASSERT_TRUE(waitFor([&] { return editor.appDrawerFilter() == "zz" && !drawer->isScrolling(); }, 3000));
+    EXPECT_EQ(model.lastJumpedIndex(), 1);
+    EXPECT_EQ(drawer->listArea()->scrollOffset(), int(drawer->list()->rowRect(row + 1).top()));
 }

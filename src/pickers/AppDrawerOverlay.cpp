@@ -30,51 +30,26 @@ const Animation jumpScroll = Animation::easeInOut(0.35);
 
 } // namespace
 
-AppDrawerOverlay::AppDrawerOverlay(ButtonAssignPanelModel& model, QWidget* layer, Ticker& ticker,
-                                   std::function<void(const QString&)> prompt)
-    : DrawerFrameView(
-          DrawerKind::App, layer, [&model] { return model.anchorRect(PanelAnchor::AppDrawer); },
-          controls::ControlPalette::accentRed())
-    , model_(model)
-    , prompt_(prompt ? std::move(prompt) : [&model](const QString& source) { model.promptRecommendedIcon(source); })
+AppDrawerOverlay::AppDrawerOverlay(ButtonAssignPanelModel& model, QWidget* layer, Ticker& ticker, Prompt prompt)
+    : SearchListDrawer(DrawerKind::App, PanelDrawer::App, model, layer, QStringLiteral("Search Apps..."), rowHeight,
+                       rowSpacing, std::move(prompt))
     , scroll_(ticker.clock())
 {
     EditorModel& editor = model.editor();
-
-    field_ = new controls::SearchField(this);
-    field_->setMagnifierVisible(false);
-    field_->setClearButtonVisible(false);
-    field_->setPlaceholderText(QStringLiteral("Search Apps..."));
-    field_->setText(editor.appDrawerFilter());
-    connect(field_, &controls::TextField::textEdited, this,
+    controls::SearchField* field = searchField();
+    field->setText(editor.appDrawerFilter());
+    connect(field, &controls::TextField::textEdited, this,
             [this](const QString& text) { model_.editor().setAppDrawerFilter(text); });
     // The field's focus and the panel's flag follow each other.
-    connect(field_, &controls::TextField::focusChanged, this,
+    connect(field, &controls::TextField::focusChanged, this,
             [this](bool focused) { model_.setDrawerSearchFocused(focused); });
     connect(&model, &ButtonAssignPanelModel::drawerSearchFocusedChanged, this, [this] {
         // The field's own change comes back here while it is still taking
         // the focus; a drawer on its way out gives way to the new one.
-        if (isVisible() && field_->isFocused() != model_.isDrawerSearchFocused())
-            field_->setFocused(model_.isDrawerSearchFocused());
+        if (isVisible() && searchField()->isFocused() != model_.isDrawerSearchFocused())
+            searchField()->setFocused(model_.isDrawerSearchFocused());
     });
-
-    area_ = new controls::ScrollArea(this);
-    area_->setIndicatorVisible(true);
-    list_ = new DrawerItemList(
-        rowHeight, rowSpacing,
-        [this](QPainter& p, int row, const QRectF& rect) {
-            if (row < filtered_.size())
-                paintRow(p, rect, filtered_[row]);
-        },
-        area_);
-    area_->setWidget(list_);
-    connect(list_, &DrawerItemList::activated, this, [this](int row) {
-        if (row < filtered_.size())
-            selectApp(AppDrawerItem(filtered_[row]));
-    });
-
-    closeBar_ = new DrawerCloseBar(this);
-    connect(closeBar_, &DrawerCloseBar::clicked, this, [this] { model_.setDrawerOpen(PanelDrawer::App, false); });
+    listArea()->setIndicatorVisible(true);
 
     connect(&editor, &EditorModel::appDrawerItemsChanged, this, &AppDrawerOverlay::reloadItems);
     connect(&editor, &EditorModel::appDrawerFilterChanged, this, &AppDrawerOverlay::filterChanged);
@@ -82,12 +57,23 @@ AppDrawerOverlay::AppDrawerOverlay(ButtonAssignPanelModel& model, QWidget* layer
         if (model_.editor().showAppDrawer())
             focusFieldLater(reopenFocusDelayMs);
         else
-            field_->setFocused(false);
+            searchField()->setFocused(false);
     });
-    connect(&model, &ButtonAssignPanelModel::anchorsChanged, this, &DrawerFrameView::place);
     frames_ = ticker.subscribe([this](double) { onFrame(); });
 
     reloadItems();
+}
+
+void AppDrawerOverlay::paintListRow(QPainter& p, int row, const QRectF& rect)
+{
+    if (row < filtered_.size())
+        paintRow(p, rect, filtered_[row]);
+}
+
+void AppDrawerOverlay::rowActivated(int row)
+{
+    if (row < filtered_.size())
+        selectApp(AppDrawerItem(filtered_[row]));
 }
 
 void AppDrawerOverlay::reloadItems()
@@ -99,8 +85,8 @@ void AppDrawerOverlay::reloadItems()
 void AppDrawerOverlay::filterChanged()
 {
     const QString text = model_.editor().appDrawerFilter();
-    if (field_->text() != text)
-        field_->setText(text);
+    if (searchField()->text() != text)
+        searchField()->setText(text);
     refilter();
     jumpToLetter(text);
 }
@@ -108,7 +94,7 @@ void AppDrawerOverlay::filterChanged()
 void AppDrawerOverlay::refilter()
 {
     filtered_ = search_.filteredItems(model_.editor().appDrawerFilter());
-    list_->setCount(int(filtered_.size()));
+    list()->setCount(int(filtered_.size()));
     place();
 }
 
@@ -138,24 +124,34 @@ void AppDrawerOverlay::scrollToRow(int row)
     if (row < 0)
         return;
     if (!scroll_.isAnimating())
-        scroll_.jumpTo(area_->scrollOffset());
-    scroll_.animateTo(list_->rowRect(row).top(), jumpScroll);
+        scroll_.jumpTo(listArea()->scrollOffset());
+    scroll_.animateTo(list()->rowRect(row).top(), jumpScroll);
     onFrame();
+}
+
+bool AppDrawerOverlay::isScrolling() const
+{
+    if (scroll_.isAnimating())
+        return true;
+    if (!scroll_.hasValue())
+        return false;
+    const int target = std::min(int(std::lround(scroll_.target())), listArea()->maximumScrollOffset());
+    return listArea()->scrollOffset() != target;
 }
 
 void AppDrawerOverlay::onFrame()
 {
     if (!scroll_.hasValue())
         return;
-    area_->setScrollOffset(int(std::lround(scroll_.value())));
+    listArea()->setScrollOffset(int(std::lround(scroll_.value())));
     frames_.requestFrame(scroll_.nextFrameTime());
 }
 
 void AppDrawerOverlay::selectApp(const AppDrawerItem& item)
 {
     model_.writeBinding(pickedRecord(model_.binding(), item));
-    model_.setDrawerOpen(PanelDrawer::App, false);
-    prompt_(item.path);
+    closeDrawer();
+    prompt(item.path);
 }
 
 ButtonConfig AppDrawerOverlay::pickedRecord(ButtonConfig draft, const AppDrawerItem& item)
@@ -171,7 +167,7 @@ void AppDrawerOverlay::focusFieldLater(int delayMs)
 {
     QTimer::singleShot(delayMs, this, [this] {
         if (height() > 0 && model_.editor().showAppDrawer())
-            field_->setFocused(true);
+            searchField()->setFocused(true);
     });
 }
 
@@ -188,19 +184,11 @@ void AppDrawerOverlay::layOutContent()
 {
     // With no room below the trigger there is no drawer to show.
     const bool room = height() > 0;
-    for (QWidget* w : {static_cast<QWidget*>(field_), static_cast<QWidget*>(area_), static_cast<QWidget*>(closeBar_)})
+    for (QWidget* w : {static_cast<QWidget*>(searchField()), static_cast<QWidget*>(listArea()),
+                       static_cast<QWidget*>(closeBar())})
         w->setVisible(room);
-    if (!room)
-        return;
-    const QRectF c = contentRect();
-    const double spacing = chrome().columnSpacing;
-    const double fieldHeight = field_->sizeHint().height();
-    const double barHeight = closeBar_->sizeHint().height();
-    field_->setGeometry(QRectF(c.left(), c.top(), c.width(), fieldHeight).toRect());
-    const double listTop = c.top() + fieldHeight + spacing;
-    const double barTop = c.bottom() - barHeight;
-    area_->setGeometry(QRectF(c.left(), listTop, c.width(), std::max(0.0, barTop - spacing - listTop)).toRect());
-    closeBar_->setGeometry(QRectF(c.left(), barTop, c.width(), barHeight).toRect());
+    if (room)
+        listArea()->setGeometry(layOutColumn().toRect());
 }
 
 void AppDrawerOverlay::paintRow(QPainter& p, const QRectF& rect, const AppDrawerItem& item)

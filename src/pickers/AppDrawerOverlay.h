@@ -3,19 +3,12 @@
 #include "paint/Animation.h"
 #include "paint/Ticker.h"
 #include "pickers/AppSearch.h"
-#include "pickers/DrawerFrameView.h"
+#include "pickers/SearchListDrawer.h"
 
 #include <QList>
 #include <functional>
 
 namespace kestrune {
-
-class ButtonAssignPanelModel;
-class DrawerItemList;
-namespace controls {
-class ScrollArea;
-class SearchField;
-} // namespace controls
 
 // The application drawer: a search field bound to the editor's search
 // text, the installed applications it lists (icon and name), and the close
@@ -23,7 +16,7 @@ class SearchField;
 // begin with it instead of filtering; a click on a row makes the PAD open
 // that application. The search text, the field's focus and the last jump
 // belong to the panel and outlive the drawer.
-class AppDrawerOverlay : public DrawerFrameView {
+class AppDrawerOverlay : public SearchListDrawer {
     Q_OBJECT
 public:
     static constexpr int firstFocusDelayMs = 150;
@@ -33,7 +26,7 @@ public:
 
     // prompt: the panel's promptRecommendedIcon unless given.
     AppDrawerOverlay(ButtonAssignPanelModel& model, QWidget* layer, paint::Ticker& ticker = paint::Ticker::shared(),
-                     std::function<void(const QString&)> prompt = {});
+                     Prompt prompt = {});
 
     // The items listed now, in the editor's order.
     const QList<AppDrawerItem>& filteredAppItems() const { return filtered_; }
@@ -46,20 +39,18 @@ public:
     // 32 per listed item and 110 for the field, the list's margins and the close bar.
     double contentHeight() const override { return 32.0 * filtered_.size() + 110; }
 
-    controls::SearchField* searchField() const { return field_; }
-    controls::ScrollArea* listArea() const { return area_; }
-    DrawerItemList* list() const { return list_; }
-    DrawerCloseBar* closeBar() const { return closeBar_; }
     // The listed row of a path, or -1.
     int rowOf(const QString& path) const;
-    // Whether a jump's scroll is still moving.
-    bool isScrolling() const { return scroll_.isAnimating(); }
+    // Whether a jump's scroll is still moving or its last step is not shown yet.
+    bool isScrolling() const;
 
     // The row's look, for any painter: through the layer cache, and drawn anew.
     static void paintRow(QPainter& p, const QRectF& rect, const AppDrawerItem& item);
     static void paintRowContent(QPainter& p, const QRectF& rect, const AppDrawerItem& item);
 
 protected:
+    void paintListRow(QPainter& p, int row, const QRectF& rect) override;
+    void rowActivated(int row) override;
     void layOutContent() override;
     void showEvent(QShowEvent* event) override;
 
@@ -72,14 +63,8 @@ private:
     void onFrame();
     void focusFieldLater(int delayMs);
 
-    ButtonAssignPanelModel& model_;
-    std::function<void(const QString&)> prompt_;
     AppSearch search_;
     QList<AppDrawerItem> filtered_;
-    controls::SearchField* field_ = nullptr;
-    controls::ScrollArea* area_ = nullptr;
-    DrawerItemList* list_ = nullptr;
-    DrawerCloseBar* closeBar_ = nullptr;
     paint::AnimatedValue scroll_;
     paint::Ticker::Subscription frames_;
     bool shownOnce_ = false;

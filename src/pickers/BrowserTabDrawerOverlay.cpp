@@ -49,33 +49,11 @@ constexpr double defaultInset = 16; // the platform's default padding
 
 } // namespace
 
-BrowserTabDrawerOverlay::BrowserTabDrawerOverlay(ButtonAssignPanelModel& model, QWidget* layer,
-                                                 std::function<void(const QString&)> prompt)
-    : DrawerFrameView(
-          DrawerKind::BrowserTab, layer, [&model] { return model.anchorRect(PanelAnchor::UrlDrawer); },
-          controls::ControlPalette::accentRed())
-    , model_(model)
-    , prompt_(prompt ? std::move(prompt) : [&model](const QString& source) { model.promptRecommendedIcon(source); })
+BrowserTabDrawerOverlay::BrowserTabDrawerOverlay(ButtonAssignPanelModel& model, QWidget* layer, Prompt prompt)
+    : SearchListDrawer(DrawerKind::BrowserTab, PanelDrawer::TabList, model, layer, QStringLiteral("Search Web Tabs..."),
+                       rowHeight, rowSpacing, std::move(prompt))
 {
-    field_ = new controls::SearchField(this);
-    field_->setMagnifierVisible(false);
-    field_->setClearButtonVisible(false);
-    field_->setPlaceholderText(QStringLiteral("Search Web Tabs..."));
-    connect(field_, &controls::TextField::textChanged, this, &BrowserTabDrawerOverlay::refresh);
-
-    area_ = new controls::ScrollArea(this);
-    list_ = new DrawerItemList(
-        rowHeight, rowSpacing,
-        [this](QPainter& p, int row, const QRectF& rect) {
-            if (row < filtered_.size())
-                paintRow(p, rect, filtered_[row]);
-        },
-        area_);
-    area_->setWidget(list_);
-    connect(list_, &DrawerItemList::activated, this, [this](int row) {
-        if (row < filtered_.size())
-            selectTab(BrowserTabItem(filtered_[row]));
-    });
+    connect(searchField(), &controls::TextField::textChanged, this, &BrowserTabDrawerOverlay::refresh);
 
     spinner_ = new controls::Spinner(this);
     spinner_->setColor(palette::gray());
@@ -91,15 +69,23 @@ BrowserTabDrawerOverlay::BrowserTabDrawerOverlay(ButtonAssignPanelModel& model, 
     connect(settings_, &controls::FlatButton::clicked, this,
             [this] { showPaneNotice(window(), openAutomationSettings()); });
 
-    closeBar_ = new DrawerCloseBar(this);
-    connect(closeBar_, &DrawerCloseBar::clicked, this, [this] { model_.setDrawerOpen(PanelDrawer::TabList, false); });
-
     BrowserTabScanModel& scan = model.tabScan();
     connect(&scan, &BrowserTabScanModel::browserTabsChanged, this, &BrowserTabDrawerOverlay::refresh);
     connect(&scan, &BrowserTabScanModel::isScanningTabsChanged, this, &BrowserTabDrawerOverlay::refresh);
     connect(&scan, &BrowserTabScanModel::tabScanErrorMessageChanged, this, &BrowserTabDrawerOverlay::refresh);
-    connect(&model, &ButtonAssignPanelModel::anchorsChanged, this, &DrawerFrameView::place);
     refresh();
+}
+
+void BrowserTabDrawerOverlay::paintListRow(QPainter& p, int row, const QRectF& rect)
+{
+    if (row < filtered_.size())
+        paintRow(p, rect, filtered_[row]);
+}
+
+void BrowserTabDrawerOverlay::rowActivated(int row)
+{
+    if (row < filtered_.size())
+        selectTab(BrowserTabItem(filtered_[row]));
 }
 
 TabDrawerState BrowserTabDrawerOverlay::state() const
@@ -121,8 +107,8 @@ double BrowserTabDrawerOverlay::contentHeight() const
     const auto [messageHeight, hintHeight] = messageHeights(width);
     // The column's own inset may give way before the drawer grows.
     const double column = messageHeight + 8 + hintHeight + 8 + settings_->sizeHint().height();
-    return std::max(asked, 2 * c.innerPadding + field_->sizeHint().height() + 2 * c.columnSpacing + column
-                               + closeBar_->sizeHint().height());
+    return std::max(asked, 2 * c.innerPadding + searchField()->sizeHint().height() + 2 * c.columnSpacing + column
+                               + closeBar()->sizeHint().height());
 }
 
 QString BrowserTabDrawerOverlay::message() const { return model_.tabScan().tabScanErrorMessage().value_or(QString()); }
@@ -131,11 +117,11 @@ void BrowserTabDrawerOverlay::refresh()
 {
     const QList<BrowserTabItem>& tabs = model_.tabScan().browserTabs();
     filtered_.clear();
-    for (int i : filteredTabRows(tabs, field_->text()))
+    for (int i : filteredTabRows(tabs, searchField()->text()))
         filtered_.append(tabs[i]);
-    list_->setCount(int(filtered_.size()));
+    list()->setCount(int(filtered_.size()));
     const TabDrawerState s = state();
-    area_->setVisible(s == TabDrawerState::List);
+    listArea()->setVisible(s == TabDrawerState::List);
     spinner_->setVisible(s == TabDrawerState::Scanning);
     if (s == TabDrawerState::Scanning)
         spinner_->start();
@@ -150,8 +136,8 @@ void BrowserTabDrawerOverlay::refresh()
 void BrowserTabDrawerOverlay::selectTab(const BrowserTabItem& tab)
 {
     model_.writeBinding(pickedTabRecord(model_.binding(), tab));
-    prompt_(tab.url);
-    model_.setDrawerOpen(PanelDrawer::TabList, false);
+    prompt(tab.url);
+    closeDrawer();
 }
 
 std::pair<double, double> BrowserTabDrawerOverlay::messageHeights(double width) const
@@ -162,20 +148,12 @@ std::pair<double, double> BrowserTabDrawerOverlay::messageHeights(double width) 
 
 void BrowserTabDrawerOverlay::layOutContent()
 {
-    const QRectF c = contentRect();
-    const double spacing = chrome().columnSpacing;
-    const double fieldHeight = field_->sizeHint().height();
-    const double barHeight = closeBar_->sizeHint().height();
-    field_->setGeometry(QRectF(c.left(), c.top(), c.width(), fieldHeight).toRect());
-    const double top = c.top() + fieldHeight + spacing;
-    const double barTop = c.bottom() - barHeight;
-    stateRect_ = QRectF(c.left(), top, c.width(), std::max(0.0, barTop - spacing - top));
-    closeBar_->setGeometry(QRectF(c.left(), barTop, c.width(), barHeight).toRect());
+    stateRect_ = layOutColumn();
 
     // Indicators only where the list was cut to the room there is.
     const auto available = placement().availableHeight;
-    area_->setIndicatorVisible(available && *available <= contentHeight());
-    area_->setGeometry(stateRect_.toRect());
+    listArea()->setIndicatorVisible(available && *available <= contentHeight());
+    listArea()->setGeometry(stateRect_.toRect());
 
     const double spin = spinner_->sizeHint().height();
     const double column = spin + 12 + lineHeight(grayCaption().font);

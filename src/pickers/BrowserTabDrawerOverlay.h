@@ -1,17 +1,13 @@
 #pragma once
 #include "pickers/BrowserTabDrawerModel.h"
-#include "pickers/DrawerFrameView.h"
+#include "pickers/SearchListDrawer.h"
 
 #include <functional>
 
 namespace kestrune {
 
-class ButtonAssignPanelModel;
-class DrawerItemList;
 namespace controls {
 class FlatButton;
-class ScrollArea;
-class SearchField;
 class Spinner;
 } // namespace controls
 
@@ -20,15 +16,14 @@ class Spinner;
 // Settings, the tabs, or that there are none), then the close bar. A click
 // on a tab makes the PAD open its address under its title. It starts no
 // scan: each opening of the panel's button scans anew.
-class BrowserTabDrawerOverlay : public DrawerFrameView {
+class BrowserTabDrawerOverlay : public SearchListDrawer {
     Q_OBJECT
 public:
     static constexpr double rowHeight = 38;  // 4 above and below the title and the address
     static constexpr double rowSpacing = 2;
 
     // prompt: the panel's promptRecommendedIcon unless given.
-    BrowserTabDrawerOverlay(ButtonAssignPanelModel& model, QWidget* layer,
-                            std::function<void(const QString&)> prompt = {});
+    BrowserTabDrawerOverlay(ButtonAssignPanelModel& model, QWidget* layer, Prompt prompt = {});
 
     TabDrawerState state() const;
     // The tabs listed now, in scan order.
@@ -36,18 +31,16 @@ public:
     void selectTab(const BrowserTabItem& tab);
     double contentHeight() const override;
 
-    controls::SearchField* searchField() const { return field_; }
-    controls::ScrollArea* listArea() const { return area_; }
-    DrawerItemList* list() const { return list_; }
     controls::Spinner* spinner() const { return spinner_; }
     controls::FlatButton* settingsButton() const { return settings_; }
-    DrawerCloseBar* closeBar() const { return closeBar_; }
     // The area under the field that the state's content fills.
     QRectF stateRect() const { return stateRect_; }
 
     static void paintRow(QPainter& p, const QRectF& rect, const BrowserTabItem& tab);
 
 protected:
+    void paintListRow(QPainter& p, int row, const QRectF& rect) override;
+    void rowActivated(int row) override;
     void layOutContent() override;
     void paintEvent(QPaintEvent* event) override;
 
@@ -57,15 +50,9 @@ private:
     // The message column's heights: the message, the hint.
     std::pair<double, double> messageHeights(double width) const;
 
-    ButtonAssignPanelModel& model_;
-    std::function<void(const QString&)> prompt_;
     QList<BrowserTabItem> filtered_;
-    controls::SearchField* field_ = nullptr;
-    controls::ScrollArea* area_ = nullptr;
-    DrawerItemList* list_ = nullptr;
     controls::Spinner* spinner_ = nullptr;
     controls::FlatButton* settings_ = nullptr;
-    DrawerCloseBar* closeBar_ = nullptr;
     QRectF stateRect_;
 };
 

@@ -83,6 +83,7 @@ TEST_F(AppDrawer, TheSearchNarrowsTheListAndTheHeightFollows)
     const int all = int(d.filteredAppItems().size());
     EXPECT_EQ(d.contentHeight(), 32.0 * all + 110);
     EXPECT_EQ(d.geometry(), QRect(0, 233, 365, int(32 * all + 110)));
+    saveScreenshot(render(layer), "app_drawer.png");
 
     // Typing in the field writes the editor's search text, which outlives the drawer.
     d.searchField()->lineEdit()->insert("かな");

@@ -1,4 +1,5 @@
 #include "panel/PanelParts.h"
+#include "panel/PickerButtonSection.h"
 
 #include "panel/DebounceSection.h"
 #include "panel/IconDesignSection.h"
@@ -13,6 +14,8 @@ void registerPanelParts(PanelParts& parts)
     parts.addSection(PanelSlot::TriggerBlock, makeTriggerTargetSection);
     parts.addSection(PanelSlot::IconDesign, makeIconDesignSection);
     parts.addSection(PanelSlot::Debounce, makeDebounceSection);
+    parts.addSection(PanelSlot::ControlContent, makeControlSection);
+    parts.addSection(PanelSlot::MonitorContent, makeMonitorSection);
 }
 
 } // namespace kestrune

@@ -1,5 +1,6 @@
 #include "panel/PanelParts.h"
 #include "panel/PickerButtonSection.h"
+#include "panel/TrackpadEditor.h"
 
 #include "panel/DebounceSection.h"
 #include "panel/IconDesignSection.h"
@@ -16,6 +17,7 @@ void registerPanelParts(PanelParts& parts)
     parts.addSection(PanelSlot::Debounce, makeDebounceSection);
     parts.addSection(PanelSlot::ControlContent, makeControlSection);
     parts.addSection(PanelSlot::MonitorContent, makeMonitorSection);
+    parts.addSection(PanelSlot::TrackpadContent, makeTrackpadSection);
 }
 
 } // namespace kestrune

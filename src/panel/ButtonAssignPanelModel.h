@@ -168,6 +168,10 @@ public:
     void setTrackpad(const TrackpadSettings& settings);
     // Loads the settings from a trackpad URL (the TRACKPAD editor's reading).
     void parseTrackpadURL(const QString& url);
+    // Writes the draft's trackpad URL from the settings (a trackpad PAD only).
+    void buildTrackpadURL();
+    // A user's edit of the settings: kept, then the URL rebuilt.
+    void editTrackpad(const TrackpadSettings& settings);
     int workspaceCaptureRevision() const { return workspaceCaptureRevision_; }
     void bumpWorkspaceCaptureRevision();
 

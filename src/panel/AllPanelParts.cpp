@@ -1,6 +1,7 @@
 #include "panel/PanelParts.h"
 #include "panel/PickerButtonSection.h"
 #include "panel/TrackpadEditor.h"
+#include "panel/WorkspaceSection.h"
 
 #include "panel/DebounceSection.h"
 #include "panel/IconDesignSection.h"
@@ -18,6 +19,7 @@ void registerPanelParts(PanelParts& parts)
     parts.addSection(PanelSlot::ControlContent, makeControlSection);
     parts.addSection(PanelSlot::MonitorContent, makeMonitorSection);
     parts.addSection(PanelSlot::TrackpadContent, makeTrackpadSection);
+    parts.addSection(PanelSlot::WorkspaceContent, makeWorkspaceSection);
 }
 
 } // namespace kestrune

@@ -166,14 +166,20 @@ std::optional<QString> PadModeWorkspaceProcessor::lookupByWindowTitle(const QStr
 int PadModeWorkspaceProcessor::captureLayout(const QString& buttonId, const QString& url, const QString& peerName,
     HostPtr host) const
 {
+    return tryCaptureLayout(buttonId, url, peerName, std::move(host)).value_or(0);
+}
+
+std::optional<int> PadModeWorkspaceProcessor::tryCaptureLayout(const QString& buttonId, const QString& url,
+    const QString& peerName, HostPtr host) const
+{
     Q_UNUSED(peerName);
-    auto fail = [&](const QString& log, const QString& status) {
+    auto fail = [&](const QString& log, const QString& status) -> std::optional<int> {
         logLine(log);
         runOnMain([host, buttonId, url, status] {
             if (host)
                 host->logTrigger(buttonId, url, status);
         });
-        return 0;
+        return std::nullopt;
     };
     auto& ws = WindowSystem::shared();
     if (!ws.available())
@@ -273,14 +279,14 @@ int PadModeWorkspaceProcessor::captureLayout(const QString& buttonId, const QStr
     logLine(QStringLiteral("💾 仮想デスクトップ保存 (") + name + QStringLiteral("): [") + spacesSummary() + u']');
     const int count = int(items.size());
     runOnMain([host, buttonId, url, name, count] { postCaptureNotice(host, buttonId, url, name, count); });
-    return count;
+    return std::optional<int>(count);
 }
 
 void PadModeWorkspaceProcessor::captureLayoutAsync(const QString& buttonId, const QString& url,
-    const QString& peerName, HostPtr host, std::function<void(int)> completion) const
+    const QString& peerName, HostPtr host, std::function<void(std::optional<int>)> completion) const
 {
     QThreadPool::globalInstance()->start([self = *this, buttonId, url, peerName, host, completion] {
-        const int count = self.captureLayout(buttonId, url, peerName, host);
+        const std::optional<int> count = self.tryCaptureLayout(buttonId, url, peerName, host);
         if (completion)
             runOnMain([completion, count] { completion(count); });
     });

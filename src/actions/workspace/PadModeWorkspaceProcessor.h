@@ -54,10 +54,13 @@ public:
     // returns how many were written (0 on failure). Blocks while the script
     // queries run, so the main thread uses captureLayoutAsync.
     int captureLayout(const QString& buttonId, const QString& url, const QString& peerName, HostPtr host) const;
-    // The same on a pool thread; completion (may be empty) gets the count on
-    // the main thread.
+    // The same, telling a failure (nothing written) from an empty capture.
+    std::optional<int> tryCaptureLayout(const QString& buttonId, const QString& url, const QString& peerName,
+        HostPtr host) const;
+    // tryCaptureLayout on a pool thread; completion (may be empty) gets its
+    // result on the main thread.
     void captureLayoutAsync(const QString& buttonId, const QString& url, const QString& peerName, HostPtr host,
-        std::function<void(int)> completion) const;
+        std::function<void(std::optional<int>)> completion) const;
 
     // Reads the file on the calling thread, then places the windows on a
     // pool thread. The host's heavy-task lock is held from the first pass

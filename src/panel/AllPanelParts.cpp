@@ -1,3 +1,5 @@
+#include "panel/ColorStyleSection.h"
+#include "panel/CustomColorPickerModal.h"
 #include "panel/PanelParts.h"
 #include "panel/PickerButtonSection.h"
 #include "panel/TrackpadEditor.h"
@@ -20,6 +22,8 @@ void registerPanelParts(PanelParts& parts)
     parts.addSection(PanelSlot::MonitorContent, makeMonitorSection);
     parts.addSection(PanelSlot::TrackpadContent, makeTrackpadSection);
     parts.addSection(PanelSlot::WorkspaceContent, makeWorkspaceSection);
+    parts.addSection(PanelSlot::ColorStyle, makeColorStyleSection);
+    parts.addDrawer(PanelDrawer::ColorPicker, makeCustomColorPicker);
 }
 
 } // namespace kestrune

@@ -98,6 +98,19 @@ protected:
         }
         const xcb_window_t w = windows->create({title, frame, owner, QString(owner).toLower(), pid});
         ASSERT_TRUE(windows->waitManaged(w)) << title;
+        shown.push_back(w);
+    }
+    // The lines the list should show for the shown windows, front to back
+    // as the window manager stacks them now (a loaded one settles late).
+    QString liveOrder()
+    {
+        QStringList lines;
+        for (const WindowInfo& w : WindowSystem::shared().windowsFrontToBack())
+            if (const auto it = std::find(shown.begin(), shown.end(), w.id); it != shown.end())
+                lines << QString("%1. [%2] %3")
+                             .arg(lines.size() + 1)
+                             .arg(w.wmClass, w.title.isEmpty() ? "(Untitled Window)" : w.title);
+        return lines.join('\n');
     }
     bool capture(WorkspaceEditorModel& workspace)
     {
@@ -122,6 +135,7 @@ protected:
     std::unique_ptr<XServer> server;
     std::unique_ptr<TestWindows> windows;
     FakeCatalog* catalog = nullptr;
+    std::vector<uint64_t> shown;
     QStringList toasts;
 };
 
@@ -136,6 +150,8 @@ TEST_F(WorkspaceEditorX, ACaptureFillsThePadsOwnFileAndPointsThePadAtIt)
     const ButtonConfig stored = pad(2, 5, "sys://workspace/restore?preset=morning");
     select(stored);
     WorkspaceEditorModel workspace(model);
+    const QString frontToBack = "1. [Charlie] (Untitled Window)\n2. [Bravo] Middle\n3. [Alpha] Back Window";
+    ASSERT_TRUE(waitFor([&] { return liveOrder() == frontToBack; }, 5000)) << liveOrder().toStdString();
     ASSERT_TRUE(capture(workspace));
 
     const QString file = storageRootPath() + "/workspace_layout_btn_35.json";
@@ -147,7 +163,7 @@ TEST_F(WorkspaceEditorX, ACaptureFillsThePadsOwnFileAndPointsThePadAtIt)
     EXPECT_EQ(writes, 0) << "config.json waits for Apply";
 
     const WorkspaceCaptureStatus status = WorkspaceCaptureStatus::read("btn_35");
-    EXPECT_EQ(status.summary.text, "1. [Charlie] (Untitled Window)\n2. [Bravo] Middle\n3. [Alpha] Back Window");
+    EXPECT_EQ(status.summary.text, frontToBack);
     ASSERT_TRUE(status.modified);
     QProcess date;
     date.start("date", {"-r", file, "+%H:%M:%S"});

@@ -7,6 +7,7 @@
 #include "paint/Fonts.h"
 #include "paint/Gradients.h"
 #include "paint/Images.h"
+#include "paint/LayerCache.h"
 #include "paint/NeonOutline.h"
 #include "paint/Pens.h"
 #include "paint/Shapes.h"
@@ -83,6 +84,23 @@ QRectF ColorSwatchRows::swatchRect(PresetType row, int index) const
 void ColorSwatchRows::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    // The faces change only with the user presets and the width; a wheel
+    // drag redraws the card on every move.
+    const LayerKey key = LayerKey::of(QStringLiteral("colorPicker.swatches"), model_.userPresets().join(u','), width());
+    drawCachedLayer(p, key, QRectF(rect()), [this](QPainter& p) { paintFaces(p); });
+    if (const auto type = model_.selectedPresetType(); type && model_.selectedPresetIndex()) {
+        NeonOutlineStyle style;
+        style.cornerRadius = 8;
+        style.padding = -3;
+        style.lineWidth = 3;
+        style.shadowRadius = 4;
+        p.setRenderHint(QPainter::Antialiasing);
+        drawNeonOutline(p, swatchRect(*type, *model_.selectedPresetIndex()), style, 1.0);
+    }
+}
+
+void ColorSwatchRows::paintFaces(QPainter& p) const
+{
     p.setRenderHint(QPainter::Antialiasing);
     const QColor outline = withOpacity(Qt::white, 0.2);
     auto face = [&](const QRectF& r, auto&& fill) {
@@ -124,14 +142,6 @@ void ColorSwatchRows::paintEvent(QPaintEvent*)
             drawSymbol(p, QStringLiteral("pencil"), badge.center(), 9, withOpacity(Qt::white, 0.7), FontWeight::Bold);
         });
     }
-    if (const auto type = model_.selectedPresetType(); type && model_.selectedPresetIndex()) {
-        NeonOutlineStyle style;
-        style.cornerRadius = 8;
-        style.padding = -3;
-        style.lineWidth = 3;
-        style.shadowRadius = 4;
-        drawNeonOutline(p, swatchRect(*type, *model_.selectedPresetIndex()), style, 1.0);
-    }
 }
 
 void ColorSwatchRows::mouseReleaseEvent(QMouseEvent* event)
@@ -160,18 +170,22 @@ QSize ColorWheel::sizeHint() const { return QSize(int(ColorPickerModel::wheelSiz
 void ColorWheel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     const double size = ColorPickerModel::wheelSize;
     const QRectF disc(0, 0, size, size);
     const double b = model_.brightness();
-    GradientStops hues;
-    for (double h : {0.0, 0.16, 0.33, 0.5, 0.66, 0.83, 1.0})
-        hues.emplace_back(h, hsb(std::min(h, 1.0), 1, b));
-    QPainterPath circle;
-    circle.addEllipse(disc);
-    p.fillPath(circle, conicalGradient(disc.center(), 0, hues));
-    const QColor grey = QColor::fromRgbF(float(b), float(b), float(b));
-    p.fillPath(circle, radialGradient(disc, {0.5, 0.5}, 0, size / 2, {{0, grey}, {1, withOpacity(grey, 0)}}));
+    // The disc depends on the brightness only.
+    drawCachedLayer(p, LayerKey::of(QStringLiteral("colorPicker.wheel"), size, b), disc, [&](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        GradientStops hues;
+        for (double h : {0.0, 0.16, 0.33, 0.5, 0.66, 0.83, 1.0})
+            hues.emplace_back(h, hsb(h, 1, b));
+        QPainterPath circle;
+        circle.addEllipse(disc);
+        p.fillPath(circle, conicalGradient(disc.center(), 0, hues));
+        const QColor grey = QColor::fromRgbF(float(b), float(b), float(b));
+        p.fillPath(circle, radialGradient(disc, {0.5, 0.5}, 0, size / 2, {{0, grey}, {1, withOpacity(grey, 0)}}));
+    });
+    p.setRenderHint(QPainter::Antialiasing);
     const QPointF knob = disc.center() + wheelKnobOffset(model_.hue(), model_.saturation(), size);
     p.setBrush(Qt::NoBrush);
     p.setPen(makePen(b <= 0.5 ? QColor(Qt::white) : QColor(Qt::black), 2));

@@ -31,6 +31,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void paintFaces(QPainter& p) const;
     ColorPickerModel& model_;
 };
 

@@ -167,7 +167,11 @@ WorkspaceSection::WorkspaceSection(PanelPartContext& context, QWidget* parent)
     connect(clear_, &FlatButton::clicked, this, [this] { editor_.clearWorkspaceCapture(shownPath_); });
     connect(&editor_, &WorkspaceEditorModel::capturingChanged, this,
             [this] { capture_->setEnabled(!editor_.isCapturing()); });
-    connect(&model_, &ButtonAssignPanelModel::draftChanged, this, &WorkspaceSection::refresh);
+    // Another PAD's file; edits of the same PAD change nothing here.
+    connect(&model_, &ButtonAssignPanelModel::draftChanged, this, [this] {
+        if (workspaceLayoutPath(model_.binding().id()) != shownPath_)
+            refresh();
+    });
     connect(&model_, &ButtonAssignPanelModel::workspaceCaptureRevisionChanged, this, &WorkspaceSection::refresh);
     refresh();
 }

@@ -65,6 +65,7 @@ TEST_F(ModeEditorsView, TheControlAndMonitorButtonsNameTheItemAndToggleTheirDraw
     d.actionURL = "sys://monitor/mem?format=linear_led&interval=2";
     model.editDraft(d);
     EXPECT_EQ(monitor->button()->text(), "Memory (Linear LED)");
+    saveScreenshot(draw(), "panel_monitor.png");
     monitor->button()->click();
     EXPECT_TRUE(model.isDrawerOpen(PanelDrawer::Monitor));
     EXPECT_FALSE(model.isDrawerOpen(PanelDrawer::Control));
@@ -83,6 +84,7 @@ TEST_F(ModeEditorsView, ASwipeNoMenuOffersShowsAsItsOwnSelectedEntry)
     EXPECT_EQ(editor->swipePicker(TrackpadEditor::Down)->displayedTitle(), "App Exposé (^↓)");
     EXPECT_EQ(editor->expandPicker()->currentIndex(), -1) << "7x7 is no option";
     EXPECT_EQ(editor->accelReadout()->text(), "x1.0");
+    saveScreenshot(draw(), "panel_trackpad.png");
 
     // Another PAD's load puts the menu back to the seven actions.
     ButtonConfig other = store.buttons()[7];
@@ -115,6 +117,7 @@ TEST_F(ModeEditorsView, TheWorkspaceCardShowsThePadsLayoutFile)
     EXPECT_TRUE(card->clearButton()->isVisible());
     EXPECT_TRUE(card->timeLabel()->text().startsWith("• Last: "));
     EXPECT_EQ(card->windowList()->toPlainText(), "1. [Files] Home");
+    saveScreenshot(draw(), "panel_workspace.png");
 
     card->clearButton()->click();
     EXPECT_FALSE(f.exists());

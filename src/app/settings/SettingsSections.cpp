@@ -7,6 +7,7 @@
 #include "paint/Shapes.h"
 #include "paint/Symbols.h"
 #include "paint/TextLayout.h"
+#include "widgets/controls/TextLabel.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -115,38 +116,6 @@ void TextBlock::mouseReleaseEvent(QMouseEvent* event)
         emit linkActivated(pressed);
 }
 
-TextLine::TextLine(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
-    : QWidget(parent)
-    , text_(text)
-    , font_(font)
-    , color_(color)
-{
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-}
-
-void TextLine::setText(const QString& text)
-{
-    if (text == text_)
-        return;
-    text_ = text;
-    updateGeometry();
-    update();
-}
-
-QSize TextLine::sizeHint() const
-{
-    return QSize(int(std::ceil(textWidth(font_, text_) + 1)), int(std::ceil(lineHeight(font_))));
-}
-
-QSize TextLine::minimumSizeHint() const { return QSize(0, sizeHint().height()); }
-
-void TextLine::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    drawLine(p, rect(), text_, {font_, color_});
-}
-
 DividerLine::DividerLine(QWidget* parent)
     : QWidget(parent)
 {
@@ -236,7 +205,7 @@ StatusRow::StatusRow(const QString& label, bool isValid, QWidget* parent)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(new TextLine(label, paint::font(FontDesign::Default, 12), Qt::white, this), 0, Qt::AlignVCenter);
+    row->addWidget(new controls::TextLabel(label, paint::font(FontDesign::Default, 12), Qt::white, this), 0, Qt::AlignVCenter);
     row->addStretch(1);
     row->addWidget(badge_, 0, Qt::AlignVCenter);
 }

@@ -56,25 +56,6 @@ private:
     QString pressedLink_;
 };
 
-// One line of text that elides when it does not fit.
-class TextLine : public QWidget {
-    Q_OBJECT
-public:
-    TextLine(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr);
-    void setText(const QString& text);
-    QString text() const { return text_; }
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString text_;
-    QFont font_;
-    QColor color_;
-};
-
 // A 1-point divider line over the border grey.
 class DividerLine : public QWidget {
     Q_OBJECT

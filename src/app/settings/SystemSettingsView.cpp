@@ -18,6 +18,7 @@
 #include "platform/SystemSettingsPanes.h"
 #include "widgets/controls/FlatButton.h"
 #include "widgets/controls/ScrollArea.h"
+#include "widgets/controls/TextLabel.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -351,7 +352,7 @@ QWidget* SystemSettingsView::devicesSection()
     connect(restart, &QAbstractButton::clicked, this, [this] { host_.restartNetwork(); });
     header->trailing()->addWidget(restart, 0, Qt::AlignVCenter);
     header->trailing()->addSpacing(8);
-    connectedCount_ = new TextLine({}, sys(11), palette::gray(), header);
+    connectedCount_ = new controls::TextLabel({}, sys(11), palette::gray(), header);
     header->trailing()->addWidget(connectedCount_, 0, Qt::AlignVCenter);
     devicesPanel_ = new SectionPanel(P::panelBg());
     return makeSection(header, devicesPanel_);
@@ -403,7 +404,7 @@ QWidget* SystemSettingsView::bankSection()
     panel->addRow(description("Import, export, or clear individual banks.", panel));
     for (int n = 1; n <= BankManagementTexts::bankRows; ++n) {
         QHBoxLayout* r = row(8, {0, 4, 0, 4});
-        auto* label = new TextLine(QString("BANK %1").arg(n), sys(12, FontWeight::Bold), Qt::white, panel);
+        auto* label = new controls::TextLabel(QString("BANK %1").arg(n), sys(12, FontWeight::Bold), Qt::white, panel);
         label->setFixedWidth(55);
         r->addWidget(label, 0, Qt::AlignVCenter);
         auto* import = makeToolButton("square.and.arrow.down", "Import", palette::green(), 11, {8, 6, 8, 6}, 4, 4, panel);

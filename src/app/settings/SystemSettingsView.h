@@ -17,10 +17,10 @@ class OperationManualPanel;
 class PermissionBadge;
 class SolidToggleButton;
 class TextBlock;
-class TextLine;
 namespace controls {
 class FlatButton;
 class ScrollArea;
+class TextLabel;
 } // namespace controls
 
 // The Settings tab: three columns that scroll on their own, the first two of
@@ -129,7 +129,7 @@ private:
     PermissionBadge* accessibilityBadge_ = nullptr;
     PermissionBadge* automationBadge_ = nullptr;
     PermissionBadge* screenRecordingBadge_ = nullptr;
-    TextLine* connectedCount_ = nullptr;
+    controls::TextLabel* connectedCount_ = nullptr;
     class SectionPanel* devicesPanel_ = nullptr;
     QList<QWidget*> deviceRows_;
     QStringList shownDevices_;

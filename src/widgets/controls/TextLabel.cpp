@@ -72,7 +72,7 @@ QSize TextLabel::minimumSizeHint() const
 {
     if (wrapped_)
         return QSize(20, int(std::ceil(lineHeight(font_))));
-    return QSize(10, sizeHint().height());
+    return QSize(0, sizeHint().height());
 }
 
 void TextLabel::paintEvent(QPaintEvent*)

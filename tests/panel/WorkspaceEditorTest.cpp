@@ -2,7 +2,7 @@
 // on the panel's PAD, under a private X server with openbox.
 #include "PanelTestSupport.h"
 
-#include "actions/workspace/WorkspaceFixtures.h"
+#include "actions/workspace/WorkspaceXFixture.h"
 #include "core/DataFolder.h"
 #include "core/SaveToastCenter.h"
 #include "panel/WorkspaceEditorModel.h"
@@ -61,31 +61,19 @@ TEST_F(WorkspaceEditor, TheSummaryListsFrontToBackWithTitlesTrimmed)
 }
 
 // The panel on a private X server with openbox and the real window backend.
-class WorkspaceEditorX : public WorkspaceEditor {
+class WorkspaceEditorX : public WorkspaceEditor, protected WorkspaceDesktop {
 protected:
     void SetUp() override
     {
-        server = std::make_unique<XServer>(XServer::Options {{"1280x800x24"}, true});
-        if (!server->ok())
+        if (!start())
             GTEST_SKIP() << "Xvfb could not be started";
-        server->exportDisplay();
-        WindowSystem::setShared(makeLinuxWindowSystem());
-        auto c = std::make_unique<FakeCatalog>();
-        catalog = c.get();
-        AppCatalog::setShared(std::move(c));
-        windows = std::make_unique<TestWindows>(server->display());
-        ASSERT_TRUE(windows->ok());
-        ASSERT_TRUE(waitFor([] { return WindowSystem::shared().available(); }, 5000)) << "no EWMH manager";
+        ASSERT_TRUE(ready()) << "no EWMH manager";
         QObject::connect(&SaveToastCenter::shared(), &SaveToastCenter::showSaveToast, &editor,
                          [this](const QString& title, const QString&, const QString& subtitle) {
                              toasts << title + "|" + subtitle;
                          });
     }
-    void TearDown() override
-    {
-        windows.reset();
-        WindowSystem::setShared(makeLinuxWindowSystem());
-    }
+    void TearDown() override { stop(); }
     void showWindow(const char* owner, const char* title, QRect frame, uint32_t pid)
     {
         RunningApp r;
@@ -132,9 +120,6 @@ protected:
         return b;
     }
 
-    std::unique_ptr<XServer> server;
-    std::unique_ptr<TestWindows> windows;
-    FakeCatalog* catalog = nullptr;
     std::vector<uint64_t> shown;
     QStringList toasts;
 };

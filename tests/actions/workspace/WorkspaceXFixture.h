@@ -9,34 +9,57 @@
 
 namespace kestrune::test {
 
-// A private X server with openbox, the real window backend on it, a fake
-// catalogue and opener, and a fresh data folder.
-class WorkspaceX : public ::testing::Test {
-protected:
-    void SetUp() override
+// A private X server with openbox, the real window backend on it and a
+// fake catalogue; the test's own connection makes its windows.
+struct WorkspaceDesktop {
+    // False, with nothing set up, when no Xvfb can be started.
+    bool start()
     {
         server = std::make_unique<XServer>(XServer::Options {{"1280x800x24"}, true});
         if (!server->ok())
-            GTEST_SKIP() << "Xvfb could not be started";
+            return false;
         server->exportDisplay();
         WindowSystem::setShared(makeLinuxWindowSystem());
         auto c = std::make_unique<FakeCatalog>();
         catalog = c.get();
         AppCatalog::setShared(std::move(c));
-        auto o = std::make_unique<RecordingOpener>();
-        opener = o.get();
-        UrlOpener::setShared(std::move(o));
-        home = std::make_unique<TempHome>();
         windows = std::make_unique<TestWindows>(server->display());
-        ASSERT_TRUE(windows->ok());
-        ASSERT_TRUE(waitFor([] { return WindowSystem::shared().available(); }, 5000)) << "no EWMH manager";
+        return true;
     }
-    void TearDown() override
+    // Waits for the window manager; false when it never answers.
+    bool ready() const
+    {
+        return windows->ok() && waitFor([] { return WindowSystem::shared().available(); }, 5000);
+    }
+    void stop()
     {
         windows.reset();
         // The next test's server is another one: no connection carries over.
         WindowSystem::setShared(makeLinuxWindowSystem());
         AppCatalog::setShared(makeLinuxAppCatalog());
+    }
+
+    std::unique_ptr<XServer> server;
+    std::unique_ptr<TestWindows> windows;
+    FakeCatalog* catalog = nullptr;
+};
+
+// The desktop above, a recording opener and a fresh data folder.
+class WorkspaceX : public ::testing::Test, protected WorkspaceDesktop {
+protected:
+    void SetUp() override
+    {
+        if (!start())
+            GTEST_SKIP() << "Xvfb could not be started";
+        auto o = std::make_unique<RecordingOpener>();
+        opener = o.get();
+        UrlOpener::setShared(std::move(o));
+        home = std::make_unique<TempHome>();
+        ASSERT_TRUE(ready()) << "no EWMH manager";
+    }
+    void TearDown() override
+    {
+        stop();
         UrlOpener::setShared(makeDesktopUrlOpener());
     }
 
@@ -68,10 +91,7 @@ protected:
         catalog->processes << r;
     }
 
-    std::unique_ptr<XServer> server;
     std::unique_ptr<TempHome> home;
-    std::unique_ptr<TestWindows> windows;
-    FakeCatalog* catalog = nullptr;
     RecordingOpener* opener = nullptr;
 };
 

@@ -17,9 +17,9 @@ namespace {
 
 constexpr double cardHeight = 322;
 
-using Field = std::optional<QString> ButtonConfig::*;
+} // namespace
 
-Field colorField(ColorEditMode mode)
+ColorField colorField(ColorEditMode mode)
 {
     switch (mode) {
     case ColorEditMode::background:
@@ -32,7 +32,7 @@ Field colorField(ColorEditMode mode)
     return &ButtonConfig::iconColor;
 }
 
-Field presetIdField(ColorEditMode mode)
+ColorField presetIdField(ColorEditMode mode)
 {
     switch (mode) {
     case ColorEditMode::background:
@@ -44,8 +44,6 @@ Field presetIdField(ColorEditMode mode)
     }
     return &ButtonConfig::presetIconId;
 }
-
-} // namespace
 
 PickerPlacement pickerFrame(const QSizeF& area, const QRectF& trigger)
 {
@@ -254,23 +252,18 @@ void ColorPickerModel::handleWheelDrag(QPointF point, double diameter)
     updateColorFromHSB();
 }
 
-void ColorPickerModel::setBrightnessByUser(double value)
+void ColorPickerModel::setBarByUser(double& bar, double value)
 {
     value = std::clamp(value, 0.0, 1.0);
-    if (value == brightness_)
+    if (value == bar)
         return;
-    brightness_ = value;
+    bar = value;
     updateColorFromHSB();
 }
 
-void ColorPickerModel::setOpacityByUser(double value)
-{
-    value = std::clamp(value, 0.0, 1.0);
-    if (value == opacity_)
-        return;
-    opacity_ = value;
-    updateColorFromHSB();
-}
+void ColorPickerModel::setBrightnessByUser(double value) { setBarByUser(brightness_, value); }
+
+void ColorPickerModel::setOpacityByUser(double value) { setBarByUser(opacity_, value); }
 
 void ColorPickerModel::selectTopPreset(int index)
 {

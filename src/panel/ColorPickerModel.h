@@ -1,4 +1,6 @@
 #pragma once
+#include "model/ButtonConfig.h"
+
 #include <QColor>
 #include <QList>
 #include <QObject>
@@ -12,6 +14,12 @@
 namespace kestrune {
 
 class ButtonAssignPanelModel;
+enum class ColorEditMode;
+
+// The PAD's colour field a colour edit mode edits, and its preset id field.
+using ColorField = std::optional<QString> ButtonConfig::*;
+ColorField colorField(ColorEditMode mode);
+ColorField presetIdField(ColorEditMode mode);
 
 // Where the colour card goes in the panel area: under the control that
 // opened it when 322 points fit above the footer's strip, else above it.
@@ -99,6 +107,8 @@ signals:
 private:
     void syncFromColor(const QColor& color);
     void updateColorFromHSB();
+    // A bar moved by the user: the only way brightness and opacity commit.
+    void setBarByUser(double& bar, double value);
     void commitColor();
     void writeSelection(const QString& text, const std::optional<QString>& id);
     void queueApplyDraft();

@@ -1,6 +1,7 @@
 #include "panel/ColorStyleSection.h"
 
 #include "panel/ButtonAssignPanel.h"
+#include "panel/ColorPickerModel.h"
 #include "panel/PanelLayout.h"
 
 #include "paint/Fonts.h"
@@ -20,18 +21,7 @@ using paint::withOpacity;
 
 namespace {
 
-std::optional<QString> colorOf(const ButtonConfig& pad, ColorEditMode mode)
-{
-    switch (mode) {
-    case ColorEditMode::background:
-        return pad.fillColor;
-    case ColorEditMode::border:
-        return pad.borderColor;
-    case ColorEditMode::font:
-        break;
-    }
-    return pad.iconColor;
-}
+std::optional<QString> colorOf(const ButtonConfig& pad, ColorEditMode mode) { return pad.*colorField(mode); }
 
 FlatButton::Style colorButtonStyle(bool open)
 {

@@ -4,6 +4,7 @@
 #include "panel/PanelLayout.h"
 
 #include "model/HexColor.h"
+#include "paint/Animation.h"
 #include "paint/Fonts.h"
 #include "paint/Gradients.h"
 #include "paint/Images.h"
@@ -23,6 +24,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace kestrune {
 
@@ -66,7 +68,11 @@ TextStyle swatchLetter(const QColor& color, bool shadow)
 ColorSwatchRows::ColorSwatchRows(ColorPickerModel& model, QWidget* parent)
     : QWidget(parent)
     , model_(model)
+    , clock_(systemMonotonicClock())
+    , blink_(clock_)
 {
+    blinkTimer_.setSingleShot(true);
+    connect(&blinkTimer_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(&model_, &ColorPickerModel::changed, this, qOverload<>(&QWidget::update));
 }
@@ -88,15 +94,23 @@ void ColorSwatchRows::paintEvent(QPaintEvent*)
     // drag redraws the card on every move.
     const LayerKey key = LayerKey::of(QStringLiteral("colorPicker.swatches"), model_.userPresets().join(u','), width());
     drawCachedLayer(p, key, QRectF(rect()), [this](QPainter& p) { paintFaces(p); });
-    if (const auto type = model_.selectedPresetType(); type && model_.selectedPresetIndex()) {
-        NeonOutlineStyle style;
-        style.cornerRadius = 8;
-        style.padding = -3;
-        style.lineWidth = 3;
-        style.shadowRadius = 4;
-        p.setRenderHint(QPainter::Antialiasing);
-        drawNeonOutline(p, swatchRect(*type, *model_.selectedPresetIndex()), style, 1.0);
-    }
+    const auto type = model_.selectedPresetType();
+    const auto index = model_.selectedPresetIndex();
+    blink_.setActive(type && index);
+    if (!type || !index)
+        return;
+    // A newly highlighted swatch starts lit.
+    blink_.restartOnChange(QString::number(int(*type)) + u'_' + QString::number(*index));
+    NeonOutlineStyle style;
+    style.cornerRadius = 8;
+    style.padding = -3;
+    style.lineWidth = 3;
+    style.shadowRadius = 4;
+    p.setRenderHint(QPainter::Antialiasing);
+    drawNeonOutline(p, swatchRect(*type, *index), style, blink_.strength());
+    const double wait = blink_.nextFrameTime() - clock_();
+    if (wait < kNoFrame)
+        blinkTimer_.start(std::max(1, int(std::ceil(wait * 1000))));
 }
 
 void ColorSwatchRows::paintFaces(QPainter& p) const

@@ -2,6 +2,9 @@
 #include "panel/ColorPickerModel.h"
 #include "panel/PanelParts.h"
 
+#include "paint/NeonOutline.h"
+
+#include <QTimer>
 #include <QWidget>
 
 namespace kestrune {
@@ -33,6 +36,9 @@ protected:
 private:
     void paintFaces(QPainter& p) const;
     ColorPickerModel& model_;
+    paint::MonotonicClock clock_;
+    paint::NeonBlink blink_;
+    QTimer blinkTimer_;
 };
 
 // The hue and saturation disc at the model's brightness, with its knob; a

@@ -8,6 +8,7 @@
 #include "paint/Palette.h"
 #include "paint/Pens.h"
 #include "platform/SystemSettingsPanes.h"
+#include "widgets/ModalPopups.h"
 #include "widgets/controls/BarSlider.h"
 #include "widgets/controls/FlatButton.h"
 #include "widgets/controls/MenuPicker.h"
@@ -200,9 +201,9 @@ void TrackpadEditor::showSettings()
 
 void TrackpadEditor::openKeyboardSettings()
 {
-    const PaneOpening opening = SystemSettingsPanes::shared().open(QString::fromLatin1(keyboardShortcutsPaneAddress));
-    if (opening.hasNotice())
-        model_.setStatusMessage(opening.notice);
+    // Explained over the window, as the Settings tab's links are, when no
+    // keyboard settings program answers.
+    showPaneNotice(window(), SystemSettingsPanes::shared().open(QString::fromLatin1(keyboardShortcutsPaneAddress)));
 }
 
 QWidget* makeTrackpadSection(PanelPartContext& context, QWidget* parent) { return new TrackpadEditor(context, parent); }

@@ -3,9 +3,12 @@
 // shows of the PAD's layout file.
 #include "PanelViewSupport.h"
 
+#include "panel/ColorStyleSection.h"
 #include "panel/PickerButtonSection.h"
 #include "panel/TrackpadEditor.h"
 #include "panel/WorkspaceSection.h"
+#include "platform/SystemSettingsPanes.h"
+#include "widgets/ModalPopups.h"
 #include "widgets/controls/MenuPicker.h"
 #include "widgets/controls/TextLabel.h"
 
@@ -34,6 +37,31 @@ protected:
         return qobject_cast<T*>(panel->slotWidget(slot));
     }
 };
+
+TEST_F(ModeEditorsView, EachModeTabShowsItsEditor)
+{
+    showPad("");
+    const struct {
+        const char* mode;
+        PanelSlot slot;
+        const char* type;
+    } rows[] = {
+        {"CONTROL", PanelSlot::ControlContent, "kestrune::PickerButtonSection"},
+        {"MONITOR", PanelSlot::MonitorContent, "kestrune::PickerButtonSection"},
+        {"WORKSPACE", PanelSlot::WorkspaceContent, "kestrune::WorkspaceSection"},
+        {"TRACKPAD", PanelSlot::TrackpadContent, "kestrune::TrackpadEditor"},
+    };
+    EXPECT_TRUE(qobject_cast<ColorStyleSection*>(panel->slotWidget(PanelSlot::ColorStyle))->isVisible());
+    for (const auto& r : rows) {
+        model.selectMode(r.mode);
+        QWidget* shown = panel->slotWidget(r.slot);
+        EXPECT_STREQ(shown->metaObject()->className(), r.type) << r.mode;
+        EXPECT_TRUE(shown->isVisible()) << r.mode;
+        for (const auto& other : rows)
+            if (other.slot != r.slot)
+                EXPECT_FALSE(panel->slotWidget(other.slot)->isVisible()) << r.mode << " hides " << other.mode;
+    }
+}
 
 TEST_F(ModeEditorsView, TheControlAndMonitorButtonsNameTheItemAndToggleTheirDrawer)
 {
@@ -85,6 +113,24 @@ TEST_F(ModeEditorsView, ASwipeNoMenuOffersShowsAsItsOwnSelectedEntry)
     EXPECT_EQ(editor->expandPicker()->currentIndex(), -1) << "7x7 is no option";
     EXPECT_EQ(editor->accelReadout()->text(), "x1.0");
     saveScreenshot(draw(), "panel_trackpad.png");
+
+    // The keyboard settings link goes to the desktop's settings mapper; a
+    // notice it answers with is shown over the window.
+    struct Panes : SystemSettingsPanes {
+        QStringList asked;
+        PaneOpening open(const QString& address) override
+        {
+            asked << address;
+            return {false, "Keyboard", "No keyboard settings program was found."};
+        }
+    };
+    auto panes = std::make_unique<Panes>();
+    Panes* recorded = panes.get();
+    SystemSettingsPanes::setShared(std::move(panes));
+    editor->settingsLink()->click();
+    EXPECT_EQ(recorded->asked, QStringList {"x-apple.systempreferences:com.apple.preference.keyboard?Shortcuts"});
+    EXPECT_TRUE(panel->findChild<NoticePopup*>());
+    SystemSettingsPanes::setShared(nullptr);
 
     // Another PAD's load puts the menu back to the seven actions.
     ButtonConfig other = store.buttons()[7];

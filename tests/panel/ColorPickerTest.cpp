@@ -60,8 +60,9 @@ TEST(ColorPickerWheel, HueRunsClockwiseFromThreeOClockAndTheRimHoldsSaturation)
         EXPECT_NEAR(hs.hue, r.hue, 1e-12) << r.point.x() << "," << r.point.y();
         EXPECT_NEAR(hs.saturation, r.saturation, 1e-12) << r.point.x() << "," << r.point.y();
         const QPointF knob = QPointF(70, 70) + wheelKnobOffset(hs.hue, hs.saturation, 140);
-        if (hs.saturation < 1)
+        if (hs.saturation < 1) {
             EXPECT_NEAR(QLineF(knob, r.point).length(), 0, 1e-9);
+        }
     }
 }
 

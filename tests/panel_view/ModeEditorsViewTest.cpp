@@ -57,9 +57,11 @@ TEST_F(ModeEditorsView, EachModeTabShowsItsEditor)
         QWidget* shown = panel->slotWidget(r.slot);
         EXPECT_STREQ(shown->metaObject()->className(), r.type) << r.mode;
         EXPECT_TRUE(shown->isVisible()) << r.mode;
-        for (const auto& other : rows)
-            if (other.slot != r.slot)
+        for (const auto& other : rows) {
+            if (other.slot != r.slot) {
                 EXPECT_FALSE(panel->slotWidget(other.slot)->isVisible()) << r.mode << " hides " << other.mode;
+            }
+        }
     }
 }
 

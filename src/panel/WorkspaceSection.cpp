@@ -10,6 +10,7 @@
 #include "paint/Shapes.h"
 #include "widgets/controls/ControlPalette.h"
 #include "widgets/controls/FlatButton.h"
+#include "widgets/controls/TextArea.h"
 #include "widgets/controls/TextLabel.h"
 
 #include <QHBoxLayout>
@@ -58,26 +59,6 @@ protected:
 
 private:
     QColor color_;
-};
-
-// The list's box: black at 50 %, corner radius 6, white outline at 12 %.
-class ListBox : public QWidget {
-public:
-    explicit ListBox(QWidget* parent)
-        : QWidget(parent)
-    {
-        setFixedHeight(90);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QPainterPath shape = paint::continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6);
-        p.fillPath(shape, withOpacity(Qt::black, 0.5));
-        p.strokePath(shape, paint::makePen(withOpacity(Qt::white, 0.12), 1));
-    }
 };
 
 TextLabel* wrappedText(const char* text, const QColor& color, QWidget* parent)
@@ -146,20 +127,19 @@ WorkspaceSection::WorkspaceSection(PanelPartContext& context, QWidget* parent)
     listColumn->addWidget(new TextLabel(QStringLiteral("CAPTURED APPLICATIONS & WINDOWS"),
                                         paint::font(FontDesign::Monospaced, 9, FontWeight::Bold),
                                         ControlPalette::grey(), this));
-    auto* box = new ListBox(this);
-    auto* boxLayout = new QVBoxLayout(box);
-    boxLayout->setContentsMargins(1, 1, 1, 1);
-    list_ = new QPlainTextEdit(box);
+    TextArea::Style listStyle;
+    listStyle.fill = withOpacity(Qt::black, 0.5);
+    listStyle.border = withOpacity(Qt::white, 0.12);
+    listStyle.borderWidth = 1;
+    listStyle.cornerRadius = 6;
+    listStyle.padding = {8, 8, 8, 8};
+    listStyle.font = paint::font(FontDesign::Monospaced, 10);
+    listStyle.textColor = ControlPalette::grey();
+    auto* box = new TextArea(listStyle, this);
+    box->setFixedHeight(90);
+    list_ = box->editor();
     list_->setReadOnly(true);
-    list_->setFrameShape(QFrame::NoFrame);
     list_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    list_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->setFont(paint::font(FontDesign::Monospaced, 10));
-    list_->viewport()->setAutoFillBackground(false);
-    list_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
-    list_->document()->setDocumentMargin(7);
-    boxLayout->addWidget(list_);
     listColumn->addWidget(box);
     column->addLayout(listColumn);
 
@@ -195,7 +175,8 @@ void WorkspaceSection::refresh()
     if (sameList && !list_->toPlainText().isEmpty())
         return;
     QPalette pal = list_->palette();
-    pal.setColor(QPalette::Text, status.exists ? listGreen() : withOpacity(ControlPalette::grey(), 0.6));
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
+        pal.setColor(g, QPalette::Text, status.exists ? listGreen() : withOpacity(ControlPalette::grey(), 0.6));
     list_->setPalette(pal);
     list_->setPlainText(status.summary.text);
     // Three points between lines.

@@ -1,8 +1,8 @@
 #include "paint/Animation.h"
 
 #include "paint/Effects.h"
+#include "paint/TextLayout.h"
 
-#include <QFontMetricsF>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -317,6 +317,27 @@ void RowScroller::scrollTo(double offset, const Animation& animation)
     offset_.animateTo(offset, animation);
 }
 
+Timeline::Timeline(double minimumInterval, MonotonicClock clock)
+    : clock_(clock ? std::move(clock) : systemMonotonicClock())
+    , interval_(minimumInterval > 0 ? minimumInterval : 0)
+{
+}
+
+double Timeline::tick()
+{
+    const double now = clock_();
+    // A hair of slack: a request for last + interval may come back a rounding error short of it.
+    if (paused_ || now >= last_ + interval_ - 1e-9) {
+        paused_ = false;
+        last_ = now;
+    }
+    return last_;
+}
+
+void Timeline::pause() { paused_ = true; }
+
+double Timeline::nextFrameTime() const { return paused_ ? kNoFrame : last_ + interval_ + kEarlyTolerance; }
+
 NumericRoll::NumericRoll(MonotonicClock clock)
     : clock_(clock ? std::move(clock) : systemMonotonicClock())
 {
@@ -341,6 +362,14 @@ void NumericRoll::follow(int64_t value, const QString& text)
     start_ = clock_();
 }
 
+void NumericRoll::jumpTo(int64_t value, const QString& text)
+{
+    has_ = true;
+    value_ = value;
+    text_ = previous_ = text;
+    start_ = -kNoFrame;
+}
+
 double NumericRoll::progress() const
 {
     const double t = (clock_() - start_) / kDuration;
@@ -352,8 +381,8 @@ double NumericRoll::nextFrameTime() const { return isAnimating() ? clock_() : kN
 void NumericRoll::draw(QPainter& p, const QRectF& rect, const QFont& font, const QColor& color,
                        Qt::Alignment alignment) const
 {
-    const QFontMetricsF fm(font);
-    const double width = fm.horizontalAdvance(text_);
+    const double width = textWidth(font, text_);
+    const double h = lineHeight(font);
     double x = rect.left();
     if (alignment & Qt::AlignRight)
         x = rect.right() - width;
@@ -361,40 +390,38 @@ void NumericRoll::draw(QPainter& p, const QRectF& rect, const QFont& font, const
         x = rect.center().x() - width / 2;
     double top = rect.top();
     if (alignment & Qt::AlignBottom)
-        top = rect.bottom() - fm.height();
+        top = rect.bottom() - h;
     else if (alignment & Qt::AlignVCenter)
-        top = rect.center().y() - fm.height() / 2;
-    const QRectF band(rect.left(), top, rect.width(), fm.height());
-    const double baseline = top + fm.ascent();
+        top = rect.center().y() - h / 2;
+    const double baseline = top + ascent(font);
     const double f = progress();
+    if (f >= 1 || text_ == previous_) {
+        drawTextOnBaseline(p, text_, font, QPointF(x, baseline), color);
+        return;
+    }
 
-    p.save();
-    p.setFont(font);
-    p.setPen(color);
-    p.setClipRect(band, Qt::IntersectClip);
     const double opacity = p.opacity();
     const qsizetype n = text_.size(), m = previous_.size();
-    double cx = x;
     for (qsizetype i = 0; i < n; ++i) {
         const QString ch = text_.mid(i, 1);
-        const qsizetype fromRight = n - 1 - i;
-        const qsizetype j = m - 1 - fromRight;
+        const qsizetype j = m - n + i;
         const QString old = j >= 0 ? previous_.mid(j, 1) : QString();
-        if (f >= 1 || old == ch) {
-            p.drawText(QPointF(cx, baseline), ch);
-        } else {
-            const double h = fm.height();
-            if (!old.isEmpty()) {
-                p.setOpacity(opacity * (1 - f));
-                p.drawText(QPointF(cx, baseline - f * h), old);
-            }
-            p.setOpacity(opacity * f);
-            p.drawText(QPointF(cx, baseline + (1 - f) * h), ch);
-            p.setOpacity(opacity);
+        // Placed as in the whole line, so a roll lines up with the text at rest.
+        const double cx = x + textWidth(font, text_.left(i));
+        if (old == ch) {
+            drawTextOnBaseline(p, ch, font, QPointF(cx, baseline), color);
+            continue;
         }
-        cx += fm.horizontalAdvance(ch);
+        p.save();
+        p.setClipRect(QRectF(cx - h, top, textWidth(font, ch) + 2 * h, h), Qt::IntersectClip);
+        if (!old.isEmpty()) {
+            p.setOpacity(opacity * (1 - f));
+            drawTextOnBaseline(p, old, font, QPointF(cx, baseline - f * h), color);
+        }
+        p.setOpacity(opacity * f);
+        drawTextOnBaseline(p, ch, font, QPointF(cx, baseline + (1 - f) * h), color);
+        p.restore();
     }
-    p.restore();
 }
 
 } // namespace kestrune::paint

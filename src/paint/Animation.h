@@ -181,6 +181,35 @@ private:
     AnimatedValue offset_;
 };
 
+// A periodic timeline, the schedule a running count-up timer redraws on:
+// its ticks lie at least minimumInterval apart, and paused it asks for
+// none. Content drawn between two ticks (a roll's frame) shows the last
+// tick's moment, so it reads the same.
+class Timeline {
+public:
+    // The ticker serves a request up to this early, so frames are asked
+    // for this much late.
+    static constexpr double kEarlyTolerance = 0.002;
+    explicit Timeline(double minimumInterval, MonotonicClock clock = systemMonotonicClock());
+
+    // Runs the timeline and returns the moment to show: now when the
+    // interval has passed since the last tick (the first call ticks at
+    // once), else the last tick's moment.
+    double tick();
+    // Stops asking for frames; the next tick() starts afresh.
+    void pause();
+    bool isPaused() const { return paused_; }
+    double lastTick() const { return last_; }
+    // When the next tick is due while running, kNoFrame paused.
+    double nextFrameTime() const;
+
+private:
+    MonotonicClock clock_;
+    double interval_;
+    double last_ = -kNoFrame;
+    bool paused_ = true;
+};
+
 // The rolling number of the count-up timer's text: when the number
 // changes, the characters that differ roll over 0.05 s as a counter
 // counting up (the old one leaves upwards, the new one comes from below);
@@ -192,6 +221,8 @@ public:
     explicit NumericRoll(MonotonicClock clock = systemMonotonicClock());
 
     void follow(int64_t value, const QString& text);
+    // Shows text at once, ending a roll in flight.
+    void jumpTo(int64_t value, const QString& text);
     const QString& text() const { return text_; }
     const QString& previousText() const { return previous_; }
     // 0 just after a change, 1 at rest.
@@ -199,8 +230,10 @@ public:
     bool isAnimating() const { return progress() < 1.0; }
     double nextFrameTime() const;
 
-    // Draws the text on one line in rect with the alignment; characters
-    // are matched from the right, so "9" -> "10" rolls both places.
+    // Draws the text on one line in rect with the alignment, through the
+    // kit's text functions (fractional sizes kept); characters are matched
+    // from the right, so "9" -> "10" rolls both places. Only a rolling
+    // character is clipped, to the line's band.
     void draw(QPainter& p, const QRectF& rect, const QFont& font, const QColor& color,
               Qt::Alignment alignment = Qt::AlignCenter) const;
 

@@ -12,6 +12,13 @@ double monotonicSeconds()
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+double wallSecondsAt(double monotonic)
+{
+    using namespace std::chrono;
+    const double wall = duration<double>(system_clock::now().time_since_epoch()).count();
+    return wall - (monotonicSeconds() - monotonic);
+}
+
 MonotonicClock systemMonotonicClock() { return &monotonicSeconds; }
 
 SteppedClock::SteppedClock(double start)

@@ -13,6 +13,13 @@ using MonotonicClock = std::function<double()>;
 double monotonicSeconds();
 MonotonicClock systemMonotonicClock();
 
+// The wall-clock time, in seconds since the Unix epoch, of a moment on a
+// monotonic clock: the wall clock now, less how long ago the moment was on
+// the process's steady clock. Read afresh at every call, so a step of the
+// wall clock or a suspend shows at once; for a stepped clock the moments
+// keep their spacing.
+double wallSecondsAt(double monotonic);
+
 // A clock that moves only when told. Copies share one time, so a clock
 // handed to an animator follows the test's steps.
 class SteppedClock {

@@ -68,6 +68,8 @@ bool FaceCell::paint(QPainter& p, const QRectF& rect)
     }
     paint::drawImageAsIs(p, rect.topLeft(), canvas_);
     if (next == paint::kNoFrame) {
+        // A frame asked for while it still moved would only copy the picture.
+        subscription_.cancel();
         still_ = true;
         stillName_ = name_;
         stillInputs_ = inputs_;

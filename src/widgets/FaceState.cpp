@@ -93,6 +93,11 @@ void FaceState::runTimers()
         }
 }
 
+paint::Timeline& FaceState::timeline(const QString& element, double minimumInterval)
+{
+    return slot<paint::Timeline>(element, minimumInterval, clock_);
+}
+
 double FaceState::nextFrameTime() const
 {
     double next = paint::kNoFrame;

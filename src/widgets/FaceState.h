@@ -51,6 +51,8 @@ public:
     // Whether what the state belongs to is on screen; it starts shown.
     void setShown(bool shown);
     bool isShown() const { return shown_; }
+    // A timeline made with minimumInterval on first use.
+    paint::Timeline& timeline(const QString& element, double minimumInterval);
 
     // The earliest frame any animator wants (now while one moves, the next
     // flip of an active blink); kNoFrame when all rest.
@@ -64,7 +66,7 @@ public:
 
 private:
     using Slot = std::variant<paint::Spring, paint::NeedleAnimator, paint::AnimatedValue, paint::NumericRoll,
-                              paint::NeonBlink, paint::Presence, paint::TickTimer>;
+                              paint::NeonBlink, paint::Presence, paint::TickTimer, paint::Timeline>;
     void runTimers();
     template <class T, class... Args>
     T& slot(const QString& element, Args&&... args);

@@ -1,7 +1,10 @@
 #include "paint/Animation.h"
+#include "paint/Fonts.h"
+#include "paint/TextLayout.h"
 
 #include <QImage>
 #include <QPainter>
+#include <chrono>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -275,4 +278,77 @@ TEST(NumericRoll, RollsChangedDigitsOverFiftyMilliseconds)
     ASSERT_GT(settled.second, 0);
     EXPECT_LT(mid.first, settled.first / 4) << "the upper half is still empty";
     EXPECT_GT(mid.second, 0);
+}
+
+TEST(NumericRoll, JumpEndsARollAndFractionalSizesKeepTheirWidth)
+{
+    SteppedClock clock;
+    NumericRoll roll(clock);
+    roll.follow(1, "01");
+    roll.follow(2, "02");
+    ASSERT_TRUE(roll.isAnimating());
+    roll.jumpTo(3, "03");
+    EXPECT_FALSE(roll.isAnimating());
+    EXPECT_EQ(roll.previousText(), "03");
+    roll.follow(3, "03");
+    EXPECT_FALSE(roll.isAnimating()) << "the jumped-to value is the current one";
+
+    // At 25.83 points the text is drawn at that size, not rounded to 26:
+    // its ink is as wide as the kit measures it, at rest and mid-roll.
+    const QFont f = font(FontDesign::Monospaced, 25.83, FontWeight::Bold);
+    auto inkWidth = [&](double progressAt) {
+        SteppedClock c;
+        NumericRoll r(c);
+        r.follow(0, "0000000000");
+        r.follow(1, "8888888888");
+        c.advance(progressAt * NumericRoll::kDuration);
+        QImage img(400, 60, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        {
+            QPainter p(&img);
+            r.draw(p, QRectF(0, 0, 400, 60), f, Qt::white, Qt::AlignLeft | Qt::AlignVCenter);
+        }
+        int right = 0;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 400; ++x)
+                if (qAlpha(img.pixel(x, y)) > 0)
+                    right = std::max(right, x);
+        return right;
+    };
+    const double advance = textWidth(f, "8888888888");
+    EXPECT_NEAR(inkWidth(1.0), advance, 3);
+    EXPECT_NEAR(inkWidth(0.5), advance, 3);
+}
+
+TEST(Timeline, TicksNoCloserThanItsIntervalAndIdlesWhenPaused)
+{
+    SteppedClock clock;
+    Timeline t(0.05, clock);
+    EXPECT_EQ(t.nextFrameTime(), kNoFrame) << "paused until it first runs";
+    EXPECT_EQ(t.tick(), clock.now()) << "the first tick is at once";
+    const double first = clock.now();
+    EXPECT_NEAR(t.nextFrameTime(), first + 0.05 + Timeline::kEarlyTolerance, 1e-12);
+    clock.advance(0.03);
+    EXPECT_EQ(t.tick(), first) << "between ticks the last moment holds";
+    clock.advance(0.02);
+    EXPECT_EQ(t.tick(), clock.now());
+    clock.advance(0.3);
+    EXPECT_EQ(t.tick(), clock.now()) << "late frames tick at their own moment";
+    t.pause();
+    EXPECT_EQ(t.nextFrameTime(), kNoFrame);
+    clock.advance(0.001);
+    EXPECT_EQ(t.tick(), clock.now()) << "a paused timeline starts afresh";
+}
+
+TEST(WallClock, MomentsOnAMonotonicClockKeepTheirSpacing)
+{
+    const double now = monotonicSeconds();
+    const double wall = wallSecondsAt(now);
+    const double system =
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    EXPECT_NEAR(wall, system, 0.05);
+    EXPECT_NEAR(wallSecondsAt(now - 10), wall - 10, 0.01);
+    SteppedClock stepped(100);
+    const double a = wallSecondsAt(stepped.now());
+    EXPECT_NEAR(wallSecondsAt(stepped.now() + 2.5) - a, 2.5, 1e-3);
 }

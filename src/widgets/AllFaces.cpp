@@ -1,6 +1,7 @@
 #include "widgets/FaceRegistry.h"
 #include "widgets/gauges/GaugeFaces.h"
 #include "widgets/clocks/analog/AnalogClockFace.h"
+#include "widgets/clocks/DigitalClockFaces.h"
 #include "widgets/kit/KitDemoFaces.h"
 #include "widgets/knobs/ScrollEncoderFaces.h"
 #include "widgets/knobs/DisplayDimmerWidgetView.h"
@@ -30,6 +31,7 @@ void registerAllFaces(FaceRegistry& registry)
     registerVellmoreMeterFaces(registry);
     registerBrennhaltMeterFaces(registry);
     registerBrandKnobFaces(registry);
+    registerDigitalClockFaces(registry);
 }
 
 } // namespace kestrune

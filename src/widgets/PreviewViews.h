@@ -23,6 +23,10 @@ inline const QString DJMixerEncoderWidget = QStringLiteral("DJMixerEncoderWidget
 inline const QString MachinedMasterKnob = QStringLiteral("MachinedMasterKnobView");
 inline const QString DisplayDimmerWidget = QStringLiteral("DisplayDimmerWidgetView");
 inline const QString ScrollEncoderWidget = QStringLiteral("ScrollEncoderWidgetView");
+// Not built by the previews: the count-up timer draws its four brand looks
+// through it, with value = the seconds shown, startTime present while it
+// runs, theme "vl_black", "vl_blue", "bh_silver" or "bh_black" and minDim.
+inline const QString UnifiedDigitalTimer = QStringLiteral("UnifiedDigitalTimerView");
 } // namespace views
 
 } // namespace kestrune

@@ -1,0 +1,141 @@
+#include "widgets/clocks/DigitalClockFaces.h"
+
+#include "paint/LayerCache.h"
+#include "paint/Ticker.h"
+#include "widgets/PreviewViews.h"
+
+namespace kestrune {
+
+using namespace paint;
+
+VexorTimerView VexorTimerFace::view() const
+{
+    return {in_.startTime, in_.storedTime, in_.themeColor, in_.format, in_.label};
+}
+
+void VexorTimerFace::paint(QPainter& p, const QRectF& rect, FaceContext& ctx) const
+{
+    const VexorTimerView timer = view();
+    const TimerLook look = timer.look();
+    Timeline& timeline = ctx.state.timeline(QStringLiteral("timeline"), kTimerFrameInterval);
+    if (timer.isRunning()) {
+        const double elapsed = timer.elapsed(wallSecondsAt(timeline.tick()));
+        timer.paint(p, rect, elapsed, {&ctx.state, false}, &ctx);
+        return;
+    }
+    timeline.pause();
+    const double elapsed = timer.elapsed(0);
+    const TimerRolls rolls {&ctx.state, true};
+    const bool rolling = look != TimerLook::Brand && look != TimerLook::DotMatrix
+        && TimeStack::followRolls(TimerComponents::of(elapsed), rolls);
+    if (look == TimerLook::Brand || rolling) {
+        timer.paint(p, rect, elapsed, rolls, &ctx);
+        return;
+    }
+    const LayerKey key = LayerKey::of(QStringLiteral("clocks.timer"), timer.format, timer.themeColor, timer.label, elapsed);
+    drawCachedLayer(p, key, rect, [&](QPainter& lp) {
+        timer.paint(lp, QRectF(QPointF(0, 0), rect.size()), elapsed);
+    }, ctx.cache);
+}
+
+KitchenTimerPadView KitchenTimerPadFace::view() const { return {in_.format, in_.label, in_.themeColor}; }
+
+void KitchenTimerPadFace::paint(QPainter& p, const QRectF& rect, FaceContext& ctx) const
+{
+    const KitchenTimerPadView kitchen = view();
+    // The label is never drawn: it is no part of the picture's key.
+    const LayerKey key = LayerKey::of(QStringLiteral("clocks.kitchen"), kitchen.format, kitchen.themeColor);
+    drawCachedLayer(p, key, rect, [&](QPainter& lp) { kitchen.paint(lp, QRectF(QPointF(0, 0), rect.size())); },
+                    ctx.cache);
+}
+
+namespace {
+
+// A face with its format fixed, for a gallery entry per look.
+template <class Face>
+FaceFactory withFormat(QString format)
+{
+    return [format = std::move(format)](const FaceInputs& in) {
+        FaceInputs forced = in;
+        forced.format = format;
+        return std::make_unique<Face>(std::move(forced));
+    };
+}
+
+FaceInputs timerSample(QString format, double storedTime, QString label, QColor colour = Qt::white)
+{
+    FaceInputs in;
+    in.kind = QStringLiteral("vexortimer");
+    in.format = std::move(format);
+    in.storedTime = storedTime;
+    in.label = std::move(label);
+    in.themeColor = colour;
+    return in;
+}
+
+FaceInputs kitchenSample(QString format, QColor colour = Qt::white)
+{
+    FaceInputs in;
+    in.kind = QStringLiteral("kitchentimer");
+    in.format = std::move(format);
+    in.label = QStringLiteral("TEA");
+    in.themeColor = colour;
+    return in;
+}
+
+bool brandViewRegistered() { return FaceRegistry::shared().find(views::UnifiedDigitalTimer) != nullptr; }
+
+} // namespace
+
+void registerDigitalClockFaces(FaceRegistry& registry)
+{
+    const QColor orange(255, 159, 10);
+    const std::vector<QSizeF> cell {QSizeF(143.5, 143.5)};
+    const std::vector<QSizeF> timerSizes {QSizeF(143.5, 143.5), QSizeF(200, 100), QSizeF(60, 60)};
+    const std::vector<QSizeF> kitchenSizes {QSizeF(143.5, 143.5), QSizeF(200, 100), QSizeF(100, 200)};
+
+    // Until the brand timer view is there, a brand timer has no face and
+    // its cell shows the stand-in.
+    registry.add({views::VexorTimer, QStringLiteral("clocks"),
+                  [](const FaceInputs& in) -> std::unique_ptr<WidgetFace> {
+                      if (VexorTimerView::lookFor(in.format) == TimerLook::Brand && !brandViewRegistered())
+                          return nullptr;
+                      return std::make_unique<VexorTimerFace>(in);
+                  },
+                  cell,
+                  {timerSample(QStringLiteral("digital1"), 0, QStringLiteral("Timer")),
+                   timerSample(QStringLiteral("digital3"), 3725.25, QStringLiteral("Laps"), orange),
+                   timerSample(QStringLiteral("nixie"), 59.999, QString())}});
+    registry.add({views::KitchenTimerPad, QStringLiteral("clocks"), faceFactory<KitchenTimerPadFace>(), cell,
+                  {kitchenSample(QStringLiteral("text")), kitchenSample(QStringLiteral("digital6"), orange)}});
+
+    for (int k = 1; k <= 10; ++k) {
+        const QString format = QStringLiteral("digital%1").arg(k);
+        registry.add({QStringLiteral("clocks.timer.") + format, QStringLiteral("clocks"), withFormat<VexorTimerFace>(format),
+                      timerSizes,
+                      {timerSample(format, 0, QStringLiteral("Bank one")),
+                       timerSample(format, 360000 + 3725.5, QString(), orange)}});
+    }
+    registry.add({QStringLiteral("clocks.timer.brand"), QStringLiteral("clocks"),
+                  [](const FaceInputs& in) -> std::unique_ptr<WidgetFace> {
+                      if (!brandViewRegistered())
+                          return nullptr;
+                      return std::make_unique<VexorTimerFace>(in);
+                  },
+                  cell,
+                  {timerSample(QStringLiteral("digital_vl_black"), 3725.25, QStringLiteral("Oven")),
+                   timerSample(QStringLiteral("digital_vl_blue"), 0, QString()),
+                   timerSample(QStringLiteral("bh_silver"), 3725.25, QStringLiteral("Oven")),
+                   timerSample(QStringLiteral("bh_black"), 59.5, QString())}});
+
+    const char* const kitchenFormats[] = {"digital_vl_black", "digital_vl_blue", "digital_bh_silver",
+                                          "digital_bh_black", "digital1", "digital2", "digital4", "digital6", "digital7", "digital8", "digital9", "digital10"};
+    for (const char* f : kitchenFormats) {
+        const QString format = QString::fromLatin1(f);
+        registry.add({QStringLiteral("clocks.kitchen.") + format, QStringLiteral("clocks"),
+                      withFormat<KitchenTimerPadFace>(format), kitchenSizes,
+                      {kitchenSample(format), kitchenSample(format, orange)}});
+    }
+}
+
+} // namespace kestrune

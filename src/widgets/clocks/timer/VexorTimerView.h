@@ -1,0 +1,165 @@
+#pragma once
+#include "paint/Fonts.h"
+#include "widgets/FaceState.h"
+#include "widgets/WidgetFace.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QFont>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRectF>
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+namespace kestrune {
+
+// The parts of a count-up reading. NaN, infinities and negative times read
+// 0 (a start time still ahead shows zero rather than "-1:-50"); a finite
+// time past the 64-bit range of seconds reads the largest count. Hours are
+// not wrapped.
+struct TimerComponents {
+    int64_t totalSeconds = 0;
+    int64_t hours = 0;
+    int64_t minutes = 0;
+    int64_t seconds = 0;
+    int64_t centiseconds = 0;  // the fraction's hundredths, truncated
+
+    static TimerComponents of(double elapsed);
+    bool operator==(const TimerComponents&) const = default;
+};
+
+// The count-up timer's looks, in the order their names are tested.
+enum class TimerLook {
+    Brand,            // the four brand names, with or without "digital_"
+    Cyberpunk,        // "digital2"
+    Minimalist,       // "digital3"
+    RetroLcd,         // "digital4"
+    FlipClock,        // "digital5"
+    Synthwave,        // "digital6"
+    DotMatrix,        // "digital7"
+    GoldElegance,     // "digital8"
+    HolographicBlue,  // "digital9"
+    CrtMonospace,     // "digital10"
+    StandardLed,      // "digital1" and every other name
+};
+
+// What a reading's digits roll with: the cell's state, or none for a
+// still picture. animate false shows each new reading at once.
+struct TimerRolls {
+    FaceState* state = nullptr;
+    bool animate = true;
+};
+
+// One row of the reading: first, a colon drawn rise points higher than its
+// place, and second, each "%02d" in one font, side by side.
+struct TimeRow {
+    TimeRow(int64_t first, int64_t second, QFont font, double colonRise);
+
+    QString firstText, secondText;
+    QFont font;
+    double colonRise = 0;
+    double firstWidth = 0, colonWidth = 0, secondWidth = 0;
+    double height = 0;  // the font's line height
+
+    double width() const { return firstWidth + colonWidth + secondWidth; }
+    // elementPrefix names the two rolls ("time.upper" gives
+    // "time.upper.first" and "time.upper.second"); the colon never rolls.
+    void draw(QPainter& p, QPointF center, const QColor& color, int64_t rollValue, const TimerRolls& rolls,
+              const QString& elementPrefix) const;
+};
+
+// The two-row time text of the text looks: hours and minutes at 0.18 x
+// size over seconds and hundredths at 0.30 x size, monospaced, overlapping
+// by 0.05 x size; the whole column rolls on the hundredths.
+class TimeStack {
+public:
+    TimeStack(const TimerComponents& c, double size, paint::FontWeight weight);
+
+    const TimeRow& upper() const { return upper_; }
+    const TimeRow& lower() const { return lower_; }
+    QSizeF boxSize() const;
+    QRectF rect(QPointF center) const { return {center - QPointF(boxSize().width(), boxSize().height()) / 2, boxSize()}; }
+    QPointF upperCenter(QPointF center) const;
+    QPointF lowerCenter(QPointF center) const;
+
+    void draw(QPainter& p, QPointF center, const QColor& color, const TimerRolls& rolls) const;
+    // Brings the rolls up to reading c, as draw() would; true while one moves.
+    static bool followRolls(const TimerComponents& c, const TimerRolls& rolls);
+
+private:
+    int64_t rollValue_;
+    double size_;
+    TimeRow upper_, lower_;
+};
+
+// The Dot Matrix panel's sides: the segment column and its margins.
+struct DotMatrixLayout {
+    explicit DotMatrixLayout(double size);
+    double size;
+    QSizeF column;             // the two rows of pairs and colons, 0.04 x size apart
+    double horizontalMargin;   // max(0.075 x size, 12)
+    double verticalMargin;     // max(0.06 x size, 9)
+    QRectF panel(QPointF center) const;
+};
+
+// The count-up VEXOR timer: hours and minutes over seconds and hundredths
+// in one of fourteen looks, the PAD's label below. A value; it reads no
+// clock: its owner hands it the seconds to show.
+struct VexorTimerView {
+    std::optional<QDateTime> startTime;  // running since then; none: stopped
+    double storedTime = 0;               // seconds counted before startTime
+    QColor themeColor = Qt::white;
+    QString format;
+    QString label;
+
+    // Every field, label included: a renamed timer draws its new label.
+    bool operator==(const VexorTimerView& other) const;
+
+    bool isRunning() const { return startTime.has_value(); }
+    // The seconds shown at a wall-clock moment (seconds since the epoch):
+    // storedTime, plus the time since startTime while running; NaN,
+    // infinities and negatives give 0, so a start still ahead shows zero.
+    double elapsed(double wallSeconds) const;
+
+    static TimerLook lookFor(const QString& format);
+    TimerLook look() const { return lookFor(format); }
+    // format without "digital_": the brand view's theme.
+    QString brandTheme() const;
+    // The label shows from size 60 on, over every look but the Vellmore
+    // brand looks, whose frame prints it as its legend already.
+    bool showsLabel(double size) const;
+
+    // The smaller side of the offered area.
+    static double sizeOf(const QRectF& rect);
+
+    // Draws into rect: the look centred, then the label. ctx is for the
+    // brand looks' view (none: they draw nothing).
+    void paint(QPainter& p, const QRectF& rect, double elapsed, const TimerRolls& rolls = {},
+               FaceContext* ctx = nullptr) const;
+    void lookLayers(QPainter& p, const QRectF& rect, double elapsed, double size, const TimerRolls& rolls,
+                    FaceContext* ctx) const;
+    void drawLabel(QPainter& p, const QRectF& rect, double size) const;
+    // What the brand view is made from: value is elapsed, startTime tells
+    // whether it runs, theme and minDim as the view takes them.
+    FaceInputs brandInputs(double elapsed, double size) const;
+
+    // The looks, each centred on center.
+    void standardLedLook(QPainter& p, QPointF center, double elapsed, double size, const TimerRolls& rolls) const;
+    void goldEleganceLook(QPainter& p, QPointF center, double elapsed, double size, const TimerRolls& rolls) const;
+    void crtMonospaceLook(QPainter& p, QPointF center, double elapsed, double size, const TimerRolls& rolls) const;
+    void cyberpunkLook(QPainter& p, QPointF center, double elapsed, double size, const TimerRolls& rolls) const;
+    void minimalistLook(QPainter& p, QPointF center, double elapsed, double size, const TimerRolls& rolls) const;
+    void retroLcdLook(QPainter& p, QPointF center, double elapsed, double size, const TimerRolls& rolls) const;
+    void flipClockLook(QPainter& p, QPointF center, double elapsed, double size, const TimerRolls& rolls) const;
+    void synthwaveLook(QPainter& p, QPointF center, double elapsed, double size, const TimerRolls& rolls) const;
+    void holographicBlueLook(QPainter& p, QPointF center, double elapsed, double size,
+                             const TimerRolls& rolls) const;
+    void dotMatrixLook(QPainter& p, QPointF center, double elapsed, double size) const;
+
+    static QColor dotMatrixLit();
+    static QColor dotMatrixUnlit();
+};
+
+} // namespace kestrune

@@ -1,19 +1,18 @@
 #include "widgets/clocks/ClockTime.h"
 #include "widgets/clocks/analog/AnalogClockView.h"
 
-#include <QCoreApplication>
-#include <QFile>
+#include "ZoneProbe.h"
+
 #include <QLocale>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <map>
 
 using namespace kestrune;
+using test::dateOracle;
+using test::kProbeOutput;
 
 namespace {
 
-constexpr const char* kProbeOutput = "KESTRUNE_CLOCK_PROBE_OUTPUT";
 const QString kAbsent = QStringLiteral("<absent>");
 
 // The PAD zone texts of the table; the ones that name no zone show the computer's.
@@ -34,25 +33,6 @@ QString zoneShown(const QString& id, const QString& computer)
     return computer;
 }
 
-// What the C library says for these instants in a zone: one line each.
-QStringList dateOracle(const QString& tz, const QList<qint64>& epochs, const QString& format)
-{
-    QProcess date;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TZ", tz);
-    env.insert("LC_ALL", "C");
-    date.setProcessEnvironment(env);
-    date.start("date", {"-f", "-", "+" + format});
-    QByteArray in;
-    for (qint64 e : epochs)
-        in += "@" + QByteArray::number(e) + "\n";
-    date.write(in);
-    date.closeWriteChannel();
-    if (!date.waitForFinished(20000))
-        return {};
-    return QString::fromUtf8(date.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-}
-
 struct ProbeRun {
     QString locale;
     std::map<std::pair<QString, qint64>, QStringList> rows;  // (id, epoch) -> fields
@@ -62,24 +42,13 @@ struct ProbeRun {
 // Runs the probe below as a child with the computer in tz and a German user.
 ProbeRun runProbe(const QString& tz)
 {
-    QTemporaryDir dir;
-    const QString out = dir.path() + "/probe.txt";
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TZ", tz);
-    env.insert("LANG", "de_DE.UTF-8");
-    env.remove("LC_ALL");
-    env.remove("LC_TIME");
-    env.insert(kProbeOutput, out);
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=ClockTimeProbe.Print"});
     ProbeRun run;
-    if (!child.waitForFinished(60000) || child.exitCode() != 0)
-        return run;
-    QFile f(out);
-    if (!f.open(QIODevice::ReadOnly))
-        return run;
-    for (const QString& line : QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts)) {
+    const QStringList lines = test::runProbeChild(tz, "ClockTimeProbe.Print", [](QProcessEnvironment& env) {
+        env.insert("LANG", "de_DE.UTF-8");
+        env.remove("LC_ALL");
+        env.remove("LC_TIME");
+    });
+    for (const QString& line : lines) {
         QStringList fields = line.split('\t');
         const QString kind = fields.takeFirst();
         if (kind == "locale")
@@ -133,9 +102,7 @@ TEST(ClockTimeProbe, Print)
                           ClockTime(preview, std::nullopt).text("d"),
                           window ? window->text : QString("none")}
                  .join('\t');
-    QFile f(out);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(lines.join('\n').toUtf8());
+    ASSERT_TRUE(test::writeProbeLines(lines));
 }
 
 TEST(ClockTime, AgreesWithTheCLibraryInEveryZone)

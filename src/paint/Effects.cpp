@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace kestrune::paint {
@@ -460,6 +461,37 @@ void withOwnGlow(QPainter& p, double radius, double opacity, const DrawFn& fn, c
         layer.blur(radius);
         layer.drawInto(p, QPainter::CompositionMode_SourceOver, {}, std::min(opacity, 1.0));
     }
+    p.save();
+    fn(p);
+    p.restore();
+}
+
+void withSoftShadows(QPainter& p, const std::vector<Shadow>& shadows, const DrawFn& fn, const QRectF& bounds)
+{
+    const double scale = deviceRatio(p) * lengthScale(p.worldTransform());
+    double tightest = std::numeric_limits<double>::infinity(), reach = 2;
+    for (const Shadow& s : shadows)
+        if (casts(s)) {
+            tightest = std::min(tightest, s.radius);
+            reach += 1.5 * s.radius + std::max(std::abs(s.offset.x()), std::abs(s.offset.y()));
+        }
+    const double factor = std::min(scale, tightest);
+    if (!std::isfinite(tightest) || !(factor >= 1.5) || !bounds.isValid()) {
+        withShadows(p, shadows, fn, bounds);
+        return;
+    }
+    withReducedResolution(p, factor, [&](QPainter& q) {
+        // Back to front; each shadow is cast by what lies before it.
+        for (size_t i = shadows.size(); i-- > 0;) {
+            const std::vector<Shadow> before(shadows.begin(), shadows.begin() + std::ptrdiff_t(i));
+            drawShadowOf(q, shadows[i], [&](QPainter& r) {
+                if (before.empty())
+                    fn(r);
+                else
+                    withShadows(r, before, fn, bounds);
+            }, bounds);
+        }
+    }, bounds.adjusted(-reach, -reach, reach, reach));
     p.save();
     fn(p);
     p.restore();

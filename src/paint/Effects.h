@@ -86,6 +86,11 @@ void withShadow(QPainter& p, const Shadow& shadow, const DrawFn& fn, const QRect
 // Shadows in order; each is cast by everything before it, the earlier
 // shadows included (two glows in a row: a glow inside a wider glow).
 void withShadows(QPainter& p, const std::vector<Shadow>& shadows, const DrawFn& fn, const QRectF& bounds = {});
+// The same for soft halos: the shadows are cast at one pixel a point (no
+// coarser than the tightest radius), a quarter of the pixels at ratio 2
+// and as soft to the eye, while fn's content stays sharp. Shadows tighter
+// than 1.5 pixels so cast, or no bounds, take withShadows.
+void withSoftShadows(QPainter& p, const std::vector<Shadow>& shadows, const DrawFn& fn, const QRectF& bounds);
 void withGlow(QPainter& p, const QColor& color, double radius, const DrawFn& fn, const QRectF& bounds = {});
 // A glow in the content's own colours: its blurred copy at opacity behind
 // it, so parts of several colours (LED segments) each glow in theirs, in

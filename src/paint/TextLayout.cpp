@@ -148,7 +148,7 @@ void drawRun(QPainter& p, const QString& text, const QFont& font, QPointF origin
     p.restore();
 }
 
-QPainterPath runPath(const QString& text, const QFont& font)
+QPainterPath outlineOf(const QString& text, const QFont& font)
 {
     QPainterPath path;
     if (text.isEmpty())
@@ -174,6 +174,33 @@ QPainterPath runPath(const QString& text, const QFont& font)
     }
     path.setFillRule(Qt::WindingFill);
     return r.scale == 1 ? path : QTransform::fromScale(r.scale, r.scale).map(path);
+}
+
+// Views outline the same texts on every redraw (a clock's digits, a
+// gauge's figures), and loading a glyph's outline runs the font's hinting
+// program: the outlines made last are kept, by the font and the text.
+struct Outlines {
+    QMutex mutex;
+    QHash<QString, QPainterPath> byKey;
+};
+
+QPainterPath runPath(const QString& text, const QFont& font)
+{
+    static Outlines outlines;
+    constexpr qsizetype kKept = 1024;
+    const QString key = font.key() + QChar(0x1f) + text;
+    {
+        QMutexLocker lock(&outlines.mutex);
+        const auto it = outlines.byKey.constFind(key);
+        if (it != outlines.byKey.constEnd())
+            return it.value();
+    }
+    QPainterPath path = outlineOf(text, font);
+    QMutexLocker lock(&outlines.mutex);
+    if (outlines.byKey.size() >= kKept)
+        outlines.byKey.clear();
+    outlines.byKey.insert(key, path);
+    return path;
 }
 
 // The lines a paragraph breaks into at width (render units are the caller's).

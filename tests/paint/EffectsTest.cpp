@@ -233,3 +233,26 @@ TEST(PaintShadows, PartsGlowInTheirOwnColours)
     EXPECT_EQ(img.pixelColor(20, 20), QColor(Qt::red)) << "the content itself drawn over its glow";
     EXPECT_EQ(alphaAt(img, 50, 20), 0);
 }
+
+TEST(PaintShadows, SoftShadowsLookLikeFullOnesAndKeepTheContentSharp)
+{
+    const QRectF box(30, 30, 40, 20);
+    const auto content = [&](QPainter& q) { q.fillPath(continuousRoundedRect(box, 4), QColor(0, 200, 255)); };
+    const std::vector<Shadow> chain {{QColor(0, 200, 255), 4, {}}, {QColor(10, 60, 255), 8, {1, 2}}};
+    const QImage full = render(100, 80, [&](QPainter& p) { withShadows(p, chain, content, box); }, 2);
+    const QImage soft = render(100, 80, [&](QPainter& p) { withSoftShadows(p, chain, content, box); }, 2);
+    EXPECT_LE(maxDifference(full, soft), 12) << "halos as soft to the eye";
+    EXPECT_GT(maxDifference(full, soft), 0) << "and cast at one pixel a point";
+    // The content itself is drawn at full resolution over its halos.
+    const QImage bare = render(100, 80, [&](QPainter& p) { content(p); }, 2);
+    for (int x = 62; x < 138; ++x)
+        ASSERT_EQ(soft.pixel(x, 80), bare.pixel(x, 80)) << x;
+    EXPECT_GT(qAlpha(soft.pixel(2 * 30 - 6, 80)), 60) << "a glow just outside";
+
+    // A tight shadow, or one at ratio 1 that is already a pixel a point, is the full one.
+    const std::vector<Shadow> tight {{Qt::black, 1, {1, 1}}};
+    EXPECT_EQ(render(100, 80, [&](QPainter& p) { withSoftShadows(p, tight, content, box); }, 2),
+              render(100, 80, [&](QPainter& p) { withShadows(p, tight, content, box); }, 2));
+    EXPECT_EQ(render(100, 80, [&](QPainter& p) { withSoftShadows(p, chain, content, box); }, 1),
+              render(100, 80, [&](QPainter& p) { withShadows(p, chain, content, box); }, 1));
+}

@@ -207,3 +207,14 @@ TEST_F(PaintTextLayout, StyleShadowsBlurAndChain)
     EXPECT_GT(beside.blue(), beside.red()) << "the blue glow surrounds it";
     EXPECT_GT(img.pixelColor(ink.left() + 1, ink.bottom() + 9).blue(), 0) << "and glows around the red shadow too";
 }
+
+TEST(TextPath, KeptOutlinesAreTheFontsOwn)
+{
+    // Outlines are kept by font and text: each font still gets its own.
+    const QFont regular = font(FontDesign::Monospaced, 25.83), bold = font(FontDesign::Monospaced, 25.83, FontWeight::Bold);
+    const QPainterPath a = textPath("08:15", regular, {50, 50});
+    EXPECT_EQ(textPath("08:15", regular, {50, 50}), a);
+    EXPECT_NE(textPath("08:15", bold, {50, 50}), a);
+    EXPECT_NE(textPath("08:15", font(FontDesign::Monospaced, 26), {50, 50}), a);
+    EXPECT_EQ(textPath("08:15", regular, {60, 50}).boundingRect(), a.boundingRect().translated(10, 0));
+}

@@ -140,23 +140,14 @@ void paintDialLayer(QPainter& p, const DialLayer& l)
 {
     p.save();
     p.setTransform(placement(l), true);
-    const QTransform& world = p.worldTransform();
-    const double scale = painterPixelRatio(p) * std::sqrt(std::abs(world.m11() * world.m22() - world.m12() * world.m21()));
+    // A wide halo is soft: cast at one pixel a point it looks the same.
     const auto content = [&](QPainter& q) { drawContent(q, l); };
-    if (l.shadows.empty()) {
+    if (l.shadows.empty())
         drawContent(p, l);
-    } else if (l.shadows.size() == 1 && std::min(scale, l.shadows.front().radius) >= 1.5) {
-        // A wide halo is soft: cast at one pixel a point (a blur's radius at
-        // most) it looks the same and blurs a quarter of the pixels; the
-        // layer itself stays sharp. A tight shadow keeps its resolution.
-        const Shadow& s = l.shadows.front();
-        const double reach = 1.5 * s.radius + std::max(std::abs(s.offset.x()), std::abs(s.offset.y())) + 2;
-        const QRectF halo = l.bounds().adjusted(-reach, -reach, reach, reach);
-        withReducedResolution(p, std::min(scale, s.radius), [&](QPainter& q) { drawShadowOf(q, s, content, l.bounds()); }, halo);
-        drawContent(p, l);
-    } else {
+    else if (l.shadows.size() == 1)
+        withSoftShadows(p, l.shadows, content, l.bounds());
+    else
         withShadows(p, l.shadows, content, l.bounds());
-    }
     p.restore();
 }
 

@@ -32,16 +32,16 @@ void VexorTimerFace::paint(QPainter& p, const QRectF& rect, FaceContext& ctx) co
     Timeline& timeline = ctx.state.timeline(QStringLiteral("timeline"), kTimerFrameInterval);
     if (timer.isRunning()) {
         const double elapsed = timer.elapsed(wallSecondsAt(timeline.tick()));
-        timer.paint(p, rect, elapsed, {&ctx.state, false}, &ctx);
+        timer.paint(p, rect, elapsed, {&ctx.state, false, &ctx.cache}, &ctx);
         return;
     }
     timeline.pause();
     const double elapsed = timer.elapsed(0);
-    const TimerRolls rolls {&ctx.state, true};
+    const TimerFrame frame {&ctx.state, true, &ctx.cache};
     const bool rolling = look != TimerLook::Brand && look != TimerLook::DotMatrix
-        && TimeStack::followRolls(TimerComponents::of(elapsed), rolls);
+        && TimeStack::followRolls(TimerComponents::of(elapsed), frame);
     if (look == TimerLook::Brand || rolling) {
-        timer.paint(p, rect, elapsed, rolls, &ctx);
+        timer.paint(p, rect, elapsed, frame, &ctx);
         return;
     }
     const LayerKey key = LayerKey::of(QStringLiteral("clocks.timer"), timer.format, timer.themeColor, timer.label, elapsed);

@@ -197,7 +197,7 @@ TEST(DigitalClockCrt, ScanLinesDarkenTheGlyphsOnly)
     const QImage look = draw(crt, 100, 100, Qt::transparent, dpr);
     // The same digits and glow without the lines, and where the glyphs lie.
     const QImage plain = render(100, 100, [&](QPainter& p) {
-        paint::withShadow(p, {paint::palette::green(), 4, {}},
+        paint::withSoftShadows(p, {{paint::palette::green(), 4, {}}},
                           [&](QPainter& q) { column.draw(q, c, paint::palette::green()); }, column.rect(c));
     }, dpr);
     const QImage glyphs = render(100, 100, [&](QPainter& p) { column.draw(p, c, Qt::white); }, dpr);

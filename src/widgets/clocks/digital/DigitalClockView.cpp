@@ -177,7 +177,7 @@ namespace {
 void shadowedColumn(QPainter& p, const ClockColumn& column, QPointF c, const QBrush& paint,
                     const std::vector<Shadow>& shadows)
 {
-    withShadows(p, shadows, [&](QPainter& q) { column.draw(q, c, paint); }, column.rect(c));
+    withSoftShadows(p, shadows, [&](QPainter& q) { column.draw(q, c, paint); }, column.rect(c));
 }
 
 } // namespace

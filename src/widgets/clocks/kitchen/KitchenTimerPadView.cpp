@@ -143,7 +143,7 @@ void KitchenTimerPadView::styledReadout(QPainter& p, const QString& text, QPoint
         ? QBrush(linearGradient(box, {0.5, 0}, {0.5, 1}, evenStops({palette::pink(), palette::purple()})))
         : QBrush(style.fill);
     if (style.glow)
-        withShadow(p, *style.glow, [&](QPainter& q) { q.fillPath(glyphs, fill); }, box);
+        withSoftShadows(p, {*style.glow}, [&](QPainter& q) { q.fillPath(glyphs, fill); }, box);
     else
         p.fillPath(glyphs, fill);
 }
@@ -161,7 +161,7 @@ void KitchenTimerPadView::controlButton(QPainter& p, const QRectF& button, const
     if (button.isEmpty())
         return;
     const QPainterPath body = continuousRoundedRect(button, 0.08 * size);
-    withShadow(p, {withOpacity(color, 0.4), 2, {0, 1}}, [&](QPainter& q) {
+    withSoftShadows(p, {{withOpacity(color, 0.4), 2, {0, 1}}}, [&](QPainter& q) {
         q.fillPath(body, linearGradient(button, {0.5, 0}, {0.5, 1},
                                         evenStops({withOpacity(color, 0.9), withOpacity(color, 0.6)})));
         buttonGloss(q, button, size);

@@ -62,23 +62,45 @@ QRectF SevenSegmentDigitView::barRect(Segment segment) const
     return {};
 }
 
+void SevenSegmentDigitView::addBars(QPainterPath& lit, QPainterPath& unlit, QPointF topLeft) const
+{
+    const SegmentFlags on = litSegments(digit);
+    for (int i = 0; i < kSegmentCount; ++i)
+        (on[size_t(i)] ? lit : unlit)
+            .addPath(continuousRoundedRect(barRect(Segment(i)).translated(topLeft), 0.25 * thickness()));
+}
+
+namespace {
+
+// Unlit bars, then one glow under all lit ones: their halos merge as
+// stacked ones do, at a fraction of the cost.
+void paintBars(QPainter& p, const QPainterPath& lit, const QPainterPath& unlit, const QColor& active,
+               const QColor& inactive, double glowRadius)
+{
+    if (!unlit.isEmpty())
+        p.fillPath(unlit, inactive);
+    if (lit.isEmpty())
+        return;
+    withSoftShadows(p, {{withOpacity(active, 0.8), glowRadius, {}}}, [&](QPainter& q) { q.fillPath(lit, active); },
+                    lit.boundingRect());
+}
+
+} // namespace
+
 void SevenSegmentDigitView::paint(QPainter& p, QPointF topLeft) const
 {
-    const SegmentFlags lit = litSegments(digit);
-    const double t = thickness();
-    QPainterPath on, off;
-    for (int i = 0; i < kSegmentCount; ++i) {
-        const QPainterPath bar = continuousRoundedRect(barRect(Segment(i)).translated(topLeft), 0.25 * t);
-        (lit[size_t(i)] ? on : off).addPath(bar);
-    }
-    if (!off.isEmpty())
-        p.fillPath(off, inactiveColor);
-    if (on.isEmpty())
-        return;
-    // One glow under all lit bars: their halos merge as stacked ones do, at
-    // a seventh of the cost.
-    withShadow(p, {withOpacity(activeColor, 0.8), t, {}}, [&](QPainter& q) { q.fillPath(on, activeColor); },
-               on.boundingRect());
+    QPainterPath lit, unlit;
+    addBars(lit, unlit, topLeft);
+    paintBars(p, lit, unlit, activeColor, inactiveColor, thickness());
+}
+
+void SevenSegmentDigitView::paintCached(QPainter& p, QPointF topLeft, LayerCache& cache) const
+{
+    const double reach = glowReach();
+    const QRectF area(topLeft - QPointF(reach, reach), QSizeF(width + 2 * reach, height + 2 * reach));
+    const LayerKey key = LayerKey::of(QStringLiteral("clocks.segment.digit"), digit < 0 || digit > 9 ? int64_t(-1) : digit,
+                                      width, height, activeColor, inactiveColor);
+    drawAlignedCachedLayer(p, key, area, [&](QPainter& lp) { paint(lp, {reach, reach}); }, cache);
 }
 
 SevenSegmentDigitView SevenSegmentPairView::tensDigit() const
@@ -93,8 +115,16 @@ SevenSegmentDigitView SevenSegmentPairView::onesDigit() const
 
 void SevenSegmentPairView::paint(QPainter& p, QPointF topLeft) const
 {
-    tensDigit().paint(p, topLeft);
-    onesDigit().paint(p, topLeft + QPointF(digitWidth + spacing, 0));
+    QPainterPath lit, unlit;
+    tensDigit().addBars(lit, unlit, topLeft);
+    onesDigit().addBars(lit, unlit, topLeft + QPointF(digitWidth + spacing, 0));
+    paintBars(p, lit, unlit, activeColor, inactiveColor, tensDigit().thickness());
+}
+
+void SevenSegmentPairView::paintCached(QPainter& p, QPointF topLeft, LayerCache& cache) const
+{
+    tensDigit().paintCached(p, topLeft, cache);
+    onesDigit().paintCached(p, topLeft + QPointF(digitWidth + spacing, 0), cache);
 }
 
 QRectF SevenSegmentColonView::dotRect(int dot) const
@@ -109,25 +139,35 @@ void SevenSegmentColonView::paint(QPainter& p, QPointF topLeft) const
     QPainterPath dots;
     for (int i = 0; i < 2; ++i)
         dots.addPath(continuousRoundedRect(dotRect(i).translated(topLeft), 0.2 * size));
-    withShadow(p, {withOpacity(activeColor, 0.8), size, {}}, [&](QPainter& q) { q.fillPath(dots, activeColor); },
+    withSoftShadows(p, {{withOpacity(activeColor, 0.8), size, {}}}, [&](QPainter& q) { q.fillPath(dots, activeColor); },
                dots.boundingRect());
+}
+
+void SevenSegmentColonView::paintCached(QPainter& p, QPointF topLeft, LayerCache& cache) const
+{
+    const double reach = glowReach();
+    const QRectF area(topLeft - QPointF(reach, reach), boxSize() + QSizeF(2 * reach, 2 * reach));
+    const LayerKey key = LayerKey::of(QStringLiteral("clocks.segment.colon"), size, height, activeColor);
+    drawAlignedCachedLayer(p, key, area, [&](QPainter& lp) { paint(lp, {reach, reach}); }, cache);
 }
 
 void NumericTransitionModifier::draw(QPainter& p, FaceState* state, const QString& element, const QString& text,
                                      const QFont& font, QPointF center, const QColor& color, bool animate) const
 {
-    if (!state) {
-        drawTextAt(p, text, font, center, color);
+    NumericRoll* roll = state ? &state->roll(element) : nullptr;
+    if (roll && animate)
+        roll->follow(value, text);
+    else if (roll)
+        roll->jumpTo(value, text);
+    if (!roll || !roll->isAnimating()) {
+        // At rest the outlines, which the kit keeps: a running timer's frame
+        // draws the same few digits again and again.
+        p.fillPath(textPath(text, font, center), color);
         return;
     }
-    NumericRoll& roll = state->roll(element);
-    if (animate)
-        roll.follow(value, text);
-    else
-        roll.jumpTo(value, text);
     const double h = lineHeight(font);
     const double w = textWidth(font, text);
-    roll.draw(p, QRectF(center.x() - w / 2, center.y() - h / 2, w, h), font, color, Qt::AlignCenter);
+    roll->draw(p, QRectF(center.x() - w / 2, center.y() - h / 2, w, h), font, color, Qt::AlignCenter);
 }
 
 } // namespace kestrune

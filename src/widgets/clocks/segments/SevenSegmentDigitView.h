@@ -1,8 +1,10 @@
 #pragma once
+#include "paint/LayerCache.h"
 #include "widgets/FaceState.h"
 
 #include <QColor>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
@@ -43,8 +45,15 @@ struct SevenSegmentDigitView {
     // The bar within the box, its top left at the origin.
     QRectF barRect(Segment segment) const;
     QSizeF size() const { return {width, height}; }
+    // Adds the bars, placed at topLeft, to the lit and the unlit outlines.
+    void addBars(QPainterPath& lit, QPainterPath& unlit, QPointF topLeft) const;
 
     void paint(QPainter& p, QPointF topLeft) const;
+    // The same through cache, kept by every field and the painter's scale:
+    // a running display shows the same few digits again and again.
+    void paintCached(QPainter& p, QPointF topLeft, paint::LayerCache& cache) const;
+    // How far the glow reaches past the box.
+    double glowReach() const { return 1.5 * thickness() + 1; }
     bool operator==(const SevenSegmentDigitView&) const = default;
 };
 
@@ -66,6 +75,7 @@ struct SevenSegmentPairView {
     QSizeF size() const { return {2 * digitWidth + spacing, digitHeight}; }
 
     void paint(QPainter& p, QPointF topLeft) const;
+    void paintCached(QPainter& p, QPointF topLeft, paint::LayerCache& cache) const;
     bool operator==(const SevenSegmentPairView&) const = default;
 };
 
@@ -81,6 +91,8 @@ struct SevenSegmentColonView {
     QSizeF boxSize() const { return {1.5 * size, height}; }
 
     void paint(QPainter& p, QPointF topLeft) const;
+    void paintCached(QPainter& p, QPointF topLeft, paint::LayerCache& cache) const;
+    double glowReach() const { return 1.5 * size + 1; }
     bool operator==(const SevenSegmentColonView&) const = default;
 };
 

@@ -55,16 +55,16 @@ TimeRow::TimeRow(int64_t first, int64_t second, QFont f, double rise)
 {
 }
 
-void TimeRow::draw(QPainter& p, QPointF center, const QColor& color, int64_t rollValue, const TimerRolls& rolls,
+void TimeRow::draw(QPainter& p, QPointF center, const QColor& color, int64_t rollValue, const TimerFrame& frame,
                    const QString& elementPrefix) const
 {
     const double left = center.x() - width() / 2;
     const NumericTransitionModifier roll {rollValue};
-    roll.draw(p, rolls.state, elementPrefix + QStringLiteral(".first"), firstText, font,
-              {left + firstWidth / 2, center.y()}, color, rolls.animate);
-    drawTextAt(p, QStringLiteral(":"), font, {left + firstWidth + colonWidth / 2, center.y() - colonRise}, color);
-    roll.draw(p, rolls.state, elementPrefix + QStringLiteral(".second"), secondText, font,
-              {left + firstWidth + colonWidth + secondWidth / 2, center.y()}, color, rolls.animate);
+    roll.draw(p, frame.state, elementPrefix + QStringLiteral(".first"), firstText, font,
+              {left + firstWidth / 2, center.y()}, color, frame.animate);
+    p.fillPath(textPath(QStringLiteral(":"), font, {left + firstWidth + colonWidth / 2, center.y() - colonRise}), color);
+    roll.draw(p, frame.state, elementPrefix + QStringLiteral(".second"), secondText, font,
+              {left + firstWidth + colonWidth + secondWidth / 2, center.y()}, color, frame.animate);
 }
 
 TimeStack::TimeStack(const TimerComponents& c, double size, FontWeight weight)
@@ -90,21 +90,21 @@ QPointF TimeStack::lowerCenter(QPointF center) const
     return {center.x(), center.y() + boxSize().height() / 2 - lower_.height / 2};
 }
 
-void TimeStack::draw(QPainter& p, QPointF center, const QColor& color, const TimerRolls& rolls) const
+void TimeStack::draw(QPainter& p, QPointF center, const QColor& color, const TimerFrame& frame) const
 {
-    upper_.draw(p, upperCenter(center), color, rollValue_, rolls, QStringLiteral("time.upper"));
-    lower_.draw(p, lowerCenter(center), color, rollValue_, rolls, QStringLiteral("time.lower"));
+    upper_.draw(p, upperCenter(center), color, rollValue_, frame, QStringLiteral("time.upper"));
+    lower_.draw(p, lowerCenter(center), color, rollValue_, frame, QStringLiteral("time.lower"));
 }
 
-bool TimeStack::followRolls(const TimerComponents& c, const TimerRolls& rolls)
+bool TimeStack::followRolls(const TimerComponents& c, const TimerFrame& frame)
 {
-    if (!rolls.state)
+    if (!frame.state)
         return false;
     bool moving = false;
     auto follow = [&](const QString& element, int64_t part) {
-        NumericRoll& roll = rolls.state->roll(element);
+        NumericRoll& roll = frame.state->roll(element);
         const QString text = twoDigits(part);
-        if (rolls.animate)
+        if (frame.animate)
             roll.follow(c.centiseconds, text);
         else
             roll.jumpTo(c.centiseconds, text);
@@ -175,19 +175,19 @@ bool VexorTimerView::showsLabel(double size) const
 
 double VexorTimerView::sizeOf(const QRectF& rect) { return std::min(rect.width(), rect.height()); }
 
-void VexorTimerView::paint(QPainter& p, const QRectF& rect, double elapsed, const TimerRolls& rolls,
+void VexorTimerView::paint(QPainter& p, const QRectF& rect, double elapsed, const TimerFrame& frame,
                            FaceContext* ctx) const
 {
     const double size = sizeOf(rect);
     if (!(size > 0) || !std::isfinite(size) || !std::isfinite(rect.center().x()) || !std::isfinite(rect.center().y()))
         return;
-    lookLayers(p, rect, elapsed, size, rolls, ctx);
+    lookLayers(p, rect, elapsed, size, frame, ctx);
     if (showsLabel(size))
         drawLabel(p, rect, size);
 }
 
 void VexorTimerView::lookLayers(QPainter& p, const QRectF& rect, double elapsed, double size,
-                                const TimerRolls& rolls, FaceContext* ctx) const
+                                const TimerFrame& frame, FaceContext* ctx) const
 {
     const QPointF c = rect.center();
     switch (look()) {
@@ -196,16 +196,16 @@ void VexorTimerView::lookLayers(QPainter& p, const QRectF& rect, double elapsed,
             if (const auto brand = FaceRegistry::shared().make(views::UnifiedDigitalTimer, brandInputs(elapsed, size)))
                 brand->paint(p, rect, *ctx);
         return;
-    case TimerLook::Cyberpunk: return cyberpunkLook(p, c, elapsed, size, rolls);
-    case TimerLook::Minimalist: return minimalistLook(p, c, elapsed, size, rolls);
-    case TimerLook::RetroLcd: return retroLcdLook(p, c, elapsed, size, rolls);
-    case TimerLook::FlipClock: return flipClockLook(p, c, elapsed, size, rolls);
-    case TimerLook::Synthwave: return synthwaveLook(p, c, elapsed, size, rolls);
-    case TimerLook::DotMatrix: return dotMatrixLook(p, c, elapsed, size);
-    case TimerLook::GoldElegance: return goldEleganceLook(p, c, elapsed, size, rolls);
-    case TimerLook::HolographicBlue: return holographicBlueLook(p, c, elapsed, size, rolls);
-    case TimerLook::CrtMonospace: return crtMonospaceLook(p, c, elapsed, size, rolls);
-    case TimerLook::StandardLed: return standardLedLook(p, c, elapsed, size, rolls);
+    case TimerLook::Cyberpunk: return cyberpunkLook(p, c, elapsed, size, frame);
+    case TimerLook::Minimalist: return minimalistLook(p, c, elapsed, size, frame);
+    case TimerLook::RetroLcd: return retroLcdLook(p, c, elapsed, size, frame);
+    case TimerLook::FlipClock: return flipClockLook(p, c, elapsed, size, frame);
+    case TimerLook::Synthwave: return synthwaveLook(p, c, elapsed, size, frame);
+    case TimerLook::DotMatrix: return dotMatrixLook(p, c, elapsed, size, frame);
+    case TimerLook::GoldElegance: return goldEleganceLook(p, c, elapsed, size, frame);
+    case TimerLook::HolographicBlue: return holographicBlueLook(p, c, elapsed, size, frame);
+    case TimerLook::CrtMonospace: return crtMonospaceLook(p, c, elapsed, size, frame);
+    case TimerLook::StandardLed: return standardLedLook(p, c, elapsed, size, frame);
     }
 }
 

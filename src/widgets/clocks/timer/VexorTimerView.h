@@ -1,5 +1,6 @@
 #pragma once
 #include "paint/Fonts.h"
+#include "paint/LayerCache.h"
 #include "widgets/FaceState.h"
 #include "widgets/WidgetFace.h"
 
@@ -45,11 +46,14 @@ enum class TimerLook {
     StandardLed,      // "digital1" and every other name
 };
 
-// What a reading's digits roll with: the cell's state, or none for a
-// still picture. animate false shows each new reading at once.
-struct TimerRolls {
+// What a reading is drawn with besides the timer's fields: the cell's
+// state for the rolls (none: a still picture), whether a new reading rolls
+// (a running timer's frames come too far apart to show a roll), and a cache
+// for the parts that recur from frame to frame (none: drawn directly).
+struct TimerFrame {
     FaceState* state = nullptr;
     bool animate = true;
+    paint::LayerCache* cache = nullptr;
 };
 
 // One row of the reading: first, a colon drawn rise points higher than its
@@ -66,7 +70,7 @@ struct TimeRow {
     double width() const { return firstWidth + colonWidth + secondWidth; }
     // elementPrefix names the two rolls ("time.upper" gives
     // "time.upper.first" and "time.upper.second"); the colon never rolls.
-    void draw(QPainter& p, QPointF center, const QColor& color, int64_t rollValue, const TimerRolls& rolls,
+    void draw(QPainter& p, QPointF center, const QColor& color, int64_t rollValue, const TimerFrame& frame,
               const QString& elementPrefix) const;
 };
 
@@ -84,9 +88,9 @@ public:
     QPointF upperCenter(QPointF center) const;
     QPointF lowerCenter(QPointF center) const;
 
-    void draw(QPainter& p, QPointF center, const QColor& color, const TimerRolls& rolls) const;
+    void draw(QPainter& p, QPointF center, const QColor& color, const TimerFrame& frame) const;
     // Brings the rolls up to reading c, as draw() would; true while one moves.
-    static bool followRolls(const TimerComponents& c, const TimerRolls& rolls);
+    static bool followRolls(const TimerComponents& c, const TimerFrame& frame);
 
 private:
     int64_t rollValue_;
@@ -136,9 +140,9 @@ struct VexorTimerView {
 
     // Draws into rect: the look centred, then the label. ctx is for the
     // brand looks' view (none: they draw nothing).
-    void paint(QPainter& p, const QRectF& rect, double elapsed, const TimerRolls& rolls = {},
+    void paint(QPainter& p, const QRectF& rect, double elapsed, const TimerFrame& frame = {},
                FaceContext* ctx = nullptr) const;
-    void lookLayers(QPainter& p, const QRectF& rect, double elapsed, double size, const TimerRolls& rolls,
+    void lookLayers(QPainter& p, const QRectF& rect, double elapsed, double size, const TimerFrame& frame,
                     FaceContext* ctx) const;
     void drawLabel(QPainter& p, const QRectF& rect, double size) const;
     // What the brand view is made from: value is elapsed, startTime tells
@@ -146,17 +150,17 @@ struct VexorTimerView {
     FaceInputs brandInputs(double elapsed, double size) const;
 
     // The looks, each centred on center.
-    void standardLedLook(QPainter& p, QPointF center, double elapsed, double size, const TimerRolls& rolls) const;
-    void goldEleganceLook(QPainter& p, QPointF center, double elapsed, double size, const TimerRolls& rolls) const;
-    void crtMonospaceLook(QPainter& p, QPointF center, double elapsed, double size, const TimerRolls& rolls) const;
-    void cyberpunkLook(QPainter& p, QPointF center, double elapsed, double size, const TimerRolls& rolls) const;
-    void minimalistLook(QPainter& p, QPointF center, double elapsed, double size, const TimerRolls& rolls) const;
-    void retroLcdLook(QPainter& p, QPointF center, double elapsed, double size, const TimerRolls& rolls) const;
-    void flipClockLook(QPainter& p, QPointF center, double elapsed, double size, const TimerRolls& rolls) const;
-    void synthwaveLook(QPainter& p, QPointF center, double elapsed, double size, const TimerRolls& rolls) const;
+    void standardLedLook(QPainter& p, QPointF center, double elapsed, double size, const TimerFrame& frame) const;
+    void goldEleganceLook(QPainter& p, QPointF center, double elapsed, double size, const TimerFrame& frame) const;
+    void crtMonospaceLook(QPainter& p, QPointF center, double elapsed, double size, const TimerFrame& frame) const;
+    void cyberpunkLook(QPainter& p, QPointF center, double elapsed, double size, const TimerFrame& frame) const;
+    void minimalistLook(QPainter& p, QPointF center, double elapsed, double size, const TimerFrame& frame) const;
+    void retroLcdLook(QPainter& p, QPointF center, double elapsed, double size, const TimerFrame& frame) const;
+    void flipClockLook(QPainter& p, QPointF center, double elapsed, double size, const TimerFrame& frame) const;
+    void synthwaveLook(QPainter& p, QPointF center, double elapsed, double size, const TimerFrame& frame) const;
     void holographicBlueLook(QPainter& p, QPointF center, double elapsed, double size,
-                             const TimerRolls& rolls) const;
-    void dotMatrixLook(QPainter& p, QPointF center, double elapsed, double size) const;
+                             const TimerFrame& frame) const;
+    void dotMatrixLook(QPainter& p, QPointF center, double elapsed, double size, const TimerFrame& frame) const;
 
     static QColor dotMatrixLit();
     static QColor dotMatrixUnlit();

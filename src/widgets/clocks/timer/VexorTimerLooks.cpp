@@ -27,28 +27,28 @@ QRectF huggingPanel(const TimeStack& stack, QPointF c) { return stack.rect(c).ad
 void VexorTimerView::standardLedLook(QPainter& p, QPointF c, double elapsed, double size,
                                      const TimerFrame& frame) const
 {
-    const TimeStack stack(TimerComponents::of(elapsed), size, FontWeight::Bold);
+    const TimeStack stack = timeStack(elapsed, size, FontWeight::Bold);
     glowingStack(p, stack, c, palette::red(), {{withOpacity(palette::red(), 0.8), 2, {}}}, frame);
 }
 
 void VexorTimerView::goldEleganceLook(QPainter& p, QPointF c, double elapsed, double size,
                                       const TimerFrame& frame) const
 {
-    const TimeStack stack(TimerComponents::of(elapsed), size, FontWeight::Medium);
+    const TimeStack stack = timeStack(elapsed, size, FontWeight::Medium);
     glowingStack(p, stack, c, rgbF(0.85, 0.75, 0.30), {{rgbF(0.5, 0.4, 0.1), 1, {1, 1}}}, frame);
 }
 
 void VexorTimerView::crtMonospaceLook(QPainter& p, QPointF c, double elapsed, double size,
                                       const TimerFrame& frame) const
 {
-    const TimeStack stack(TimerComponents::of(elapsed), size, FontWeight::Bold);
+    const TimeStack stack = timeStack(elapsed, size, FontWeight::Bold);
     glowingStack(p, stack, c, palette::green(), {{palette::green(), 3, {}}}, frame);
 }
 
 void VexorTimerView::cyberpunkLook(QPainter& p, QPointF c, double elapsed, double size,
                                    const TimerFrame& frame) const
 {
-    const TimeStack stack(TimerComponents::of(elapsed), size, FontWeight::Black);
+    const TimeStack stack = timeStack(elapsed, size, FontWeight::Black);
     glowingStack(p, stack, c, palette::cyan(), {{palette::cyan(), 4, {}}, {palette::blue(), 8, {}}}, frame);
     stack.draw(p, c + QPointF(1, 1), grey(1, 0.5), frame);
 }
@@ -56,13 +56,13 @@ void VexorTimerView::cyberpunkLook(QPainter& p, QPointF c, double elapsed, doubl
 void VexorTimerView::minimalistLook(QPainter& p, QPointF c, double elapsed, double size,
                                     const TimerFrame& frame) const
 {
-    TimeStack(TimerComponents::of(elapsed), size, FontWeight::Light).draw(p, c, themeColor, frame);
+    timeStack(elapsed, size, FontWeight::Light).draw(p, c, themeColor, frame);
 }
 
 void VexorTimerView::retroLcdLook(QPainter& p, QPointF c, double elapsed, double size,
                                   const TimerFrame& frame) const
 {
-    const TimeStack stack(TimerComponents::of(elapsed), size, FontWeight::Bold);
+    const TimeStack stack = timeStack(elapsed, size, FontWeight::Bold);
     const QRectF panel = huggingPanel(stack, c);
     // The digits' pale edge is cut off at the panel's rim like the rest.
     withMask(p, continuousRoundedRect(panel, 0.1 * size), [&](QPainter& q) {
@@ -75,7 +75,7 @@ void VexorTimerView::retroLcdLook(QPainter& p, QPointF c, double elapsed, double
 void VexorTimerView::flipClockLook(QPainter& p, QPointF c, double elapsed, double size,
                                    const TimerFrame& frame) const
 {
-    const TimeStack stack(TimerComponents::of(elapsed), size, FontWeight::Heavy);
+    const TimeStack stack = timeStack(elapsed, size, FontWeight::Heavy);
     const QRectF panel = huggingPanel(stack, c);
     const QPainterPath shape = continuousRoundedRect(panel, 0.1 * size);
     // The opaque panel covers its digits: its shadow is the shape's.
@@ -89,7 +89,7 @@ void VexorTimerView::flipClockLook(QPainter& p, QPointF c, double elapsed, doubl
 void VexorTimerView::synthwaveLook(QPainter& p, QPointF c, double elapsed, double size,
                                    const TimerFrame& frame) const
 {
-    const TimeStack stack(TimerComponents::of(elapsed), size, FontWeight::Black);
+    const TimeStack stack = timeStack(elapsed, size, FontWeight::Black);
     const QRectF box = stack.rect(c);
     const QLinearGradient fill =
         linearGradient(box, {0.5, 0}, {0.5, 1}, evenStops({palette::pink(), palette::purple(), palette::orange()}));
@@ -102,7 +102,7 @@ void VexorTimerView::synthwaveLook(QPainter& p, QPointF c, double elapsed, doubl
 void VexorTimerView::holographicBlueLook(QPainter& p, QPointF c, double elapsed, double size,
                                          const TimerFrame& frame) const
 {
-    const TimeStack stack(TimerComponents::of(elapsed), size, FontWeight::Light);
+    const TimeStack stack = timeStack(elapsed, size, FontWeight::Light);
     withBlur(p, 0.5, [&](QPainter& q) {
         glowingStack(q, stack, c, withOpacity(palette::blue(), 0.8), {{palette::blue(), 5, {}}}, frame);
         stack.draw(q, c, grey(1, 0.5), frame);

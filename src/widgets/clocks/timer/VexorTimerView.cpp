@@ -67,11 +67,21 @@ void TimeRow::draw(QPainter& p, QPointF center, const QColor& color, int64_t rol
               {left + firstWidth + colonWidth + secondWidth / 2, center.y()}, color, frame.animate);
 }
 
+TimeRow upperRowText(int64_t first, int64_t second, double size, FontWeight weight)
+{
+    return {first, second, font(FontDesign::Monospaced, 0.18 * size, weight), 0.012 * size};
+}
+
+TimeRow lowerRowText(int64_t first, int64_t second, double size, FontWeight weight)
+{
+    return {first, second, font(FontDesign::Monospaced, 0.30 * size, weight), 0.02 * size};
+}
+
 TimeStack::TimeStack(const TimerComponents& c, double size, FontWeight weight)
     : rollValue_(c.centiseconds)
     , size_(size)
-    , upper_(c.hours, c.minutes, font(FontDesign::Monospaced, 0.18 * size, weight), 0.012 * size)
-    , lower_(c.seconds, c.centiseconds, font(FontDesign::Monospaced, 0.30 * size, weight), 0.02 * size)
+    , upper_(upperRowText(c.hours, c.minutes, size, weight))
+    , lower_(lowerRowText(c.seconds, c.centiseconds, size, weight))
 {
 }
 
@@ -222,6 +232,11 @@ FaceInputs VexorTimerView::brandInputs(double elapsed, double size) const
     in.minDim = size;
     in.themeColor = themeColor;
     return in;
+}
+
+TimeStack VexorTimerView::timeStack(double elapsed, double size, FontWeight weight)
+{
+    return {TimerComponents::of(elapsed), size, weight};
 }
 
 void VexorTimerView::drawLabel(QPainter& p, const QRectF& rect, double size) const

@@ -74,6 +74,11 @@ struct TimeRow {
               const QString& elementPrefix) const;
 };
 
+// The rows, sized from size: the colon 0.012 x size higher in the upper
+// row, 0.02 x size in the lower.
+TimeRow upperRowText(int64_t first, int64_t second, double size, paint::FontWeight weight);
+TimeRow lowerRowText(int64_t first, int64_t second, double size, paint::FontWeight weight);
+
 // The two-row time text of the text looks: hours and minutes at 0.18 x
 // size over seconds and hundredths at 0.30 x size, monospaced, overlapping
 // by 0.05 x size; the whole column rolls on the hundredths.
@@ -145,6 +150,8 @@ struct VexorTimerView {
     void lookLayers(QPainter& p, const QRectF& rect, double elapsed, double size, const TimerFrame& frame,
                     FaceContext* ctx) const;
     void drawLabel(QPainter& p, const QRectF& rect, double size) const;
+    // The text looks' digits: the reading of elapsed at size in weight.
+    static TimeStack timeStack(double elapsed, double size, paint::FontWeight weight);
     // What the brand view is made from: value is elapsed, startTime tells
     // whether it runs, theme and minDim as the view takes them.
     FaceInputs brandInputs(double elapsed, double size) const;

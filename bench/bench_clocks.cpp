@@ -138,12 +138,14 @@ void paintFace(QPainter& p, const QRectF& cell, const QString& view, const FaceI
     FaceRegistry::shared().make(view, in)->paint(p, cell, ctx);
 }
 
-void digitalLookUncached(benchmark::State& state, const QString& view, const char* format)
+// One look of view, format index range(1), at ratio range(0).
+void BM_LookUncached(benchmark::State& state, const QString* view, const char* const* formats)
 {
     const double dpr = double(state.range(0));
+    const char* format = formats[state.range(1)];
     paint::LayerCache none(0);
     FaceState faceState;
-    FaceInputs in = digitalInputs(view, 0);
+    FaceInputs in = digitalInputs(*view, 0);
     in.format = QString::fromLatin1(format);
     QImage img = canvas({kCell, kCell}, dpr);
     for (auto _ : state) {
@@ -151,30 +153,17 @@ void digitalLookUncached(benchmark::State& state, const QString& view, const cha
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::TextAntialiasing);
-        paintFace(p, QRectF(0, 0, kCell, kCell), view, in, faceState, none);
+        paintFace(p, QRectF(0, 0, kCell, kCell), *view, in, faceState, none);
     }
     state.SetLabel(std::string(format) + (dpr > 1 ? ", ratio 2" : ", ratio 1"));
 }
-
-void BM_DigitalClockLookUncached(benchmark::State& state)
-{
-    digitalLookUncached(state, views::DigitalClock, kDigitalFormats[state.range(1)]);
-}
-BENCHMARK(BM_DigitalClockLookUncached)
+BENCHMARK_CAPTURE(BM_LookUncached, DigitalClock, &views::DigitalClock, kDigitalFormats)
     ->ArgsProduct({{1, 2}, benchmark::CreateDenseRange(0, 9, 1)})
     ->Unit(benchmark::kMicrosecond);
-
-void BM_TimerLookUncached(benchmark::State& state)
-{
-    digitalLookUncached(state, views::VexorTimer, kDigitalFormats[state.range(1)]);
-}
-BENCHMARK(BM_TimerLookUncached)->ArgsProduct({{1, 2}, benchmark::CreateDenseRange(0, 9, 1)})->Unit(benchmark::kMicrosecond);
-
-void BM_KitchenTimerLookUncached(benchmark::State& state)
-{
-    digitalLookUncached(state, views::KitchenTimerPad, kKitchenFormats[state.range(1)]);
-}
-BENCHMARK(BM_KitchenTimerLookUncached)
+BENCHMARK_CAPTURE(BM_LookUncached, VexorTimer, &views::VexorTimer, kDigitalFormats)
+    ->ArgsProduct({{1, 2}, benchmark::CreateDenseRange(0, 9, 1)})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_LookUncached, KitchenTimer, &views::KitchenTimerPad, kKitchenFormats)
     ->ArgsProduct({{1, 2}, benchmark::CreateDenseRange(0, 11, 1)})
     ->Unit(benchmark::kMicrosecond);
 
@@ -216,32 +205,6 @@ void BM_DigitalPage30Warm(benchmark::State& state)
 }
 BENCHMARK(BM_DigitalPage30Warm)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
-// A newly built editor's page: fresh cells, the pictures from the shared cache.
-void BM_DigitalPage30FromLayerCache(benchmark::State& state)
-{
-    const double dpr = double(state.range(0));
-    paint::LayerCache cache;
-    FaceState faceState;
-    const QString kinds[] = {views::DigitalClock, views::VexorTimer, views::KitchenTimerPad};
-    const double gap = 8;
-    QImage page = canvas({6 * bench::kEditorCell + 5 * gap, 5 * bench::kEditorCell + 4 * gap}, dpr);
-    auto repaint = [&] {
-        page.fill(QColor(8, 8, 12));
-        QPainter p(&page);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        for (int i = 0; i < 30; ++i) {
-            const QRectF cell((i % 6) * (bench::kEditorCell + gap), (i / 6) * (bench::kEditorCell + gap),
-                              bench::kEditorCell, bench::kEditorCell);
-            paintFace(p, cell, kinds[i % 3], digitalInputs(kinds[i % 3], i), faceState, cache);
-        }
-    };
-    repaint();
-    for (auto _ : state)
-        repaint();
-    state.SetLabel(dpr > 1 ? "30 cells, ratio 2" : "30 cells, ratio 1");
-}
-BENCHMARK(BM_DigitalPage30FromLayerCache)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -232,6 +232,26 @@ TEST(RowScroller, PutsARowAtTheTopAsFarAsTheContentAllows)
     EXPECT_DOUBLE_EQ(s.offset(), 8 + 3 * 32);
 }
 
+namespace {
+
+// A roll from one text to another, drawn at a fraction of its course.
+QImage rolled(const QString& from, const QString& to, double progressAt, const QFont& f, QSize size,
+              Qt::Alignment alignment)
+{
+    SteppedClock c;
+    NumericRoll r(c);
+    r.follow(0, from);
+    r.follow(1, to);
+    c.advance(progressAt * NumericRoll::kDuration);
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    r.draw(p, QRectF(QPointF(0, 0), QSizeF(size)), f, Qt::white, alignment);
+    return img;
+}
+
+} // namespace
+
 TEST(NumericRoll, RollsChangedDigitsOverFiftyMilliseconds)
 {
     SteppedClock clock;
@@ -253,19 +273,9 @@ TEST(NumericRoll, RollsChangedDigitsOverFiftyMilliseconds)
     // Mid-roll the new digit is on its way up from below the line: its
     // ink sits low in the band, while at rest it fills both halves.
     auto ink = [&](double progressAt) {
-        SteppedClock c;
-        NumericRoll r(c);
-        r.follow(0, " ");
-        r.follow(1, "8");
-        c.advance(progressAt * NumericRoll::kDuration);
-        QImage img(40, 40, QImage::Format_ARGB32_Premultiplied);
-        img.fill(Qt::transparent);
-        {
-            QPainter p(&img);
-            QFont f;
-            f.setPixelSize(30);
-            r.draw(p, QRectF(0, 0, 40, 40), f, Qt::white, Qt::AlignCenter);
-        }
+        QFont f;
+        f.setPixelSize(30);
+        const QImage img = rolled(" ", "8", progressAt, f, {40, 40}, Qt::AlignCenter);
         int top = 0, bottom = 0;
         for (int y = 0; y < 40; ++y)
             for (int x = 0; x < 40; ++x)
@@ -297,17 +307,7 @@ TEST(NumericRoll, JumpEndsARollAndFractionalSizesKeepTheirWidth)
     // its ink is as wide as the kit measures it, at rest and mid-roll.
     const QFont f = font(FontDesign::Monospaced, 25.83, FontWeight::Bold);
     auto inkWidth = [&](double progressAt) {
-        SteppedClock c;
-        NumericRoll r(c);
-        r.follow(0, "0000000000");
-        r.follow(1, "8888888888");
-        c.advance(progressAt * NumericRoll::kDuration);
-        QImage img(400, 60, QImage::Format_ARGB32_Premultiplied);
-        img.fill(Qt::transparent);
-        {
-            QPainter p(&img);
-            r.draw(p, QRectF(0, 0, 400, 60), f, Qt::white, Qt::AlignLeft | Qt::AlignVCenter);
-        }
+        const QImage img = rolled("0000000000", "8888888888", progressAt, f, {400, 60}, Qt::AlignLeft | Qt::AlignVCenter);
         int right = 0;
         for (int y = 0; y < 60; ++y)
             for (int x = 0; x < 400; ++x)

@@ -117,8 +117,9 @@ TEST(DigitalClock, ChoosesTheLookByTheWholeNameAndLabelsOnlyTheDefault)
     const QRect band(0, 85 - 7, 100, 14);
     for (int y = 0; y < 100; ++y)
         for (int x = 0; x < 100; ++x)
-            if (!band.contains(x, y))
+            if (!band.contains(x, y)) {
                 ASSERT_EQ(with.pixel(x, y), without.pixel(x, y)) << x << "," << y;
+            }
     QRect ink;
     for (int y = band.top(); y <= band.bottom(); ++y)
         for (int x = 0; x < 100; ++x)

@@ -77,8 +77,9 @@ TEST(KitchenTimerPadView, ThemeColourTintsOnlyTheBorder)
         for (int x = 0; x < 200; ++x) {
             const QPointF centre(x + 0.5, y + 0.5);
             const bool onBorder = border.adjusted(-1.5, -1.5, 1.5, 1.5).contains(centre) && !inside.contains(centre);
-            if (!onBorder)
+            if (!onBorder) {
                 ASSERT_EQ(a.pixel(x, y), b.pixel(x, y)) << x << "," << y;
+            }
         }
     EXPECT_NE(a.pixel(100, 6), b.pixel(100, 6));
     EXPECT_EQ(white, KitchenTimerPadView(white));

@@ -141,8 +141,9 @@ TEST(VexorTimerView, LabelOnceOverEveryLook)
     const QRect labelBand(0, 85 - 8, 100, 16);
     for (int y = 0; y < 100; ++y)
         for (int x = 0; x < 100; ++x)
-            if (!labelBand.contains(x, y))
+            if (!labelBand.contains(x, y)) {
                 ASSERT_EQ(with.pixel(x, y), without.pixel(x, y)) << x << "," << y;
+            }
     EXPECT_GT(paint::test::litPixels(with, labelBand), paint::test::litPixels(without, labelBand) + 20);
 
     // Over a brand look the frame's label is all the frame draws itself.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace kestrune::paint {
@@ -386,6 +387,19 @@ void Layer::drawInto(QPainter& p, QPainter::CompositionMode mode, QPointF offset
     p.save();
     if (screen_)
         p.resetTransform();
+    const QPointF devicePos = (bounds_.topLeft() + offset) * dpr_;
+    if (screen_ && deviceRatio(p) == dpr_ && devicePos == QPointF(std::round(devicePos.x()), std::round(devicePos.y()))) {
+        // Pixel for pixel: the plain blit, not the smoothing path Qt takes
+        // for any scale (threaded, and many times slower).
+        QImage atRatio = image_;
+        atRatio.setDevicePixelRatio(dpr_);
+        p.setCompositionMode(mode);
+        p.setOpacity(p.opacity() * opacity);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        p.drawImage(bounds_.topLeft() + offset, atRatio);
+        p.restore();
+        return;
+    }
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setCompositionMode(mode);
     p.setOpacity(p.opacity() * opacity);
@@ -466,7 +480,24 @@ void withOwnGlow(QPainter& p, double radius, double opacity, const DrawFn& fn, c
     p.restore();
 }
 
-void withSoftShadows(QPainter& p, const std::vector<Shadow>& shadows, const DrawFn& fn, const QRectF& bounds)
+namespace {
+
+// Shadow i of a chain, cast by the content and the shadows before it.
+void castOneOfChain(QPainter& p, const std::vector<Shadow>& shadows, size_t i, const DrawFn& fn, const QRectF& bounds)
+{
+    const std::vector<Shadow> before(shadows.begin(), shadows.begin() + std::ptrdiff_t(i));
+    drawShadowOf(p, shadows[i], [&](QPainter& r) {
+        if (before.empty())
+            fn(r);
+        else
+            withShadows(r, before, fn, bounds);
+    }, bounds);
+}
+
+// The halos at one pixel a point; false when they are too tight for it (or
+// there is no bounds), and nothing was drawn.
+bool castSoftShadows(QPainter& p, const std::vector<Shadow>& shadows, const DrawFn& fn, const QRectF& bounds,
+                     std::optional<size_t> only = std::nullopt)
 {
     const double scale = deviceRatio(p) * lengthScale(p.worldTransform());
     double tightest = std::numeric_limits<double>::infinity(), reach = 2;
@@ -476,22 +507,38 @@ void withSoftShadows(QPainter& p, const std::vector<Shadow>& shadows, const Draw
             reach += 1.5 * s.radius + std::max(std::abs(s.offset.x()), std::abs(s.offset.y()));
         }
     const double factor = std::min(scale, tightest);
-    if (!std::isfinite(tightest) || !(factor >= 1.5) || !bounds.isValid()) {
+    if (!std::isfinite(tightest) || !(factor >= 1.5) || !bounds.isValid())
+        return false;
+    withReducedResolution(p, factor, [&](QPainter& q) {
+        // Back to front; each shadow is cast by what lies before it.
+        for (size_t i = shadows.size(); i-- > 0;)
+            if (!only || i == *only)
+                castOneOfChain(q, shadows, i, fn, bounds);
+    }, bounds.adjusted(-reach, -reach, reach, reach));
+    return true;
+}
+
+} // namespace
+
+void drawSoftShadowsOf(QPainter& p, const std::vector<Shadow>& shadows, const DrawFn& fn, const QRectF& bounds,
+                       std::optional<size_t> only)
+{
+    if (only && *only >= shadows.size())
+        return;
+    if (castSoftShadows(p, shadows, fn, bounds, only))
+        return;
+    if (only)
+        castOneOfChain(p, shadows, *only, fn, bounds);
+    else
+        drawShadowed(p, shadows, fn, bounds, false);
+}
+
+void withSoftShadows(QPainter& p, const std::vector<Shadow>& shadows, const DrawFn& fn, const QRectF& bounds)
+{
+    if (!castSoftShadows(p, shadows, fn, bounds)) {
         withShadows(p, shadows, fn, bounds);
         return;
     }
-    withReducedResolution(p, factor, [&](QPainter& q) {
-        // Back to front; each shadow is cast by what lies before it.
-        for (size_t i = shadows.size(); i-- > 0;) {
-            const std::vector<Shadow> before(shadows.begin(), shadows.begin() + std::ptrdiff_t(i));
-            drawShadowOf(q, shadows[i], [&](QPainter& r) {
-                if (before.empty())
-                    fn(r);
-                else
-                    withShadows(r, before, fn, bounds);
-            }, bounds);
-        }
-    }, bounds.adjusted(-reach, -reach, reach, reach));
     p.save();
     fn(p);
     p.restore();

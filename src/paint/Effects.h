@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <QTransform>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace kestrune::paint {
@@ -91,6 +92,11 @@ void withShadows(QPainter& p, const std::vector<Shadow>& shadows, const DrawFn& 
 // and as soft to the eye, while fn's content stays sharp. Shadows tighter
 // than 1.5 pixels so cast, or no bounds, take withShadows.
 void withSoftShadows(QPainter& p, const std::vector<Shadow>& shadows, const DrawFn& fn, const QRectF& bounds);
+// Only the soft halos withSoftShadows casts, not fn's content: for content
+// drawn in pieces whose halos are kept apart from it. With only, just that
+// halo of the chain (still cast by the content and the halos before it).
+void drawSoftShadowsOf(QPainter& p, const std::vector<Shadow>& shadows, const DrawFn& fn, const QRectF& bounds,
+                       std::optional<size_t> only = std::nullopt);
 void withGlow(QPainter& p, const QColor& color, double radius, const DrawFn& fn, const QRectF& bounds = {});
 // A glow in the content's own colours: its blurred copy at opacity behind
 // it, so parts of several colours (LED segments) each glow in theirs, in

@@ -255,4 +255,16 @@ TEST(PaintShadows, SoftShadowsLookLikeFullOnesAndKeepTheContentSharp)
               render(100, 80, [&](QPainter& p) { withShadows(p, tight, content, box); }, 2));
     EXPECT_EQ(render(100, 80, [&](QPainter& p) { withSoftShadows(p, chain, content, box); }, 1),
               render(100, 80, [&](QPainter& p) { withShadows(p, chain, content, box); }, 1));
+
+    // The halos alone, with the content laid on them afterwards, are the same picture.
+    for (const auto& shadows : {chain, tight}) {
+        const QImage apart = render(100, 80, [&](QPainter& p) {
+            drawSoftShadowsOf(p, shadows, content, box);
+            content(p);
+        }, 2);
+        EXPECT_LE(maxDifference(apart, render(100, 80, [&](QPainter& p) { withSoftShadows(p, shadows, content, box); }, 2)),
+                  2);
+    }
+    const QImage halo = render(100, 80, [&](QPainter& p) { drawSoftShadowsOf(p, tight, content, box); }, 2);
+    EXPECT_EQ(halo.pixelColor(100, 80), QColor(Qt::black)) << "the shadow without the content over it";
 }

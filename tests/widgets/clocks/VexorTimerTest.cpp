@@ -319,3 +319,26 @@ TEST(VexorTimerTimeline, AChangedReadingRollsForFiftyMilliseconds)
     t.paint();
     EXPECT_EQ(t.cell.requestedFrame(), paint::kNoFrame);
 }
+
+TEST(VexorTimerTimeline, ARunningFrameLooksLikeTheStillReading)
+{
+    // A running frame is laid together from kept pieces; it must still be
+    // the picture of its reading, in every look.
+    for (const char* format : {"digital1", "digital2", "digital3", "digital4", "digital5", "digital6", "digital7",
+                               "digital8", "digital9", "digital10"}) {
+        TimerCell running;
+        const double startWall = paint::wallSecondsAt(running.clock.now()) - 10.505;
+        const QDateTime start = QDateTime::fromMSecsSinceEpoch(qint64(std::llround(startWall * 1000)));
+        running.cell.setFace(views::VexorTimer, timerInputs(5, start, format));
+        running.paint();
+        running.step(0.06);  // a second frame, from pieces kept by the first
+        if (QString(format) != "digital7") {  // no rolls to read
+            ASSERT_EQ(running.lowerRow(), "15:56") << format;
+        }
+
+        TimerCell still;
+        still.cell.setFace(views::VexorTimer, timerInputs(15.565, std::nullopt, format));
+        still.paint();
+        EXPECT_LE(paint::test::maxDifference(running.image, still.image), 8) << format;
+    }
+}

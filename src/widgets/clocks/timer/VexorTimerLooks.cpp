@@ -1,10 +1,14 @@
 #include "paint/Effects.h"
+#include "paint/Fonts.h"
 #include "paint/Gradients.h"
 #include "paint/Palette.h"
 #include "paint/Pens.h"
 #include "paint/Shapes.h"
+#include "paint/TextLayout.h"
 #include "widgets/clocks/segments/SevenSegmentDigitView.h"
 #include "widgets/clocks/timer/VexorTimerView.h"
+
+#include <cmath>
 
 namespace kestrune {
 
@@ -12,15 +16,74 @@ using namespace paint;
 
 namespace {
 
+// A running timer's frames come from the cache piece by piece: from one
+// frame to the next only the hundredths change.
+bool fromPieces(const TimerFrame& frame) { return frame.cache && !frame.animate; }
+
+double haloReach(const std::vector<Shadow>& shadows)
+{
+    double reach = 2;
+    for (const Shadow& s : shadows)
+        reach += 1.5 * s.radius + std::max(std::abs(s.offset.x()), std::abs(s.offset.y()));
+    return reach;
+}
+
+// The halos the stack in color casts, each piece's from the cache. The
+// pieces' halos of one kind add up in one group, as the halo of the whole
+// stack would (their glyphs never overlap); a wider halo lies under the
+// tighter ones as a whole.
+void cachedHalos(QPainter& p, const TimeStack& stack, QPointF c, const QColor& color,
+                 const std::vector<Shadow>& shadows, LayerCache& cache)
+{
+    const double reach = haloReach(shadows);
+    LayerKey look = LayerKey::of(QStringLiteral("clocks.timer.halo"), color);
+    for (const Shadow& s : shadows)
+        look << s.color << s.radius << s.offset;
+    for (size_t level = shadows.size(); level-- > 0;) {
+        withGroup(p, [&](QPainter& g) {
+            g.setCompositionMode(QPainter::CompositionMode_Plus);
+            const LayerKey key = LayerKey(look).add(level);
+            stack.forEachPiece(c, [&](const QString& text, const QFont& font, QPointF at) {
+                drawCachedPiece(g, cache, key, text, font, at, reach,
+                                [&](QPainter& lp, const QString& t, const QFont& f, QPointF local) {
+                                    drawSoftShadowsOf(lp, shadows,
+                                                      [&](QPainter& q) { q.fillPath(textPath(t, f, local), color); },
+                                                      textBox(f, t, local), level);
+                                });
+            });
+        }, 1, QPainter::CompositionMode_SourceOver, stack.rect(c).adjusted(-reach, -reach, reach, reach));
+    }
+}
+
 // The stack in one colour under one shadow or glow.
 void glowingStack(QPainter& p, const TimeStack& stack, QPointF c, const QColor& color,
                   const std::vector<Shadow>& shadows, const TimerFrame& frame)
 {
+    if (fromPieces(frame)) {
+        cachedHalos(p, stack, c, color, shadows, *frame.cache);
+        stack.draw(p, c, color, frame);
+        return;
+    }
     withSoftShadows(p, shadows, [&](QPainter& q) { stack.draw(q, c, color, frame); }, stack.rect(c));
 }
 
 // The panel that hugs a stack: its box and a 4-point margin.
 QRectF huggingPanel(const TimeStack& stack, QPointF c) { return stack.rect(c).adjusted(-4, -4, 4, 4); }
+
+// A panel under a running timer's digits is kept by its size, with room
+// for a shadow of up to 5 points; otherwise drawn.
+void panelLayer(QPainter& p, const QRectF& panel, double size, const QString& name, const TimerFrame& frame,
+                const std::function<void(QPainter&, const QRectF&)>& draw)
+{
+    if (!fromPieces(frame)) {
+        draw(p, panel);
+        return;
+    }
+    const double reach = 1.5 * 5 + 2;
+    const QRectF area = panel.adjusted(-reach, -reach, reach, reach);
+    drawAlignedCachedLayer(p, LayerKey::of(name, panel.size(), size), area,
+                           [&](QPainter& lp) { draw(lp, panel.translated(-area.topLeft())); }, *frame.cache);
+}
 
 } // namespace
 
@@ -63,27 +126,26 @@ void VexorTimerView::retroLcdLook(QPainter& p, QPointF c, double elapsed, double
                                   const TimerFrame& frame) const
 {
     const TimeStack stack = timeStack(elapsed, size, FontWeight::Bold);
-    const QRectF panel = huggingPanel(stack, c);
-    // The digits' pale edge is cut off at the panel's rim like the rest.
-    withMask(p, continuousRoundedRect(panel, 0.1 * size), [&](QPainter& q) {
-        q.fillRect(panel, rgbF(0.6, 0.7, 0.6));
-        stack.draw(q, c, rgbF(0.1, 0.1, 0.1, 0.1), frame);
-        glowingStack(q, stack, c, grey(0.2), {{grey(1, 0.2), 1, {1, 1}}}, frame);
-    }, panel);
+    // The digits' pale edge spreads less than the 4-point margin: no digit
+    // reaches the panel's rim, so nothing needs clipping to it.
+    panelLayer(p, huggingPanel(stack, c), size, QStringLiteral("clocks.timer.retroLcd.panel"), frame,
+               [&](QPainter& q, const QRectF& r) { q.fillPath(continuousRoundedRect(r, 0.1 * size), rgbF(0.6, 0.7, 0.6)); });
+    stack.draw(p, c, rgbF(0.1, 0.1, 0.1, 0.1), frame);
+    glowingStack(p, stack, c, grey(0.2), {{grey(1, 0.2), 1, {1, 1}}}, frame);
 }
 
 void VexorTimerView::flipClockLook(QPainter& p, QPointF c, double elapsed, double size,
                                    const TimerFrame& frame) const
 {
     const TimeStack stack = timeStack(elapsed, size, FontWeight::Heavy);
-    const QRectF panel = huggingPanel(stack, c);
-    const QPainterPath shape = continuousRoundedRect(panel, 0.1 * size);
     // The opaque panel covers its digits: its shadow is the shape's.
-    drawDropShadow(p, shape, grey(0, 0.33), 5, {});
-    withMask(p, shape, [&](QPainter& q) {
-        q.fillRect(panel, Qt::black);
-        stack.draw(q, c, Qt::white, frame);
-    }, panel);
+    panelLayer(p, huggingPanel(stack, c), size, QStringLiteral("clocks.timer.flipClock.panel"), frame,
+               [&](QPainter& q, const QRectF& r) {
+                   const QPainterPath shape = continuousRoundedRect(r, 0.1 * size);
+                   drawDropShadow(q, shape, grey(0, 0.33), 5, {});
+                   q.fillPath(shape, Qt::black);
+               });
+    stack.draw(p, c, Qt::white, frame);
 }
 
 void VexorTimerView::synthwaveLook(QPainter& p, QPointF c, double elapsed, double size,
@@ -103,8 +165,25 @@ void VexorTimerView::holographicBlueLook(QPainter& p, QPointF c, double elapsed,
                                          const TimerFrame& frame) const
 {
     const TimeStack stack = timeStack(elapsed, size, FontWeight::Light);
+    const QColor blue = withOpacity(palette::blue(), 0.8);
+    if (fromPieces(frame)) {
+        // The slight blur spreads no piece into the next: each is kept blurred.
+        cachedHalos(p, stack, c, blue, {{palette::blue(), 5, {}}}, *frame.cache);
+        TimeStack::followRolls(TimerComponents::of(elapsed), frame);
+        stack.forEachPiece(c, [&](const QString& text, const QFont& font, QPointF at) {
+            drawCachedPiece(p, *frame.cache, LayerKey(QStringLiteral("clocks.timer.holographic")), text, font, at,
+                            0.2 * fontSize(font) + 2, [&](QPainter& lp, const QString& t, const QFont& f, QPointF local) {
+                                const QPainterPath glyphs = textPath(t, f, local);
+                                withBlur(lp, 0.5, [&](QPainter& q) {
+                                    q.fillPath(glyphs, blue);
+                                    q.fillPath(glyphs, grey(1, 0.5));
+                                }, glyphs.boundingRect());
+                            });
+        });
+        return;
+    }
     withBlur(p, 0.5, [&](QPainter& q) {
-        glowingStack(q, stack, c, withOpacity(palette::blue(), 0.8), {{palette::blue(), 5, {}}}, frame);
+        glowingStack(q, stack, c, blue, {{palette::blue(), 5, {}}}, frame);
         stack.draw(q, c, grey(1, 0.5), frame);
     }, stack.rect(c));
 }

@@ -55,16 +55,45 @@ TimeRow::TimeRow(int64_t first, int64_t second, QFont f, double rise)
 {
 }
 
+std::array<QPointF, 3> TimeRow::pieceCenters(QPointF center) const
+{
+    const double left = center.x() - width() / 2;
+    return {QPointF(left + firstWidth / 2, center.y()),
+            QPointF(left + firstWidth + colonWidth / 2, center.y() - colonRise),
+            QPointF(left + firstWidth + colonWidth + secondWidth / 2, center.y())};
+}
+
 void TimeRow::draw(QPainter& p, QPointF center, const QColor& color, int64_t rollValue, const TimerFrame& frame,
                    const QString& elementPrefix) const
 {
-    const double left = center.x() - width() / 2;
+    const auto at = pieceCenters(center);
+    if (frame.cache && !frame.animate) {
+        // A running timer's frames repeat the same few pictures of digits.
+        const QString texts[3] = {firstText, QStringLiteral(":"), secondText};
+        if (frame.state) {
+            frame.state->roll(elementPrefix + QStringLiteral(".first")).jumpTo(rollValue, firstText);
+            frame.state->roll(elementPrefix + QStringLiteral(".second")).jumpTo(rollValue, secondText);
+        }
+        const LayerKey look = LayerKey::of(QStringLiteral("clocks.timer.text"), color);
+        for (int i = 0; i < 3; ++i)
+            drawCachedPiece(p, *frame.cache, look, texts[i], font, at[i], 0.2 * fontSize(font) + 1,
+                            [&](QPainter& lp, const QString& text, const QFont& f, QPointF local) {
+                                lp.fillPath(textPath(text, f, local), color);
+                            });
+        return;
+    }
     const NumericTransitionModifier roll {rollValue};
-    roll.draw(p, frame.state, elementPrefix + QStringLiteral(".first"), firstText, font,
-              {left + firstWidth / 2, center.y()}, color, frame.animate);
-    p.fillPath(textPath(QStringLiteral(":"), font, {left + firstWidth + colonWidth / 2, center.y() - colonRise}), color);
-    roll.draw(p, frame.state, elementPrefix + QStringLiteral(".second"), secondText, font,
-              {left + firstWidth + colonWidth + secondWidth / 2, center.y()}, color, frame.animate);
+    roll.draw(p, frame.state, elementPrefix + QStringLiteral(".first"), firstText, font, at[0], color, frame.animate);
+    p.fillPath(textPath(QStringLiteral(":"), font, at[1]), color);
+    roll.draw(p, frame.state, elementPrefix + QStringLiteral(".second"), secondText, font, at[2], color, frame.animate);
+}
+
+void drawCachedPiece(QPainter& p, LayerCache& cache, const LayerKey& look, const QString& text, const QFont& font,
+                     QPointF at, double pad, const PieceDraw& draw)
+{
+    const QRectF area = textBox(font, text, at).adjusted(-pad, -pad, pad, pad);
+    drawAlignedCachedLayer(p, LayerKey(look).add(text).add(font.key()), area,
+                           [&](QPainter& lp) { draw(lp, text, font, at - area.topLeft()); }, cache);
 }
 
 TimeRow upperRowText(int64_t first, int64_t second, double size, FontWeight weight)
@@ -104,6 +133,17 @@ void TimeStack::draw(QPainter& p, QPointF center, const QColor& color, const Tim
 {
     upper_.draw(p, upperCenter(center), color, rollValue_, frame, QStringLiteral("time.upper"));
     lower_.draw(p, lowerCenter(center), color, rollValue_, frame, QStringLiteral("time.lower"));
+}
+
+void TimeStack::forEachPiece(QPointF center, const PieceFn& fn) const
+{
+    const QString colon = QStringLiteral(":");
+    for (const auto& [row, rowCenter] : {std::pair {&upper_, upperCenter(center)}, std::pair {&lower_, lowerCenter(center)}}) {
+        const auto at = row->pieceCenters(rowCenter);
+        fn(row->firstText, row->font, at[0]);
+        fn(colon, row->font, at[1]);
+        fn(row->secondText, row->font, at[2]);
+    }
 }
 
 bool TimeStack::followRolls(const TimerComponents& c, const TimerFrame& frame)

@@ -11,7 +11,9 @@
 #include <QPainterPath>
 #include <QRectF>
 #include <QString>
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace kestrune {
@@ -68,11 +70,20 @@ struct TimeRow {
     double height = 0;  // the font's line height
 
     double width() const { return firstWidth + colonWidth + secondWidth; }
+    // Where the line boxes of first, colon and second are centred.
+    std::array<QPointF, 3> pieceCenters(QPointF center) const;
     // elementPrefix names the two rolls ("time.upper" gives
     // "time.upper.first" and "time.upper.second"); the colon never rolls.
     void draw(QPainter& p, QPointF center, const QColor& color, int64_t rollValue, const TimerFrame& frame,
               const QString& elementPrefix) const;
 };
+
+// One text of a running timer's reading, from cache: draw paints it with
+// its line box centred on at, within pad points of that box; look names
+// what draw does.
+using PieceDraw = std::function<void(QPainter& p, const QString& text, const QFont& font, QPointF at)>;
+void drawCachedPiece(QPainter& p, paint::LayerCache& cache, const paint::LayerKey& look, const QString& text,
+                     const QFont& font, QPointF at, double pad, const PieceDraw& draw);
 
 // The rows, sized from size: the colon 0.012 x size higher in the upper
 // row, 0.02 x size in the lower.
@@ -94,6 +105,10 @@ public:
     QPointF lowerCenter(QPointF center) const;
 
     void draw(QPainter& p, QPointF center, const QColor& color, const TimerFrame& frame) const;
+    // Each of the six texts (the four pairs and the two colons) with its
+    // font and the centre of its line box.
+    using PieceFn = std::function<void(const QString& text, const QFont& font, QPointF at)>;
+    void forEachPiece(QPointF center, const PieceFn& fn) const;
     // Brings the rolls up to reading c, as draw() would; true while one moves.
     static bool followRolls(const TimerComponents& c, const TimerFrame& frame);
 

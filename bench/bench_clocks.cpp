@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QTimeZone>
 #include <benchmark/benchmark.h>
+#include <functional>
 
 using namespace kestrune;
 using bench::canvas;
@@ -49,6 +50,19 @@ void paintCell(QPainter& p, const QRectF& cell, const FaceInputs& in, FaceState&
     p.restore();
 }
 
+// Draws one cell over and over on a black canvas at dpr.
+void repaintCell(benchmark::State& state, double dpr, const std::function<void(QPainter&, const QRectF&)>& paint)
+{
+    QImage img = canvas({kCell, kCell}, dpr);
+    for (auto _ : state) {
+        img.fill(Qt::black);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        paint(p, QRectF(0, 0, kCell, kCell));
+    }
+}
+
 void BM_AnalogFaceUncached(benchmark::State& state)
 {
     const int face = int(state.range(0));
@@ -56,14 +70,7 @@ void BM_AnalogFaceUncached(benchmark::State& state)
     paint::LayerCache none(0);  // keeps nothing: the face is drawn every time
     FaceState faceState;
     const FaceInputs in = clockInputs(face);
-    QImage img = canvas({kCell, kCell}, dpr);
-    for (auto _ : state) {
-        img.fill(Qt::black);
-        QPainter p(&img);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        paintCell(p, QRectF(0, 0, kCell, kCell), in, faceState, none);
-    }
+    repaintCell(state, dpr, [&](QPainter& p, const QRectF& cell) { paintCell(p, cell, in, faceState, none); });
     state.SetLabel(std::string(kFormats[face]) + (dpr > 1 ? ", ratio 2" : ", ratio 1"));
 }
 BENCHMARK(BM_AnalogFaceUncached)
@@ -147,14 +154,7 @@ void BM_LookUncached(benchmark::State& state, const QString* view, const char* c
     FaceState faceState;
     FaceInputs in = digitalInputs(*view, 0);
     in.format = QString::fromLatin1(format);
-    QImage img = canvas({kCell, kCell}, dpr);
-    for (auto _ : state) {
-        img.fill(Qt::black);
-        QPainter p(&img);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        paintFace(p, QRectF(0, 0, kCell, kCell), *view, in, faceState, none);
-    }
+    repaintCell(state, dpr, [&](QPainter& p, const QRectF& cell) { paintFace(p, cell, *view, in, faceState, none); });
     state.SetLabel(std::string(format) + (dpr > 1 ? ", ratio 2" : ", ratio 1"));
 }
 BENCHMARK_CAPTURE(BM_LookUncached, DigitalClock, &views::DigitalClock, kDigitalFormats)

@@ -527,10 +527,9 @@ void drawSoftShadowsOf(QPainter& p, const std::vector<Shadow>& shadows, const Dr
         return;
     if (castSoftShadows(p, shadows, fn, bounds, only))
         return;
-    if (only)
-        castOneOfChain(p, shadows, *only, fn, bounds);
-    else
-        drawShadowed(p, shadows, fn, bounds, false);
+    for (size_t i = shadows.size(); i-- > 0;)
+        if (!only || i == *only)
+            castOneOfChain(p, shadows, i, fn, bounds);
 }
 
 void withSoftShadows(QPainter& p, const std::vector<Shadow>& shadows, const DrawFn& fn, const QRectF& bounds)

@@ -257,7 +257,8 @@ TEST(PaintShadows, SoftShadowsLookLikeFullOnesAndKeepTheContentSharp)
               render(100, 80, [&](QPainter& p) { withShadows(p, chain, content, box); }, 1));
 
     // The halos alone, with the content laid on them afterwards, are the same picture.
-    for (const auto& shadows : {chain, tight}) {
+    const std::vector<Shadow> tightChain {{Qt::black, 1, {1, 1}}, {Qt::red, 1, {}}};
+    for (const auto& shadows : {chain, tight, tightChain}) {
         const QImage apart = render(100, 80, [&](QPainter& p) {
             drawSoftShadowsOf(p, shadows, content, box);
             content(p);

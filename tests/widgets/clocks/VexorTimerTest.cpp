@@ -78,6 +78,9 @@ TEST(VexorTimerReading, RowsFromTheElapsedSeconds)
     EXPECT_DOUBLE_EQ(running.elapsed(1'000'010), 15) << "started 10 s ago with 5 s stored";
     EXPECT_EQ(running.elapsed(999'990), 0) << "a start 10 s ahead";
     EXPECT_EQ(timer("digital1", 5).elapsed(2e9), 5) << "stopped: the stored time alone";
+    running.startTime = QDateTime();
+    EXPECT_FALSE(running.isRunning());
+    EXPECT_EQ(running.elapsed(2e9), 5) << "a start time that names no moment: stopped";
 }
 
 TEST(VexorTimerView, EqualityComparesEveryFieldLabelIncluded)

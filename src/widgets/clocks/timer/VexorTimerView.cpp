@@ -193,7 +193,7 @@ bool VexorTimerView::operator==(const VexorTimerView& o) const
 double VexorTimerView::elapsed(double wallSeconds) const
 {
     double seconds = storedTime;
-    if (startTime)
+    if (isRunning())
         seconds += wallSeconds - double(startTime->toMSecsSinceEpoch()) / 1000.0;
     return readable(seconds);
 }
@@ -266,7 +266,7 @@ FaceInputs VexorTimerView::brandInputs(double elapsed, double size) const
     in.format = format;
     in.value = readable(elapsed);
     in.label = label;
-    in.startTime = startTime;
+    in.startTime = isRunning() ? startTime : std::nullopt;
     in.storedTime = storedTime;
     in.theme = brandTheme();
     in.minDim = size;

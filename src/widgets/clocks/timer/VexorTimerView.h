@@ -141,7 +141,8 @@ struct VexorTimerView {
     // Every field, label included: a renamed timer draws its new label.
     bool operator==(const VexorTimerView& other) const;
 
-    bool isRunning() const { return startTime.has_value(); }
+    // A start time that names no moment (an invalid date) counts as none.
+    bool isRunning() const { return startTime && startTime->isValid(); }
     // The seconds shown at a wall-clock moment (seconds since the epoch):
     // storedTime, plus the time since startTime while running; NaN,
     // infinities and negatives give 0, so a start still ahead shows zero.

@@ -55,7 +55,9 @@ void QtFilePanelPresenter::present(const FilePanelRequest& request, QWindow* win
     for (const QString& ext : request.extensions)
         patterns << "*." + ext;
     if (!patterns.isEmpty())
-        dialog->setNameFilter(patterns.join(' '));
+        dialog->setNameFilter(request.filterName.isEmpty()
+                                  ? patterns.join(' ')
+                                  : QStringLiteral("%1 (%2)").arg(request.filterName, patterns.join(' ')));
     if (save && !request.defaultName.isEmpty())
         dialog->selectFile(request.defaultName);
     auto done = std::make_shared<bool>(false);

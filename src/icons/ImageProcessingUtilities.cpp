@@ -150,6 +150,13 @@ bool ImageProcessingUtilities::looksLikeRasterImage(const QByteArray& head)
     return !format.isEmpty() && acceptedFormat(format) && !isVectorFormat(format);
 }
 
+QStringList ImageProcessingUtilities::imageFileExtensions()
+{
+    return {QStringLiteral("png"), QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("gif"),
+            QStringLiteral("bmp"), QStringLiteral("ico"),  QStringLiteral("cur"),  QStringLiteral("icns"),
+            QStringLiteral("tif"), QStringLiteral("tiff"), QStringLiteral("webp"), QStringLiteral("svg")};
+}
+
 QImage ImageProcessingUtilities::decodeImageFile(const QString& path)
 {
     const QFileInfo info(path);
@@ -395,6 +402,11 @@ bool ImageProcessingUtilities::saveIconPNG(const QVariant& source, const QString
         return false;
     }
 
+    return writeIconPNG(canvas, destinationPath, error);
+}
+
+bool ImageProcessingUtilities::writeIconPNG(const QImage& canvas, const QString& destinationPath, IconError* error)
+{
     QByteArray png;
     {
         QBuffer buffer(&png);

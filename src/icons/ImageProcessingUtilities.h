@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <optional>
 
@@ -46,6 +47,9 @@ struct ImageProcessingUtilities {
     static bool looksLikeRasterImage(const QByteArray& head);
     // Reads a regular file (never a FIFO or device) of at most maxEncodedBytes.
     static QImage decodeImageFile(const QString& path);
+
+    // The file-name extensions of what decodeImageFile reads, for open panels.
+    static QStringList imageFileExtensions();
 
     // ---- imaging operations -----------------------------------------------
     static QSizeF sizeInPoints(const QImage& image);
@@ -91,6 +95,9 @@ struct ImageProcessingUtilities {
     static bool saveIconPNG(const QVariant& source, const QString& destinationPath,
                             ImageSourceType kind, const QSizeF& target,
                             IconError* error = nullptr);
+    // Writes an icon already rendered as an RGBA PNG, as it stands and
+    // atomically; the errors are saveIconPNG's from code 4 on.
+    static bool writeIconPNG(const QImage& canvas, const QString& destinationPath, IconError* error = nullptr);
     // The configuration store's form: an application's icon image to a
     // square PNG (kind appIcon), normally 256 x 256.
     static bool saveIconPNG(const QImage& source, const QString& destinationPath,

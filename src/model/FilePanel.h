@@ -17,7 +17,14 @@ struct FilePanelRequest {
     Mode mode = Mode::open;
     QString title;
     QString defaultName;     // save panels only
-    QStringList extensions;  // allowed file-name extensions without the dot, "json" always among them (none: any)
+    QStringList extensions;  // allowed file-name extensions without the dot (none: any)
+    QString filterName;      // the filter's name shown beside them ("Images"); none for a bare list
+
+    // The open panel of one image file of the given extensions.
+    static FilePanelRequest openImage(const QString& title, const QStringList& extensions)
+    {
+        return {Mode::open, title, {}, extensions, QStringLiteral("Images")};
+    }
 };
 
 // The response code of a confirmed panel.

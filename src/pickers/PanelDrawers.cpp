@@ -4,6 +4,7 @@
 #include "pickers/AppDrawerOverlay.h"
 #include "pickers/BrowserTabDrawerOverlay.h"
 #include "pickers/PadDrawerOverlay.h"
+#include "pickers/IconDrawerOverlay.h"
 
 namespace kestrune {
 
@@ -14,6 +15,7 @@ void registerPickerDrawers(PanelParts& parts)
     parts.addDrawer(PanelDrawer::App, [](PanelPartContext& c, QWidget* layer) { return new AppDrawerOverlay(c.model, layer); });
     parts.addDrawer(PanelDrawer::TabList, [](PanelPartContext& c, QWidget* layer) { return new BrowserTabDrawerOverlay(c.model, layer); });
     parts.addDrawer(PanelDrawer::Pad, [](PanelPartContext& c, QWidget* layer) { return new PadDrawerOverlay(c.model, layer); });
+    parts.addDrawer(PanelDrawer::Icon, makeIconDrawer);
 }
 
 } // namespace kestrune

@@ -205,24 +205,52 @@ void IconDrawerOverlay::paintContent(QPainter& p) const
     }
 }
 
-void IconDrawerOverlay::paintPreview(QPainter& p) const
+namespace {
+
+// The preview's base: gray at 5 %, squares of 10 from the corner at 15 %
+// where row + column is even, in a box at the origin.
+void paintChecker(QPainter& p, const QSizeF& size)
 {
-    const QRectF box = layout_.previewBox;
-    const QPainterPath clip = continuousRoundedRect(box, 8);
-    p.save();
-    p.setClipPath(clip);
-    p.fillRect(box, gray(0.05));
-    // Squares of 10 from the box's corner, the even ones filled.
-    const int rows = int(std::floor(box.height() / 10)) + 1;
-    const int columns = int(std::floor(box.width() / 10)) + 1;
+    p.fillRect(QRectF(QPointF(0, 0), size), gray(0.05));
+    const int rows = int(std::floor(size.height() / 10)) + 1;
+    const int columns = int(std::floor(size.width() / 10)) + 1;
     p.setRenderHint(QPainter::Antialiasing, false);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c)
             if ((r + c) % 2 == 0)
-                p.fillRect(QRectF(box.left() + 10 * c, box.top() + 10 * r, 10, 10), gray(0.15));
+                p.fillRect(QRectF(10 * c, 10 * r, 10, 10), gray(0.15));
     p.setRenderHint(QPainter::Antialiasing);
+}
 
+} // namespace
+
+void IconDrawerOverlay::paintPreview(QPainter& p) const
+{
+    const QRectF box = layout_.previewBox;
+    const QPainterPath clip = continuousRoundedRect(box, 8);
+    const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
     const IconPreviewState& state = controller_.previewState();
+    // The base, and a previewed icon scaled over it, drawn once per image.
+    const bool showsImage = state.isSuccess() && !state.image.isNull();
+    const LayerKey key = showsImage ? LayerKey::of(QStringLiteral("icon_drawer.preview"), state.image.cacheKey())
+                                    : LayerKey(QStringLiteral("icon_drawer.checker"));
+    const QImage base = LayerCache::shared().layer(key, box.size(), dpr, [&](QPainter& q) {
+        const QRectF r(QPointF(0, 0), box.size());
+        q.setClipPath(continuousRoundedRect(r, 8));
+        paintChecker(q, box.size());
+        if (!showsImage)
+            return;
+        // Fill the square, aspect kept, the overflow cut off.
+        const QSizeF s = QSizeF(state.image.size()).scaled(r.size(), Qt::KeepAspectRatioByExpanding);
+        q.setRenderHint(QPainter::SmoothPixmapTransform);
+        q.drawImage(QRectF(r.center().x() - s.width() / 2, r.center().y() - s.height() / 2, s.width(), s.height()),
+                    state.image);
+    });
+    p.drawImage(box, base);
+
+    p.save();
+    p.setClipPath(clip);
+
     switch (state.kind) {
     case IconPreviewState::Kind::initial: {
         drawSymbol(p, QStringLiteral("photo"), QPointF(box.center().x(), box.center().y() - 10), 32, gray(0.8));
@@ -237,18 +265,8 @@ void IconDrawerOverlay::paintPreview(QPainter& p) const
                                  palette::gray());
         break;
     }
-    case IconPreviewState::Kind::success: {
-        const QImage& image = state.image;
-        if (!image.isNull()) {
-            // Fill the square, aspect kept, the overflow cut off.
-            const QSizeF s = QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
-            const QRectF target(box.center().x() - s.width() / 2, box.center().y() - s.height() / 2, s.width(),
-                                s.height());
-            p.setRenderHint(QPainter::SmoothPixmapTransform);
-            p.drawImage(target, image);
-        }
-        break;
-    }
+    case IconPreviewState::Kind::success:
+        break; // in the base
     case IconPreviewState::Kind::error: {
         p.fillRect(box, black(0.6));
         const QFont f10 = paint::font(FontDesign::Default, 10);

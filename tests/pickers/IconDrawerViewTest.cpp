@@ -125,8 +125,17 @@ TEST(IconDrawerView, CheckerboardCropButtonsAndConfirm)
     m.clickDrawer(confirm.center());
     EXPECT_FALSE(m.closed);
 
-    m.clipboard = picture(120, 90);
+    // An empty clipboard: the message in red over the dimmed box.
     m.clickContent(m.drawer->layout().sourceButtons[1].center()); // "Clipboard"
+    ASSERT_EQ(m.drawer->controller().previewState().message, "No image in clipboard");
+    img = m.image();
+    saveScreenshot(img, "icon_drawer_error.png");
+    const QRectF boxInLayer(m.inLayer(box.topLeft()), box.size());
+    EXPECT_TRUE(anyPixelNear(img, boxInLayer, paint::palette::red(), 30));
+    EXPECT_TRUE(near(pixel(img, m.inLayer(box.topLeft() + QPointF(25, 5))), blend(square, Qt::black, 0.6), 3));
+
+    m.clipboard = picture(120, 90);
+    m.clickContent(m.drawer->layout().sourceButtons[1].center());
     ASSERT_TRUE(m.drawer->controller().previewState().isSuccess());
     ASSERT_EQ(m.drawer->layout().cropButtons.size(), 8);
     m.clickContent(m.drawer->layout().cropButtons[1].center()); // "Aspect Fit"

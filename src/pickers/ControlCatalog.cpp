@@ -1,5 +1,6 @@
 #include "pickers/ControlCatalog.h"
 
+#include "pickers/CatalogueIds.h"
 #include "pickers/DrawerUrl.h"
 
 namespace kestrune {
@@ -82,7 +83,7 @@ const Fixed fixedCategories[] = {
 
 ControlDrawerCategory category(const char* name, const char* icon)
 {
-    return {QUuid::createUuid(), QString::fromUtf8(name), QString::fromLatin1(icon), {}};
+    return {freshCatalogueId(), QString::fromUtf8(name), QString::fromLatin1(icon), {}};
 }
 
 // One row per knob skin: the URL is prefix + the skin's type.
@@ -91,7 +92,7 @@ ControlDrawerCategory knobCategory(const char* name, const char* icon, const QSt
 {
     ControlDrawerCategory c = category(name, icon);
     for (const KnobSkin& skin : knobSkins())
-        c.options.append({QUuid::createUuid(), QString::fromLatin1(skin.name),
+        c.options.append({freshCatalogueId(), QString::fromLatin1(skin.name),
                           urlPrefix + QString::fromLatin1(skin.type), label, emoji});
     return c;
 }
@@ -136,7 +137,7 @@ QList<ControlDrawerCategory> controlCategories(const ControlCatalogInputs& in)
     for (const Fixed& f : fixedCategories) {
         ControlDrawerCategory c = category(f.name, f.icon);
         for (const Row& r : f.rows)
-            c.options.append({QUuid::createUuid(), QString::fromUtf8(r.name), QString::fromLatin1(r.url),
+            c.options.append({freshCatalogueId(), QString::fromUtf8(r.name), QString::fromLatin1(r.url),
                               QString::fromUtf8(r.label), QString::fromUtf8(r.emoji)});
         out.append(c);
     }

@@ -1,6 +1,7 @@
 #include "pickers/MonitorCatalog.h"
 
 #include "monitor/PadModeMonitorProcessor.h"
+#include "pickers/CatalogueIds.h"
 #include "pickers/DrawerUrl.h"
 
 namespace kestrune {
@@ -75,7 +76,7 @@ const QString clockEmoji = QString::fromUtf8("\U0001F570\uFE0F");
 
 MonitorDrawerCategory category(const char* name, const char* icon)
 {
-    return {QUuid::createUuid(), QString::fromUtf8(name), QString::fromLatin1(icon), {}};
+    return {freshCatalogueId(), QString::fromUtf8(name), QString::fromLatin1(icon), {}};
 }
 
 // Numbered options "k: look" with url prefix + format.
@@ -83,7 +84,7 @@ void addNumbered(MonitorDrawerCategory& c, const QString& urlPrefix, const Look*
                  const QString& emoji)
 {
     for (size_t i = 0; i < n; ++i) {
-        c.options.append({QUuid::createUuid(),
+        c.options.append({freshCatalogueId(),
                           QString::number(c.options.size() + 1) + QStringLiteral(": ") + QString::fromLatin1(looks[i].name),
                           urlPrefix + QString::fromLatin1(looks[i].format), QString(), emoji});
     }
@@ -156,7 +157,7 @@ QList<MonitorDrawerCategory> monitorCategories(const QString& selectedDiskName, 
         const QString theme = QString::fromLatin1(t.value);
         const QString name = QString::fromLatin1(t.name);
         for (const auto& [prefix, channel] : {std::pair{"LR Stereo (", "lr"}, {"L ch (", "l"}, {"R ch (", "r"}})
-            vu.options.append({QUuid::createUuid(), QString::fromLatin1(prefix) + name + u')',
+            vu.options.append({freshCatalogueId(), QString::fromLatin1(prefix) + name + u')',
                                QStringLiteral("sys://monitor/vumeter?channel=") + QString::fromLatin1(channel) + QStringLiteral("&theme=") + theme,
                                QString(), QString()});
     }

@@ -1,6 +1,7 @@
 #include "pickers/DrawerColumns.h"
 
 #include "paint/Fonts.h"
+#include "paint/LayerCache.h"
 #include "paint/Pens.h"
 #include "paint/Shapes.h"
 #include "paint/Symbols.h"
@@ -142,13 +143,20 @@ void DrawerRowList::paintEvent(QPaintEvent*)
         const DrawerRow& row = rows_[i];
         const QRectF r = rects[size_t(i)];
         p.fillPath(continuousRoundedRect(r, style_.cornerRadius), withOpacity(accent_, row.fillOpacity));
-        QRectF inner = r.adjusted(style_.horizontalInset, 0, -style_.horizontalInset, 0);
-        if (style_.withIcon) {
-            const QRectF box(inner.left(), r.center().y() - iconBox / 2, iconBox, iconBox);
-            drawSymbol(p, row.icon, box.center(), iconSize, withOpacity(Qt::white, 0.8));
-            inner.setLeft(box.right() + iconGap);
-        }
-        drawLines(&p, inner, row.text, text, style_.maxLines, style_.lineSpacing);
+        // A row's symbol and text stay as they are while the marking moves.
+        const LayerKey key = LayerKey::of(QStringLiteral("drawer.row"), row.icon, row.text, style_.font.family(),
+                                          fontSize(style_.font), int(style_.font.weight()), style_.horizontalInset,
+                                          style_.withIcon, style_.maxLines, style_.minimumScale, style_.lineSpacing);
+        drawCachedLayer(p, key, r, [&](QPainter& layer) {
+            const QRectF local(QPointF(0, 0), r.size());
+            QRectF inner = local.adjusted(style_.horizontalInset, 0, -style_.horizontalInset, 0);
+            if (style_.withIcon) {
+                const QRectF box(inner.left(), local.center().y() - iconBox / 2, iconBox, iconBox);
+                drawSymbol(layer, row.icon, box.center(), iconSize, withOpacity(Qt::white, 0.8));
+                inner.setLeft(box.right() + iconGap);
+            }
+            drawLines(&layer, inner, row.text, text, style_.maxLines, style_.lineSpacing);
+        });
     }
 }
 

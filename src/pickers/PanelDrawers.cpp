@@ -5,6 +5,7 @@
 #include "pickers/BrowserTabDrawerOverlay.h"
 #include "pickers/PadDrawerOverlay.h"
 #include "pickers/IconDrawerOverlay.h"
+#include "pickers/CatalogueDrawerFactories.h"
 
 namespace kestrune {
 
@@ -16,6 +17,8 @@ void registerPickerDrawers(PanelParts& parts)
     parts.addDrawer(PanelDrawer::TabList, [](PanelPartContext& c, QWidget* layer) { return new BrowserTabDrawerOverlay(c.model, layer); });
     parts.addDrawer(PanelDrawer::Pad, [](PanelPartContext& c, QWidget* layer) { return new PadDrawerOverlay(c.model, layer); });
     parts.addDrawer(PanelDrawer::Icon, makeIconDrawer);
+    parts.addDrawer(PanelDrawer::Monitor, makeMonitorDrawer);
+    parts.addDrawer(PanelDrawer::Control, controlDrawerFactory({}));
 }
 
 } // namespace kestrune

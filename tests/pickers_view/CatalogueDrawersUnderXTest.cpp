@@ -1,0 +1,147 @@
+// The MONITOR and CONTROL drawers as the host registers them, in the
+// assign panel on a private X server: real clicks on their rows, menus and
+// segments write the editor's draft, and their buttons close them.
+#include "panel_view/PanelViewSupport.h"
+
+#include "pickers/CatalogueDrawerFactories.h"
+#include "pickers/MonitorDrawerOverlay.h"
+#include "pickers/PanelDrawers.h"
+#include "support/UnderXFixture.h"
+#include "widgets/controls/MenuPicker.h"
+#include "widgets/controls/TextField.h"
+
+#include <QMenu>
+
+namespace kestrune::test {
+namespace {
+
+class CatalogueDrawersUnderX : public UnderXTest, protected PanelViewFixture {
+protected:
+    void showPanel(const QString& url)
+    {
+        ButtonConfig pad = store.buttons()[4];
+        pad.actionURL = url;
+        select(pad);
+        makePanel({380, 800});
+        ASSERT_TRUE(showAt(*panel, {100, 50}));
+    }
+    template <typename Drawer>
+    Drawer* open(PanelDrawer which)
+    {
+        model.setDrawerOpen(which, true);
+        auto* d = qobject_cast<Drawer*>(panel->overlay()->drawerView(which));
+        EXPECT_NE(d, nullptr);
+        if (d) {
+            EXPECT_TRUE(waitFor([&] { return d->isVisible(); }, 3000));
+        }
+        return d;
+    }
+    // A row of a drawer's list, in global coordinates.
+    QPointF rowAt(DrawerRowList& list, int row)
+    {
+        const QRectF r = list.rowRects(list.width())[size_t(row)];
+        return global(list, QPointF(r.left() + 20, r.center().y()));
+    }
+    void pickFromMenu(controls::MenuPicker& menu, int item)
+    {
+        clickAt(global(menu, QRectF(menu.rect()).center()));
+        ASSERT_TRUE(waitFor([&] { return menu.menu() && menu.menu()->isVisible(); }, 3000));
+        QMenu* m = menu.menu();
+        const QRect r = m->actionGeometry(m->actions()[item]);
+        clickAt(QPointF(m->mapToGlobal(r.center())));
+        ASSERT_TRUE(waitFor([&] { return !menu.menu(); }, 3000));
+    }
+    static void type(uint16_t macKeyCode)
+    {
+        InputSynth::shared().postKey(macKeyCode, true, 0);
+        InputSynth::shared().postKey(macKeyCode, false, 0);
+    }
+};
+
+TEST_F(CatalogueDrawersUnderX, MonitorPicksAnOptionIntoTheDraftAndCloses)
+{
+    registerPickerDrawers(parts);
+    showPanel("sys://monitor/cpu?format=bar&interval=10");
+    auto* drawer = open<MonitorDrawerOverlay>(PanelDrawer::Monitor);
+    ASSERT_NE(drawer, nullptr);
+    EXPECT_EQ(drawer->model().selectedCategoryName(), "CPU\nAVR");
+
+    clickAt(rowAt(*drawer->categoryList(), 4)); // "GPU"
+    ASSERT_TRUE(waitFor([&] { return drawer->model().selectedCategoryName() == "GPU"; }, 3000));
+    clickAt(rowAt(*drawer->optionList(), 2)); // "3: Dots"
+    ASSERT_TRUE(waitFor([&] { return draft().actionURL == "sys://monitor/gpu?format=dots&interval=10"; }, 3000))
+        << draft().actionURL.toStdString();
+    EXPECT_TRUE(model.isDrawerOpen(PanelDrawer::Monitor));
+
+    pickFromMenu(*drawer->intervalMenu(), 0); // "2s"
+    ASSERT_TRUE(waitFor([&] { return draft().actionURL == "sys://monitor/gpu?format=dots&interval=2"; }, 3000))
+        << draft().actionURL.toStdString();
+
+    clickAt(global(*drawer->closeButton(), QRectF(drawer->closeButton()->rect()).center()));
+    ASSERT_TRUE(waitFor([&] { return !model.isDrawerOpen(PanelDrawer::Monitor); }, 3000));
+    EXPECT_EQ(writes, 0) << "a drawer never saves";
+}
+
+TEST_F(CatalogueDrawersUnderX, ControlMenusSegmentsAndOptionsRewriteTheDraft)
+{
+    registerPickerDrawers(parts);
+    showPanel("sys://dimmer?target=0&type=rotary");
+    auto* drawer = open<ControlDrawerOverlay>(PanelDrawer::Control);
+    ASSERT_NE(drawer, nullptr);
+    EXPECT_EQ(drawer->displayMenu()->displayedTitle(), "ALL");
+
+    pickFromMenu(*drawer->displayMenu(), 1); // "Display 1 (Main)"
+    ASSERT_TRUE(waitFor([&] { return draft().actionURL == "sys://dimmer?type=rotary&target=1"; }, 3000))
+        << draft().actionURL.toStdString();
+    EXPECT_EQ(draft().label, "D01dim");
+    EXPECT_EQ(drawer->displayMenu()->displayedTitle(), "Display 1");
+
+    clickAt(rowAt(*drawer->categoryList(), 1)); // "SCROLL\n(X / Y)"
+    ASSERT_TRUE(waitFor([&] { return drawer->axisSegments()->isVisible(); }, 3000));
+    clickAt(rowAt(*drawer->optionList(), 0));
+    ASSERT_TRUE(waitFor([&] { return draft().actionURL.startsWith("sys://scroll?axis=x&"); }, 3000));
+    controls::SegmentedControl& axis = *drawer->axisSegments();
+    clickAt(global(axis, axis.segmentRect(1).center()));
+    ASSERT_TRUE(waitFor([&] { return draft().actionURL.startsWith("sys://scroll?axis=y&dir=cw_plus&dpi=1.0&type="); },
+                        3000))
+        << draft().actionURL.toStdString();
+    EXPECT_EQ(draft().label, "Y Scroll");
+    EXPECT_EQ(axis.currentIndex(), 1);
+    EXPECT_EQ(writes, 0);
+}
+
+TEST_F(CatalogueDrawersUnderX, ApplySavesTheTypedScriptAndCloses)
+{
+    // The macro editor as a plain script field that saves as the panel's does.
+    parts.addDrawer(PanelDrawer::Control, controlDrawerFactory([](const DrawerDraft& draft, QWidget* parent) {
+        auto* field = new controls::TextField(parent);
+        return ControlCustomEditor {field, [draft, field] {
+                                        ButtonConfig d = draft.read();
+                                        d.actionURL = "sys://macro?custom=true&script=" + field->text();
+                                        d.label = "CUSTOM\nMACRO";
+                                        draft.write(d);
+                                        draft.applyDraft();
+                                    }};
+    }));
+    showPanel("sys://macro?custom=true&script=");
+    auto* drawer = open<ControlDrawerOverlay>(PanelDrawer::Control);
+    ASSERT_NE(drawer, nullptr);
+    auto* field = qobject_cast<controls::TextField*>(drawer->customEditor());
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(drawer->applyButton()->isVisible());
+
+    clickAt(global(*field, QRectF(field->rect()).center()));
+    ASSERT_TRUE(waitFor([&] { return field->isFocused(); }, 3000));
+    type(0);  // a
+    type(11); // b
+    ASSERT_TRUE(waitFor([&] { return field->text() == "ab"; }, 3000)) << field->text().toStdString();
+
+    clickAt(global(*drawer->applyButton(), QRectF(drawer->applyButton()->rect()).center()));
+    ASSERT_TRUE(waitFor([&] { return !model.isDrawerOpen(PanelDrawer::Control); }, 3000));
+    EXPECT_EQ(draft().actionURL, "sys://macro?custom=true&script=ab");
+    EXPECT_EQ(draft().label, "CUSTOM\nMACRO");
+    EXPECT_EQ(writes, 0);
+}
+
+} // namespace
+} // namespace kestrune::test

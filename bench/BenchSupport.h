@@ -17,6 +17,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <vector>
 
 namespace kestrune::bench {
@@ -101,6 +102,10 @@ inline std::unique_ptr<MultipeerHostManager> makeBenchHost()
     probe.close();
     return std::make_unique<MultipeerHostManager>(o);
 }
+
+// The figure to read on a shared machine: the fastest of a few repetitions
+// (--benchmark_repetitions=5); the others mostly measure the neighbours.
+inline double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 // Runs the registered benchmarks inside a Qt application object.
 inline int runWithQt(int argc, char** argv)

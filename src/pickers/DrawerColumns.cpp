@@ -142,13 +142,16 @@ void DrawerRowList::paintEvent(QPaintEvent*)
     for (qsizetype i = 0; i < rows_.size(); ++i) {
         const DrawerRow& row = rows_[i];
         const QRectF r = rects[size_t(i)];
-        p.fillPath(continuousRoundedRect(r, style_.cornerRadius), withOpacity(accent_, row.fillOpacity));
-        // A row's symbol and text stay as they are while the marking moves.
+        // A row is one picture, marked or not: its rounded fill costs more to
+        // draw than the whole row does to copy.
+        const QColor fill = withOpacity(accent_, row.fillOpacity);
         const LayerKey key = LayerKey::of(QStringLiteral("drawer.row"), row.icon, row.text, style_.font.family(),
                                           fontSize(style_.font), int(style_.font.weight()), style_.horizontalInset,
-                                          style_.withIcon, style_.maxLines, style_.minimumScale, style_.lineSpacing);
+                                          style_.withIcon, style_.maxLines, style_.minimumScale, style_.lineSpacing,
+                                          fill.rgba(), style_.cornerRadius);
         drawCachedLayer(p, key, r, [&](QPainter& layer) {
             const QRectF local(QPointF(0, 0), r.size());
+            layer.fillPath(continuousRoundedRect(local, style_.cornerRadius), fill);
             QRectF inner = local.adjusted(style_.horizontalInset, 0, -style_.horizontalInset, 0);
             if (style_.withIcon) {
                 const QRectF box(inner.left(), local.center().y() - iconBox / 2, iconBox, iconBox);

@@ -107,8 +107,10 @@ void CatalogueDrawerView::layOutContent()
                            mainBottom - top);
     categoryArea_->setGeometry(categoryColumn_.toRect());
     optionArea_->setGeometry(optionColumn_.toRect());
-    if (optionContent_)
-        optionContent_->setGeometry(optionColumn_.toRect());
+    if (optionContent_) {
+        const double in = DrawerRowList::inset;
+        optionContent_->setGeometry(optionColumn_.adjusted(in, in, -in, -in).toRect());
+    }
     dividers_ << QRectF(content.left(), mainBottom, content.width(), 1);
 
     double x = content.right() - footerInsetX;

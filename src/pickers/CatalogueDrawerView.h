@@ -44,7 +44,8 @@ public:
 protected:
     // The footer's buttons, trailing, in order.
     void setFooterButtons(const QList<controls::FlatButton*>& buttons);
-    // A view in place of the option column; null shows the options again.
+    // A view in place of the option column, 6 in from its sides as the rows
+    // are; null shows the options again.
     void setOptionContent(QWidget* content);
     void closeDrawer();
 

@@ -131,7 +131,7 @@ TEST(ControlDrawerView, CustomEditorAppliesBeforeClosingAndCloseSavesNothing)
         ControlOnLayer m("sys://macro?custom=true&script=old", {365, 600});
         EXPECT_EQ(m.drawer->height(), 380);
         ASSERT_NE(m.drawer->customEditor(), nullptr);
-        EXPECT_EQ(m.drawer->customEditor()->geometry(), m.drawer->optionColumn().toRect());
+        EXPECT_EQ(m.drawer->customEditor()->geometry(), m.drawer->optionColumn().adjusted(6, 6, -6, -6).toRect());
         EXPECT_FALSE(m.drawer->optionArea()->isVisible());
         EXPECT_TRUE(m.drawer->applyButton()->isVisible());
         // Close is the quiet button beside Apply.

@@ -80,10 +80,12 @@ TEST(MonitorDrawerView, FollowsTheCategoryAndTheLayer)
 
     // Every control of the bar stays inside the drawer, captions giving way.
     const QRect content = m.drawer->rect().adjusted(8, 8, -8, -8);
-    for (const DrawerBarItem& item : m.drawer->settingsBar()->items())
-        if (item.control)
+    for (const DrawerBarItem& item : m.drawer->settingsBar()->items()) {
+        if (item.control) {
             EXPECT_TRUE(content.contains(item.control->geometry().translated(m.drawer->settingsBar()->pos())))
                 << item.control->geometry().x() << "+" << item.control->width();
+        }
+    }
 
     m.drawer->model().setSelectedCategoryName("DISK");
     EXPECT_TRUE(m.drawer->volumeMenu()->isVisible());

@@ -189,7 +189,8 @@ void ControlDrawerOverlay::refreshCustom()
     closeStyle.fill = custom ? withOpacity(Qt::white, 0.15) : withOpacity(accent(), 0.8);
     closeStyle.border = custom ? withOpacity(Qt::white, 0.2) : QColor(Qt::transparent);
     close_->setButtonStyle(closeStyle);
-    if (custom)
+    // With no editor there is nothing for Apply to save.
+    if (custom && customView_)
         setFooterButtons({close_, apply_});
     else
         setFooterButtons({close_});

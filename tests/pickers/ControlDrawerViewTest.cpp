@@ -198,8 +198,10 @@ TEST(ControlDrawerView, WithoutAnEditorTheCustomColumnSaysSo)
     drawer->show();
     layer.show();
     const QImage img = render(layer);
+    saveScreenshot(img, "control_drawer_custom.png");
     EXPECT_TRUE(anyPixelNear(img, drawer->optionColumn().translated(drawer->pos()), QColor(142, 142, 147), 60));
-    drawer->applyButton()->click();
+    EXPECT_FALSE(drawer->applyButton()->isVisible());
+    drawer->closeButton()->click();
     EXPECT_TRUE(closed);
     EXPECT_EQ(panel.events, QStringList());
 }

@@ -42,6 +42,31 @@ public:
     static controls::FlatButton* makeFooterButton(const QString& text, const QColor& accent, QWidget* parent);
 
 protected:
+    // A click on a category row selects it; one on an option row hands the
+    // selected category's option to pick.
+    template <typename Model, typename Pick>
+    void connectColumns(Model& model, Pick pick)
+    {
+        connect(categories_, &DrawerRowList::activated, this, [&model](int row) {
+            if (row < model.categories().size())
+                model.setSelectedCategoryName(QString(model.categories()[row].name));
+        });
+        connect(options_, &DrawerRowList::activated, this, [&model, pick](int row) {
+            const auto* c = model.selectedCategory();
+            if (c && row < c->options.size())
+                pick(c->options[row]);
+        });
+    }
+    // The category column's rows: the selected one on the accent at 80 %.
+    template <typename Category>
+    void showCategories(const QList<Category>& categories, const QString& selected)
+    {
+        QList<DrawerRow> rows;
+        for (const Category& c : categories)
+            rows.append({c.icon, c.name, c.name == selected ? 0.8 : 0.2});
+        categories_->setRows(rows);
+    }
+
     // The footer's buttons, trailing, in order.
     void setFooterButtons(const QList<controls::FlatButton*>& buttons);
     // A view in place of the option column, 6 in from its sides as the rows

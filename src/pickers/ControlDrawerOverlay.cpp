@@ -99,15 +99,8 @@ ControlDrawerOverlay::ControlDrawerOverlay(DrawerDraft draft, const Frame& frame
     apply_->hide();
     connect(apply_, &controls::FlatButton::clicked, this, &ControlDrawerOverlay::apply);
 
-    connect(categoryList(), &DrawerRowList::activated, this, [this](int row) {
-        if (row < model_.categories().size())
-            model_.setSelectedCategoryName(QString(model_.categories()[row].name));
-    });
-    connect(optionList(), &DrawerRowList::activated, this, [this](int row) {
-        const ControlDrawerCategory* c = model_.selectedCategory();
-        if (c && row < c->options.size())
-            model_.chooseOption(ControlDrawerOption(c->options[row]));
-    });
+    // A copy: the choice rebuilds the catalogue the option lies in.
+    connectColumns(model_, [this](const ControlDrawerOption& o) { model_.chooseOption(ControlDrawerOption(o)); });
 
     connect(&model_, &CatalogueDrawerModel::changed, this, &ControlDrawerOverlay::refresh);
     model_.appeared();
@@ -198,10 +191,7 @@ void ControlDrawerOverlay::refreshCustom()
 
 void ControlDrawerOverlay::refresh()
 {
-    QList<DrawerRow> categories;
-    for (const ControlDrawerCategory& c : model_.categories())
-        categories.append({c.icon, c.name, c.name == model_.selectedCategoryName() ? 0.8 : 0.2});
-    categoryList()->setRows(categories);
+    showCategories(model_.categories(), model_.selectedCategoryName());
 
     QList<DrawerRow> options;
     if (const ControlDrawerCategory* c = model_.selectedCategory(); c && !model_.isCustomShown())

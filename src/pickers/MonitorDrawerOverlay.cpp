@@ -33,15 +33,8 @@ MonitorDrawerOverlay::MonitorDrawerOverlay(DrawerDraft draft, const Frame& frame
     connect(close_, &controls::FlatButton::clicked, this, &MonitorDrawerOverlay::closeDrawer);
     setFooterButtons({close_});
 
-    connect(categoryList(), &DrawerRowList::activated, this, [this](int row) {
-        if (row < model_.categories().size())
-            model_.setSelectedCategoryName(QString(model_.categories()[row].name));
-    });
-    connect(optionList(), &DrawerRowList::activated, this, [this](int row) {
-        const MonitorDrawerCategory* c = model_.selectedCategory();
-        if (c && row < c->options.size())
-            model_.applyOption(MonitorDrawerOption(c->options[row]));
-    });
+    // A copy: the pick rebuilds the catalogue the option lies in.
+    connectColumns(model_, [this](const MonitorDrawerOption& o) { model_.applyOption(MonitorDrawerOption(o)); });
 
     connect(&model_, &CatalogueDrawerModel::changed, this, &MonitorDrawerOverlay::refresh);
     model_.appeared();
@@ -85,10 +78,7 @@ void MonitorDrawerOverlay::refreshMenus()
 
 void MonitorDrawerOverlay::refresh()
 {
-    QList<DrawerRow> categories;
-    for (const MonitorDrawerCategory& c : model_.categories())
-        categories.append({c.icon, c.name, c.name == model_.selectedCategoryName() ? 0.8 : 0.2});
-    categoryList()->setRows(categories);
+    showCategories(model_.categories(), model_.selectedCategoryName());
 
     QList<DrawerRow> options;
     if (const MonitorDrawerCategory* c = model_.selectedCategory())

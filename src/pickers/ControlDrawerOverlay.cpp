@@ -170,9 +170,9 @@ void ControlDrawerOverlay::refreshCustom()
         saveMacro_ = {};
         setOptionContent(nullptr);
     }
-    if (empty && !notice_)
+    if (empty && !notice_) {
         setOptionContent(notice_ = new NotAvailable(this));
-    else if (!empty && notice_) {
+    } else if (!empty && notice_) {
         notice_ = nullptr;
         setOptionContent(nullptr);
     }

@@ -1,5 +1,6 @@
 #include "pickers/CatalogueDrawerFactories.h"
 
+#include "panel/ShortcutCustomUI.h"
 #include "pickers/MonitorDrawerOverlay.h"
 #include "widgets/controls/ControlPalette.h"
 
@@ -43,6 +44,19 @@ PanelDrawerFactory controlDrawerFactory(ControlCustomEditorFactory customEditor)
         return follow(model, new ControlDrawerOverlay(panelDrawerDraft(model), panelFrame(model, PanelDrawer::Control),
                                                       layer, customEditor));
     };
+}
+
+QWidget* makeControlDrawer(PanelPartContext& context, QWidget* layer)
+{
+    ButtonAssignPanelModel& model = context.model;
+    const auto shortcutEditor = [&model](const DrawerDraft& draft, QWidget* parent) {
+        ShortcutCustomUI::Inputs in {draft.read, draft.write, draft.applyDraft, controls::ControlPalette::accentRed(),
+                                     [&model](const QString& text) { model.setStatusMessage(text); }};
+        auto* editor = new ShortcutCustomUI(std::move(in), parent);
+        // Raising the request saves at once, before Apply closes the drawer.
+        return ControlCustomEditor {editor, [editor] { editor->setTriggerSaveMacro(true); }};
+    };
+    return controlDrawerFactory(shortcutEditor)(context, layer);
 }
 
 } // namespace kestrune

@@ -12,8 +12,11 @@ DrawerDraft panelDrawerDraft(ButtonAssignPanelModel& model);
 // The MONITOR drawer on the panel's draft, under the MONITOR picker
 // button; it follows the draft and the anchor, and Close lowers its flag.
 QWidget* makeMonitorDrawer(PanelPartContext& context, QWidget* layer);
-// The CONTROL drawer likewise, with the shortcut editor its CUSTOM
-// category embeds (none: that category says "Not Available").
+// The CONTROL drawer likewise, its CUSTOM category holding the panel's
+// shortcut and macro editor, which reports to the panel's status line.
+QWidget* makeControlDrawer(PanelPartContext& context, QWidget* layer);
+// The same with an editor of the caller's (none: that category says
+// "Not Available").
 PanelDrawerFactory controlDrawerFactory(ControlCustomEditorFactory customEditor);
 
 } // namespace kestrune

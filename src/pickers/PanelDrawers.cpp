@@ -18,7 +18,7 @@ void registerPickerDrawers(PanelParts& parts)
     parts.addDrawer(PanelDrawer::Pad, [](PanelPartContext& c, QWidget* layer) { return new PadDrawerOverlay(c.model, layer); });
     parts.addDrawer(PanelDrawer::Icon, makeIconDrawer);
     parts.addDrawer(PanelDrawer::Monitor, makeMonitorDrawer);
-    parts.addDrawer(PanelDrawer::Control, controlDrawerFactory({}));
+    parts.addDrawer(PanelDrawer::Control, makeControlDrawer);
 }
 
 } // namespace kestrune

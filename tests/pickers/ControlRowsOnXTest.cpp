@@ -42,10 +42,12 @@ TEST_F(ControlRowsOnX, CopyReachesTheFocusedApplicationAsCtrlC)
     ASSERT_TRUE(app.focus());
     run(urlOf("Copy\nCtrl + C"));
     ASSERT_TRUE(app.waitForPress(XK_c, 3000));
-    for (const XKeyWindow::Press& p : app.presses())
-        if (p.keysym == XK_c)
+    for (const XKeyWindow::Press& p : app.presses()) {
+        if (p.keysym == XK_c) {
             EXPECT_EQ(p.state & (XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_1 | XCB_MOD_MASK_4),
                       XCB_MOD_MASK_CONTROL);
+        }
+    }
 }
 
 TEST_F(ControlRowsOnX, RowsSendTheKeysTheirNamesShow)

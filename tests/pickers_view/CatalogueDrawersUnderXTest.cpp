@@ -3,12 +3,13 @@
 // segments write the editor's draft, and their buttons close them.
 #include "panel_view/PanelViewSupport.h"
 
-#include "pickers/CatalogueDrawerFactories.h"
+#include "pickers/ControlDrawerOverlay.h"
 #include "pickers/MonitorDrawerOverlay.h"
 #include "pickers/PanelDrawers.h"
 #include "support/UnderXFixture.h"
 #include "widgets/controls/MenuPicker.h"
-#include "widgets/controls/TextField.h"
+#include "panel/ShortcutCustomUI.h"
+#include "widgets/controls/TextArea.h"
 
 #include <QMenu>
 
@@ -112,29 +113,24 @@ TEST_F(CatalogueDrawersUnderX, ControlMenusSegmentsAndOptionsRewriteTheDraft)
 
 TEST_F(CatalogueDrawersUnderX, ApplySavesTheTypedScriptAndCloses)
 {
-    // The macro editor as a plain script field that saves as the panel's does.
-    parts.addDrawer(PanelDrawer::Control, controlDrawerFactory([](const DrawerDraft& draft, QWidget* parent) {
-        auto* field = new controls::TextField(parent);
-        return ControlCustomEditor {field, [draft, field] {
-                                        ButtonConfig d = draft.read();
-                                        d.actionURL = "sys://macro?custom=true&script=" + field->text();
-                                        d.label = "CUSTOM\nMACRO";
-                                        draft.write(d);
-                                        draft.applyDraft();
-                                    }};
-    }));
+    registerPickerDrawers(parts);
     showPanel("sys://macro?custom=true&script=");
     auto* drawer = open<ControlDrawerOverlay>(PanelDrawer::Control);
     ASSERT_NE(drawer, nullptr);
-    auto* field = qobject_cast<controls::TextField*>(drawer->customEditor());
-    ASSERT_NE(field, nullptr);
+    auto* editor = qobject_cast<ShortcutCustomUI*>(drawer->customEditor());
+    ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(drawer->applyButton()->isVisible());
+    saveScreenshot(panel->grab().toImage(), "control_drawer_custom_editor.png");
+    // The editor fits the column: its script area is not squeezed away.
+    EXPECT_TRUE(drawer->optionColumn().contains(QRectF(editor->geometry())));
+    controls::TextArea& script = *editor->scriptArea();
+    EXPECT_GE(script.height(), 60);
 
-    clickAt(global(*field, QRectF(field->rect()).center()));
-    ASSERT_TRUE(waitFor([&] { return field->isFocused(); }, 3000));
+    clickAt(global(script, QRectF(script.rect()).center()));
+    ASSERT_TRUE(waitFor([&] { return script.hasFocus() || script.isAncestorOf(QApplication::focusWidget()); }, 3000));
     type(0);  // a
     type(11); // b
-    ASSERT_TRUE(waitFor([&] { return field->text() == "ab"; }, 3000)) << field->text().toStdString();
+    ASSERT_TRUE(waitFor([&] { return script.text() == "ab"; }, 3000)) << script.text().toStdString();
 
     clickAt(global(*drawer->applyButton(), QRectF(drawer->applyButton()->rect()).center()));
     ASSERT_TRUE(waitFor([&] { return !model.isDrawerOpen(PanelDrawer::Control); }, 3000));

@@ -3,9 +3,9 @@
 #include "panel/PanelParts.h"
 #include "pickers/AppDrawerOverlay.h"
 #include "pickers/BrowserTabDrawerOverlay.h"
-#include "pickers/PadDrawerOverlay.h"
-#include "pickers/IconDrawerOverlay.h"
 #include "pickers/CatalogueDrawerFactories.h"
+#include "pickers/IconDrawerOverlay.h"
+#include "pickers/PadDrawerOverlay.h"
 
 namespace kestrune {
 

@@ -1,6 +1,7 @@
 // The MONITOR and CONTROL drawers as the host registers them, in the
-// assign panel on a private X server: real clicks on their rows, menus and
-// segments write the editor's draft, and their buttons close them.
+// assign panel on a private X server: its picker buttons open them, real
+// clicks on their rows, menus and segments write the editor's draft, and
+// their own buttons close them.
 #include "panel_view/PanelViewSupport.h"
 
 #include "pickers/ControlDrawerOverlay.h"
@@ -8,6 +9,7 @@
 #include "pickers/PanelDrawers.h"
 #include "support/UnderXFixture.h"
 #include "widgets/controls/MenuPicker.h"
+#include "panel/PickerButtonSection.h"
 #include "panel/ShortcutCustomUI.h"
 #include "widgets/controls/TextArea.h"
 
@@ -23,17 +25,30 @@ protected:
         ButtonConfig pad = store.buttons()[4];
         pad.actionURL = url;
         select(pad);
+        parts.addSection(PanelSlot::ControlContent, makeControlSection);
+        parts.addSection(PanelSlot::MonitorContent, makeMonitorSection);
         makePanel({380, 800});
         ASSERT_TRUE(showAt(*panel, {100, 50}));
     }
+    // Opens the drawer as the user does, with a click on the mode's picker
+    // button; the drawer opens 5 under it.
     template <typename Drawer>
     Drawer* open(PanelDrawer which)
     {
-        model.setDrawerOpen(which, true);
+        const PanelSlot slot = which == PanelDrawer::Monitor ? PanelSlot::MonitorContent : PanelSlot::ControlContent;
+        auto* section = qobject_cast<PickerButtonSection*>(panel->slotWidget(slot));
+        EXPECT_NE(section, nullptr);
+        if (!section)
+            return nullptr;
+        EXPECT_TRUE(waitFor([&] { return section->button()->isVisible(); }, 3000));
+        clickAt(global(*section->button(), QRectF(section->button()->rect()).center()));
+        EXPECT_TRUE(waitFor([&] { return panel->overlay()->drawerView(which) != nullptr; }, 3000));
         auto* d = qobject_cast<Drawer*>(panel->overlay()->drawerView(which));
         EXPECT_NE(d, nullptr);
         if (d) {
             EXPECT_TRUE(waitFor([&] { return d->isVisible(); }, 3000));
+            QWidget* button = section->button();
+            EXPECT_NEAR(d->mapToGlobal(QPoint(0, 0)).y(), button->mapToGlobal(QPoint(0, button->height())).y() + 5, 1);
         }
         return d;
     }

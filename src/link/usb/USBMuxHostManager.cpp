@@ -181,14 +181,16 @@ void USBMuxHostManager::handleDeviceAttached(const USBMuxdClient::USBDevice& dev
         logLine(QStringLiteral("[USBMuxHostManager] Device %1 already connected, skipping").arg(device.deviceID));
         return;
     }
+    // A retry already on its way would open a second tunnel to the same remote.
+    if (connectsInFlight_.count(device.deviceID))
+        return;
     // The Connect request blocks for up to the client's time-outs: never on the main thread.
     startConnectAttempt(device, true);
 }
 
 void USBMuxHostManager::startConnectAttempt(const USBMuxdClient::USBDevice& device, bool firstAttempt)
 {
-    if (!firstAttempt)
-        retriesInFlight_.insert(device.deviceID);
+    connectsInFlight_.insert(device.deviceID);
     const QString path = client_->socketPath();
     const auto timeout = client_->connectTimeout();
     const uint64_t epoch = epoch_;
@@ -210,8 +212,8 @@ void USBMuxHostManager::startConnectAttempt(const USBMuxdClient::USBDevice& devi
 void USBMuxHostManager::connectAttemptFinished(const USBMuxdClient::USBDevice& device, int fd, bool firstAttempt,
                                                uint64_t epoch)
 {
-    if (!firstAttempt)
-        retriesInFlight_.erase(device.deviceID);
+    if (epoch == epoch_)
+        connectsInFlight_.erase(device.deviceID);
     // A result that outlived a tear-down or the device's detach opens nothing.
     if (epoch != epoch_ || !attachedDevices_.count(device.deviceID)) {
         if (fd >= 0)
@@ -272,7 +274,7 @@ void USBMuxHostManager::retryPendingDevices()
         }
         // One attempt per device at a time: a daemon that never answers must
         // not pile up blocked attempts.
-        if (retriesInFlight_.count(id))
+        if (connectsInFlight_.count(id))
             continue;
         startConnectAttempt(device, false);
     }
@@ -508,6 +510,7 @@ void USBMuxHostManager::prepareForSleep()
     peers_.clear();
     attachedDevices_.clear();
     pendingDevices_.clear();
+    connectsInFlight_.clear(); // their results belong to the old epoch and open nothing
     publish();
     notifyListeningPeers();
     logLine(QStringLiteral("[USBMuxHostManager] [ID0450.003] USB stack completely cleared for sleep."));

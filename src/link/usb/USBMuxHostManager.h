@@ -159,7 +159,7 @@ private:
     std::map<int64_t, Tunnel> tunnels_;
     std::map<int64_t, USBMuxdClient::USBDevice> attachedDevices_;
     std::map<int64_t, USBMuxdClient::USBDevice> pendingDevices_;
-    std::set<int64_t> retriesInFlight_;
+    std::set<int64_t> connectsInFlight_; // one Connect per device at a time, first attempts included
     QTimer* retryTimer_ = nullptr;
     std::chrono::milliseconds retryInterval_{2000};
     uint64_t nextToken_ = 0;

@@ -284,6 +284,30 @@ TEST(USBMuxHostManager, RecoversWhenTheDaemonReturns)
     EXPECT_TRUE(waitFor([&] { return h.delivered.size() == 1; }, 4000));
 }
 
+// A retry still running when the device's attach comes in must not open a
+// second tunnel to the same remote, which then takes the messages.
+TEST(USBMuxHostManager, AnAttachMeetingARetryOpensOneTunnel)
+{
+    UsbHarness h;
+    h.host->setRetryInterval(std::chrono::milliseconds(1));
+    h.allowed << "Survivor";
+    ASSERT_TRUE(h.startMonitoring());
+    FakeRemoteDevice dev("Survivor");
+    ASSERT_TRUE(h.attachAndHandshake(7, dev));
+    // The race is one of timing: run it a few times over.
+    for (int round = 1; round <= 8; ++round) {
+        h.daemon->stop();
+        ASSERT_TRUE(waitFor([&] { return !h.hasTunnel(7); }, 4000));
+        ASSERT_TRUE(h.daemon->start());
+        h.daemon->attach(7, "SERIAL-7", &dev);
+        ASSERT_TRUE(waitFor([&] { return h.hasTunnel(7) && h.host->allowedPeerCount() == 1; }, 4000));
+        waitFor([] { return false; }, 100); // a second attempt would land meanwhile
+        ASSERT_EQ(dev.tunnelsAccepted(), 1 + round) << "round " << round;
+    }
+    dev.sendJson({{"type", "trigger"}});
+    EXPECT_TRUE(waitFor([&] { return h.delivered.size() == 1; }, 4000));
+}
+
 TEST(USBMuxHostManager, GarbageDaemonIsSurvived)
 {
     UsbHarness h;

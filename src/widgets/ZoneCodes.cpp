@@ -50,4 +50,9 @@ QString zoneIdOrLocal(const std::optional<QString>& timezoneId)
     return QString::fromUtf8(QTimeZone::systemTimeZoneId());
 }
 
+QString timeZoneCode(const std::optional<QString>& timezoneId, const QDateTime& at)
+{
+    return zoneCode(zoneIdOrLocal(timezoneId), timeZoneCodeTable(), ZoneCodeFallback::GmtOffset, at);
+}
+
 } // namespace kestrune

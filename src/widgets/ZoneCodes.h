@@ -35,4 +35,12 @@ QString zoneCode(const QString& id, ZoneCodeTable table, ZoneCodeFallback fallba
 // not empty and not "Local", else the computer's zone identifier.
 QString zoneIdOrLocal(const std::optional<QString>& timezoneId);
 
+// The brand clocks' place code of a PAD's zone text, which the editor's
+// clock badge shows too: the code of zoneIdOrLocal(timezoneId) in the city
+// table, its GMT offset as the last resort. Every input gives a code.
+QString timeZoneCode(const std::optional<QString>& timezoneId,
+                     const QDateTime& at = QDateTime::currentDateTimeUtc());
+// The table timeZoneCode reads: the 23 cities.
+inline ZoneCodeTable timeZoneCodeTable() { return cityZoneCodes(); }
+
 } // namespace kestrune

@@ -135,7 +135,7 @@ QTimeZone previewTimeZone(const ButtonConfig& pad)
 
 QString timeZoneLabel(const std::optional<QString>& timezoneId)
 {
-    return zoneCode(zoneIdOrLocal(timezoneId), cityZoneCodes(), ZoneCodeFallback::GmtOffset);
+    return timeZoneCode(timezoneId);
 }
 
 } // namespace kestrune

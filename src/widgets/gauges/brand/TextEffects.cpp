@@ -1,0 +1,89 @@
+#include "widgets/gauges/brand/TextEffects.h"
+
+#include "paint/Effects.h"
+#include "paint/Fonts.h"
+#include "paint/Pens.h"
+
+#include <cmath>
+
+namespace kestrune {
+
+using namespace paint;
+
+namespace {
+
+// Glyphs reach a little past their advance box (serifs, overhangs).
+constexpr double kGlyphOverhang = 2;
+
+bool isFinitePoint(QPointF p) { return std::isfinite(p.x()) && std::isfinite(p.y()); }
+
+} // namespace
+
+void SharpDebossedTextModifier::apply(QPainter& p, const Content& content, const QRectF& bounds) const
+{
+    content(p, textColor);
+    // An unshifted copy erases the whole shadow; with antialiasing it would
+    // leave a faint fringe on every edge instead.
+    if ((xOffset == 0 && yOffset == 0) || shadowColor.alpha() == 0)
+        return;
+    if (!std::isfinite(xOffset) || !std::isfinite(yOffset))
+        return;
+    const double blur = std::isfinite(radius) ? std::max(radius, 0.0) : 0.0;
+    Layer layer = Layer::over(p, bounds, 2 * blur + 1);
+    if (layer.isEmpty())
+        return;
+    layer.paint([&](QPainter& q) { content(q, shadowColor); });
+    layer.paint([&](QPainter& q) {
+        q.translate(xOffset, yOffset);
+        content(q, Qt::black);
+    }, QPainter::CompositionMode_DestinationOut);
+    layer.blur(blur);
+    layer.maskWith([&](QPainter& q) { content(q, Qt::black); });
+    layer.drawInto(p);
+}
+
+void SharpDebossedTextModifier::drawText(QPainter& p, const QString& text, const QFont& font, QPointF center) const
+{
+    if (text.isEmpty() || !isFinitePoint(center))
+        return;
+    const QRectF box = textBox(font, text, center).adjusted(-kGlyphOverhang, -kGlyphOverhang, kGlyphOverhang,
+                                                           kGlyphOverhang);
+    apply(p, [&](QPainter& q, const QColor& c) { drawTextAt(q, text, font, center, c); }, box);
+}
+
+void SharpDebossedTextModifier::drawTextCached(QPainter& p, const QString& text, const QFont& font, QPointF center,
+                                               LayerCache& cache) const
+{
+    if (text.isEmpty() || !isFinitePoint(center))
+        return;
+    const double pad = kGlyphOverhang + 2 * std::max(std::isfinite(radius) ? radius : 0.0, 0.0) + 1;
+    const QRectF box = textBox(font, text, center).adjusted(-pad, -pad, pad, pad);
+    const LayerKey key = LayerKey::of(QStringLiteral("brand.debossed"), text, font.key(), fontSize(font), textColor,
+                                      shadowColor, radius, xOffset, yOffset, box.size());
+    const QPointF local = center - box.topLeft();
+    drawAlignedCachedLayer(p, key, box, [&](QPainter& q) { drawText(q, text, font, local); }, cache);
+}
+
+QFont CurvedTextAlongBottomArc::font() const { return paint::font(FontDesign::Serif, fontSize, FontWeight::Bold); }
+
+std::vector<ArcLetter> CurvedTextAlongBottomArc::letters() const
+{
+    return bottomArcLetters(text, center, radius, letterSpacingAngle);
+}
+
+void CurvedTextAlongBottomArc::paint(QPainter& p) const
+{
+    if (text.isEmpty() || !(fontSize > 0) || !std::isfinite(fontSize) || !std::isfinite(radius)
+        || !std::isfinite(letterSpacingAngle) || !isFinitePoint(center))
+        return;
+    drawTextAlongBottomArc(p, text, font(), withOpacity(textColor, opacity), center, radius, letterSpacingAngle);
+}
+
+CurvedTextAlongBottomArc brennhaltDialLegend(const QString& text, double r, double fontSize,
+                                             double letterSpacingAngle, bool isSilver)
+{
+    return {text,         (isSilver ? 0.74 : 0.68) * r, QPointF(r, r), fontSize, grey(isSilver ? 0.15 : 0.3),
+            isSilver ? 0.55 : 0.8, letterSpacingAngle};
+}
+
+} // namespace kestrune

@@ -13,6 +13,7 @@
 #include "widgets/SaveToastOverlay.h"
 #include "widgets/meters/vellmore/VellmoreMeterFaces.h"
 #include "widgets/meters/brennhalt/BrennhaltMeterFaces.h"
+#include "widgets/gauges/brand/BrandViewFaces.h"
 
 namespace kestrune {
 
@@ -32,6 +33,7 @@ void registerAllFaces(FaceRegistry& registry)
     registerBrennhaltMeterFaces(registry);
     registerBrandKnobFaces(registry);
     registerDigitalClockFaces(registry);
+    registerBrandViewFaces(registry);
 }
 
 } // namespace kestrune

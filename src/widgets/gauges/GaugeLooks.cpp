@@ -2,6 +2,7 @@
 
 #include "widgets/meters/vellmore/SystemMonitorVellmoreClockView.h"
 #include "widgets/meters/vellmore/SystemMonitorVellmoreMeterView.h"
+#include "widgets/gauges/brand/UnifiedDigitalCoreView.h"
 #include "widgets/gauges/looks/BarGaugeLook.h"
 #include "widgets/gauges/looks/BigNumberLook.h"
 #include "widgets/gauges/looks/CyberpunkPanelLook.h"
@@ -21,6 +22,7 @@ void addGaugeLooks(GaugeLookTable& table)
     //   table.setMeter(Brand::Vellmore, &makeVellmoreMeter);
     (void)table;
     table.setMeter(Brand::Vellmore, &makeVellmoreMeter);
+    table.setCoreView(Brand::Vellmore, &makeUnifiedDigitalCoreView);
     table.addPlainLook(GaugeLook::Text, &textReadoutView);
     table.addPlainLook(GaugeLook::BigNumber, &bigNumberView);
     table.addPlainLook(GaugeLook::Bar, &barGaugeView);
@@ -56,7 +58,7 @@ void GaugeLookTable::setMeter(Brand brand, BrandMeterFactory factory) { meters_[
 
 void GaugeLookTable::setClock(Brand brand, BrandClockFactory factory) { clocks_[brand] = std::move(factory); }
 
-void GaugeLookTable::setCoreView(BrandCoreFactory factory) { core_ = std::move(factory); }
+void GaugeLookTable::setCoreView(Brand brand, BrandCoreFactory factory) { cores_[brand] = std::move(factory); }
 
 const GaugeLookPainter* GaugeLookTable::plainLook(GaugeLook look) const
 {
@@ -67,8 +69,10 @@ const GaugeLookPainter* GaugeLookTable::plainLook(GaugeLook look) const
 bool GaugeLookTable::hasBrandView(const QString& type, const QString& theme) const
 {
     switch (brandViewFor(type)) {
-    case BrandView::Core:
-        return bool(core_);
+    case BrandView::Core: {
+        const auto it = cores_.find(brandOf(theme));
+        return it != cores_.end() && it->second;
+    }
     case BrandView::Clock: {
         const auto it = clocks_.find(brandOf(theme));
         return it != clocks_.end() && it->second;
@@ -91,8 +95,10 @@ std::unique_ptr<WidgetFace> GaugeLookTable::makeBrandView(const GaugeRecord& rec
         const auto it = clocks_.find(brandOf(clock->theme));
         return it != clocks_.end() && it->second ? it->second(*clock) : nullptr;
     }
-    if (const auto* core = std::get_if<BrandCoreInputs>(&record))
-        return core_ ? core_(*core) : nullptr;
+    if (const auto* core = std::get_if<BrandCoreInputs>(&record)) {
+        const auto it = cores_.find(brandOf(core->theme));
+        return it != cores_.end() && it->second ? it->second(*core) : nullptr;
+    }
     return nullptr;
 }
 

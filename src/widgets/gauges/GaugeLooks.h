@@ -38,7 +38,7 @@ public:
     bool addPlainLook(GaugeLook look, GaugeLookPainter painter);
     void setMeter(Brand brand, BrandMeterFactory factory);
     void setClock(Brand brand, BrandClockFactory factory);
-    void setCoreView(BrandCoreFactory factory);
+    void setCoreView(Brand brand, BrandCoreFactory factory);
 
     const GaugeLookPainter* plainLook(GaugeLook look) const;
     bool hasPlainLook(GaugeLook look) const { return plainLook(look) != nullptr; }
@@ -51,7 +51,7 @@ private:
     std::map<GaugeLook, GaugeLookPainter> plain_;
     std::map<Brand, BrandMeterFactory> meters_;
     std::map<Brand, BrandClockFactory> clocks_;
-    BrandCoreFactory core_;
+    std::map<Brand, BrandCoreFactory> cores_;
 };
 
 // The registrations of the plain looks and brand views: one line each.

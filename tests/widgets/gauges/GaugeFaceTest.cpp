@@ -86,7 +86,7 @@ TEST(GaugeFace, BrandRowDrawsTheViewPluggedInOrNothing)
     EXPECT_EQ(clockSkin->timezoneId, "Europe/Berlin");
 
     std::optional<BrandCoreInputs> cores;
-    table.setCoreView([&](const BrandCoreInputs& in) {
+    table.setCoreView(Brand::Brennhalt, [&](const BrandCoreInputs& in) {
         cores = in;
         return nullptr;  // declines: nothing drawn
     });

@@ -1,0 +1,32 @@
+#include "widgets/gauges/brand/UnifiedDigitalTimerView.h"
+
+#include "widgets/gauges/brand/BrandViewFace.h"
+#include "widgets/meters/MeterSize.h"
+
+namespace kestrune {
+
+VellmoreFrameView UnifiedDigitalTimerView::vellmoreFrame(QSizeF size, paint::LayerCache& cache) const
+{
+    const bool black = look().isBlackTheme;
+    return {black, shownName(), size, [this, black, &cache](QPainter& q, QSizeF window) {
+                VellmoreTimerContent {elapsed, isRunning, black, window}.paint(q, cache);
+            }};
+}
+
+void UnifiedDigitalTimerView::paint(QPainter& p, QSizeF size, paint::LayerCache& cache) const
+{
+    if (!isDrawableSize(size))
+        return;
+    if (look().brand == Brand::Vellmore)
+        vellmoreFrame(size, cache).paint(p, cache);
+}
+
+std::unique_ptr<WidgetFace> makeUnifiedDigitalTimerFace(const FaceInputs& in)
+{
+    const UnifiedDigitalTimerView view {in.value, in.label, in.startTime.has_value(), brandThemeOf(in), in.minDim};
+    if (!hasBrandFrame(view.look().brand))
+        return nullptr;
+    return makeBrandViewFace([view](QPainter& p, QSizeF size, FaceContext& ctx) { view.paint(p, size, ctx.cache); });
+}
+
+} // namespace kestrune

@@ -1,11 +1,14 @@
 // The system monitor widget's looks: each at 120 x 120 drawn afresh with no
 // layer cache and with a warm one (target: under 2 ms uncached at ratio 1),
-// and a mixed 30-cell editor page (target: under 4 ms a repaint, warm).
+// and a mixed 30-cell editor page (target: under 4 ms a repaint, warm);
+// the unified brand views (per-core, digital clock, count-up timer) alone
+// and as a page of each (target: under 4 ms warm).
 #include "FacePage.h"
 #include "paint/LayerCache.h"
 #include "paint/Ticker.h"
 #include "widgets/FaceCell.h"
 #include "widgets/PreviewViews.h"
+#include "core/PreviewDate.h"
 #include "widgets/gauges/GaugeFaces.h"
 
 #include <QApplication>
@@ -118,6 +121,92 @@ void BM_GaugePage30(benchmark::State& state)
     state.SetLabel(std::string(redraw ? "30 cells drawn anew" : "30 cells") + (dpr > 1 ? ", ratio 2" : ", ratio 1"));
 }
 BENCHMARK(BM_GaugePage30)->ArgsProduct({{1, 2}, {0, 1}})->ComputeStatistics("min", fastest)->Unit(benchmark::kMillisecond);
+
+// The unified brand views, as the editor's cells build them; salt moves
+// the figure (loads, minute, elapsed time) so a page can be drawn anew.
+struct BrandSample {
+    const char* name;
+    QString view;
+    const char* theme;
+};
+const BrandSample kBrandViews[] = {
+    {"cores vl_blue", views::SystemMonitorWidget, "vl_blue"},
+    {"cores vl_black", views::SystemMonitorWidget, "vl_black"},
+    {"clock vl_black", views::UnifiedDigitalClock, "vl_black"},
+    {"timer vl_blue", views::UnifiedDigitalTimer, "vl_blue"},
+};
+constexpr int kBrandViewCount = int(std::size(kBrandViews));
+
+FaceInputs brandInputsOf(const BrandSample& b, int salt = 0)
+{
+    FaceInputs in;
+    in.theme = QString::fromLatin1(b.theme);
+    if (b.view == views::SystemMonitorWidget) {
+        in = inputsOf({"", "cpu_core", b.theme, 38.5, "38.5%", 16}, salt);
+    } else if (b.view == views::UnifiedDigitalClock) {
+        in.kind = QStringLiteral("clock");
+        in.format = QStringLiteral("digital_") + in.theme;
+        in.timezoneId = QStringLiteral("Asia/Tokyo");
+        in.date = previewReferenceDate().addSecs(60 * salt);
+        in.minDim = 100;
+    } else {
+        in.kind = QStringLiteral("vexortimer");
+        in.value = 3725.47 + 0.05 * salt;
+        in.minDim = 120;
+    }
+    return in;
+}
+
+// range(0): view; range(1): 1 warm cache, 0 none.
+void BM_BrandView(benchmark::State& state)
+{
+    const BrandSample& b = kBrandViews[state.range(0)];
+    const bool warm = state.range(1) != 0;
+    paint::LayerCache cache;
+    paint::LayerCache none(0);
+    paint::SteppedClock clock;
+    FaceState faceState(clock);
+    QImage img = canvas({120, 120}, 1);
+    const FaceInputs in = brandInputsOf(b);
+    for (auto _ : state) {
+        img.fill(Qt::black);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        FaceContext ctx(faceState, warm ? cache : none);
+        FaceRegistry::shared().make(b.view, in)->paint(p, QRectF(0, 0, 120, 120), ctx);
+    }
+    state.SetLabel(std::string(b.name) + (warm ? " warm" : " uncached"));
+}
+BENCHMARK(BM_BrandView)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, kBrandViewCount - 1, 1), {0, 1}})
+    ->ComputeStatistics("min", fastest)
+    ->Unit(benchmark::kMicrosecond);
+
+// A page of 30 cells of one brand view. range(0): view; range(1): 1 to
+// move every cell's figure each time (a running timer, a new minute).
+void BM_BrandPage30(benchmark::State& state)
+{
+    const BrandSample& b = kBrandViews[state.range(0)];
+    const bool redraw = state.range(1) != 0;
+    paint::SteppedClock clock;
+    paint::Ticker ticker(clock);
+    bench::FacePage page(ticker, 1, [&](int i) { return std::pair {b.view, brandInputsOf(b, i)}; });
+    page.repaint();
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        if (redraw)
+            for (int i = 0; i < 30; ++i)
+                page.cell(i).setFace(b.view, brandInputsOf(b, i + round));
+        page.repaint();
+    }
+    state.SetLabel(std::string(b.name) + (redraw ? ", 30 cells drawn anew" : ", 30 cells"));
+}
+BENCHMARK(BM_BrandPage30)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, kBrandViewCount - 1, 1), {0, 1}})
+    ->ComputeStatistics("min", fastest)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -417,3 +417,40 @@ TEST_F(GridCellUnderX, AClickAndADragOnAMetersGlassSelectAndMoveItsCell)
     EXPECT_EQ(log.texts, QStringList {"btn_10"});
     EXPECT_EQ(log.count("a.tap"), 1) << "the drag was no second tap";
 }
+
+TEST_F(GridCellUnderX, BrandPreviewsFillTheirCellsWithTheirPanels)
+{
+    KESTRUNE_IN_X_CHILD(XServer::Options {{"1280x800x24"}, false});
+    ButtonConfig cores = host->cells[0]->config(), clock = host->cells[1]->config();
+    cores.actionURL = "sys://monitor/cpu_core?format=vl_blue";
+    clock.actionURL = "sys://monitor/clock?format=digital_vl_black";
+    clock.timezoneId = "Asia/Tokyo";
+    cores.emoji.clear();
+    clock.emoji.clear();
+    host->cells[0]->setConfig(cores);
+    host->cells[1]->setConfig(clock);
+    host->update();
+
+    // Each 100-point cell is a panel: its name glows green in the band
+    // below the window, the window between them lit blue or dark aluminium.
+    auto greenIn = [](const QImage& img, QRect band) {
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            for (int x = band.left(); x <= band.right(); ++x) {
+                const QColor c = img.pixelColor(x, y);
+                if (c.green() > 150 && c.green() > 2 * c.red() && c.green() > 2 * c.blue())
+                    return true;
+            }
+        return false;
+    };
+    const QRect coresBand(20, 86, 80, 20), clockBand(140, 86, 80, 20);
+    QImage shot;
+    ASSERT_TRUE(waitFor([&] {
+        shot = host->screen()->grabWindow(host->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        return greenIn(shot, coresBand) && greenIn(shot, clockBand);
+    }, 5000));
+    // The backlight is brightest low in the window, beside the bars.
+    const QColor lit = shot.pixelColor(10 + 86, 10 + 62);
+    EXPECT_GT(lit.blue(), lit.red() + 60) << "the blue-lit window";
+    const QColor dark = shot.pixelColor(130 + 50, 10 + 15);
+    EXPECT_LT(std::abs(dark.blue() - dark.red()), 60) << "the black panel's window";
+}

@@ -132,8 +132,11 @@ struct BrandSample {
 const BrandSample kBrandViews[] = {
     {"cores vl_blue", views::SystemMonitorWidget, "vl_blue"},
     {"cores vl_black", views::SystemMonitorWidget, "vl_black"},
+    {"cores bh_silver", views::SystemMonitorWidget, "bh_silver"},
     {"clock vl_black", views::UnifiedDigitalClock, "vl_black"},
+    {"clock bh_silver", views::UnifiedDigitalClock, "bh_silver"},
     {"timer vl_blue", views::UnifiedDigitalTimer, "vl_blue"},
+    {"timer bh_black", views::UnifiedDigitalTimer, "bh_black"},
 };
 constexpr int kBrandViewCount = int(std::size(kBrandViews));
 

@@ -453,4 +453,17 @@ TEST_F(GridCellUnderX, BrandPreviewsFillTheirCellsWithTheirPanels)
     EXPECT_GT(lit.blue(), lit.red() + 60) << "the blue-lit window";
     const QColor dark = shot.pixelColor(130 + 50, 10 + 15);
     EXPECT_LT(std::abs(dark.blue() - dark.red()), 60) << "the black panel's window";
+
+    // A Brennhalt clock: copper cheeks either side of the silver panel,
+    // and the lit face within the bezel round the cell's centre.
+    clock.actionURL = "sys://monitor/clock?format=digital_bh_silver";
+    host->cells[1]->setConfig(clock);
+    host->update();
+    auto copper = [](QColor c) { return c.red() > c.green() + 20 && c.green() > c.blue(); };
+    ASSERT_TRUE(waitFor([&] {
+        shot = host->screen()->grabWindow(host->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        return copper(shot.pixelColor(132, 60)) && copper(shot.pixelColor(227, 60));
+    }, 5000)) << "the cheeks";
+    auto lime = [](QColor c) { return c.green() > 150 && c.green() > c.red() + 30 && c.blue() < 120; };
+    EXPECT_TRUE(lime(shot.pixelColor(158, 80)) && lime(shot.pixelColor(202, 80))) << "the silver look's lit face";
 }

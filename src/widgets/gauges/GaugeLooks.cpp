@@ -23,6 +23,7 @@ void addGaugeLooks(GaugeLookTable& table)
     (void)table;
     table.setMeter(Brand::Vellmore, &makeVellmoreMeter);
     table.setCoreView(Brand::Vellmore, &makeUnifiedDigitalCoreView);
+    table.setCoreView(Brand::Brennhalt, &makeUnifiedDigitalCoreView);
     table.addPlainLook(GaugeLook::Text, &textReadoutView);
     table.addPlainLook(GaugeLook::BigNumber, &bigNumberView);
     table.addPlainLook(GaugeLook::Bar, &barGaugeView);

@@ -237,7 +237,6 @@ TEST(VellmoreMonitorMeter, PreviewsVellmoreMonitorPads)
     for (const char* format : {"vl_black", "vl_blue"})
         for (const char* kind : {"cpu", "mem", "wifi", "bat", "disk"})
             EXPECT_NE(SystemMonitorWidgetFace::make(inputs(kind, format)), nullptr) << kind << " " << format;
-    EXPECT_EQ(SystemMonitorWidgetFace::make(inputs("cpu_core", "vl_black")), nullptr) << "not this meter";
 
     // The widget draws exactly the meter it is handed its row's figures for.
     paint::LayerCache cache;

@@ -1,5 +1,6 @@
 #pragma once
 #include "paint/LayerCache.h"
+#include "widgets/meters/brennhalt/BrennhaltThemedContainer.h"
 #include "widgets/meters/vellmore/VellmoreThemedContainer.h"
 
 #include <QPainter>
@@ -19,6 +20,31 @@ struct VellmoreFrameView {
 
     VellmoreThemedContainer container() const { return {isBlackTheme, label, size, content}; }
     QSizeF windowSize() const { return container().geometry().window.size(); }
+    void paint(QPainter& p, paint::LayerCache& cache = paint::LayerCache::shared()) const
+    {
+        container().paint(p, cache);
+    }
+};
+
+// The unit round a unified brand view's figure in the Brennhalt look: the
+// themed container with these fields as they are, always under glass. The
+// content is handed the dial face's diameter, 0.824 of the bezel's.
+// functionName and subText show only inside the wave mask.
+struct BrennhaltFrameView {
+    bool isSilver = false;
+    QString functionName;
+    QString subText;
+    QSizeF size;
+    bool showWaveMask = false;
+    bool showCenterCap = false;
+    bool useClockBackPanel = false;
+    BrennhaltContainerContent content;
+
+    BrennhaltThemedContainer container() const
+    {
+        return {isSilver, functionName, subText, size, showWaveMask, showCenterCap, true, useClockBackPanel, content};
+    }
+    double faceDiameter() const { return container().geometry().faceDiameter; }
     void paint(QPainter& p, paint::LayerCache& cache = paint::LayerCache::shared()) const
     {
         container().paint(p, cache);

@@ -38,8 +38,6 @@ QString brandThemeOf(const FaceInputs& in)
     return in.theme.isEmpty() ? QString(in.format).remove(QStringLiteral("digital_")) : in.theme;
 }
 
-bool hasBrandFrame(Brand brand) { return brand == Brand::Vellmore; }
-
 std::unique_ptr<WidgetFace> makeBrandViewFace(BrandViewPaint paint, BrandViewNextFrame nextFrame)
 {
     return std::make_unique<BrandViewFace>(std::move(paint), std::move(nextFrame));

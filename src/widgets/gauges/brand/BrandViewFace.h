@@ -1,6 +1,5 @@
 #pragma once
 #include "widgets/WidgetFace.h"
-#include "widgets/gauges/GaugeDispatch.h"
 
 #include <QPainter>
 #include <QSizeF>
@@ -14,9 +13,6 @@ namespace kestrune {
 // else the format with every "digital_" removed, as the clock preview
 // makes its theme.
 QString brandThemeOf(const FaceInputs& inputs);
-
-// Whether the unified views can draw a brand's frame yet.
-bool hasBrandFrame(Brand brand);
 
 // A unified brand view as a face: paint draws at (0, 0) of the size it is
 // given, and nextFrame (when given) says when the view next changes on its

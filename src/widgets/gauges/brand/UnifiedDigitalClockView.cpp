@@ -14,12 +14,24 @@ VellmoreFrameView UnifiedDigitalClockView::vellmoreFrame(QSizeF size, paint::Lay
             }};
 }
 
+BrennhaltFrameView UnifiedDigitalClockView::brennhaltFrame(QSizeF size, paint::LayerCache& cache) const
+{
+    const bool silver = look().isSilver;
+    const QString place = placeName();
+    return {silver, place, QString(), size, false, false, true,
+            [t = texts(), place, silver, &cache](QPainter& q, double d) {
+                BrennhaltClockContent {t.time, t.date, place, d, silver}.paint(q, cache);
+            }};
+}
+
 void UnifiedDigitalClockView::paint(QPainter& p, QSizeF size, paint::LayerCache& cache) const
 {
     if (!isDrawableSize(size))
         return;
     if (look().brand == Brand::Vellmore)
         vellmoreFrame(size, cache).paint(p, cache);
+    else
+        brennhaltFrame(size, cache).paint(p, cache);
 }
 
 std::unique_ptr<WidgetFace> makeUnifiedDigitalClockFace(const FaceInputs& in)
@@ -31,8 +43,6 @@ std::unique_ptr<WidgetFace> makeUnifiedDigitalClockFace(const FaceInputs& in)
         view.customDate = in.date;
     view.label = in.label;
     view.timezoneId = in.timezoneId;
-    if (!hasBrandFrame(view.look().brand))
-        return nullptr;
     const bool ticks = view.ticks();
     return makeBrandViewFace(
         [view](QPainter& p, QSizeF size, FaceContext& ctx) {

@@ -36,6 +36,9 @@ struct UnifiedDigitalClockView {
     // Whether the view follows the time: only without customDate.
     bool ticks() const { return !customDate; }
     VellmoreFrameView vellmoreFrame(QSizeF size, paint::LayerCache& cache) const;
+    // The place reaches the dial as its last line; the frame's own name
+    // shows only in the wave mask, which the clock leaves off.
+    BrennhaltFrameView brennhaltFrame(QSizeF size, paint::LayerCache& cache) const;
     // Drawn at (0, 0) of size; an empty or non-finite size draws nothing.
     void paint(QPainter& p, QSizeF size, paint::LayerCache& cache = paint::LayerCache::shared()) const;
 };
@@ -43,7 +46,7 @@ struct UnifiedDigitalClockView {
 // The face of views::UnifiedDigitalClock, from theme (else the format
 // without "digital_"), minDim, date (customDate when valid), label and
 // timezoneId. Without a date it asks for a frame every whole second of
-// the cell's clock. Null for a look whose frame is not drawn yet.
+// the cell's clock.
 std::unique_ptr<WidgetFace> makeUnifiedDigitalClockFace(const FaceInputs& inputs);
 
 } // namespace kestrune

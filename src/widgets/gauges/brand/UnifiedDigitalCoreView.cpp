@@ -1,5 +1,6 @@
 #include "widgets/gauges/brand/UnifiedDigitalCoreView.h"
 
+#include "core/CFormat.h"
 #include "widgets/gauges/brand/BrandViewFace.h"
 #include "widgets/meters/MeterSize.h"
 
@@ -13,19 +14,29 @@ VellmoreFrameView UnifiedDigitalCoreView::vellmoreFrame(QSizeF size, paint::Laye
             }};
 }
 
+QString UnifiedDigitalCoreView::averageText() const { return cFormat("AVG %.0f%%", averageValue); }
+
+BrennhaltFrameView UnifiedDigitalCoreView::brennhaltFrame(QSizeF size, FaceContext& ctx) const
+{
+    const bool silver = look().isSilver;
+    return {silver, kName, averageText(), size, false, false, true, [c = cores(), silver, &ctx](QPainter& q, double d) {
+                BrennhaltCoreContent {c, d, silver}.paint(q, ctx);
+            }};
+}
+
 void UnifiedDigitalCoreView::paint(QPainter& p, QSizeF size, FaceContext& ctx) const
 {
     if (!isDrawableSize(size))
         return;
     if (look().brand == Brand::Vellmore)
         vellmoreFrame(size, ctx.cache).paint(p, ctx.cache);
+    else
+        brennhaltFrame(size, ctx).paint(p, ctx.cache);
 }
 
 std::unique_ptr<WidgetFace> makeUnifiedDigitalCoreView(const BrandCoreInputs& in)
 {
     const UnifiedDigitalCoreView view {in.values, in.averageValue, in.theme, in.minDim};
-    if (!hasBrandFrame(view.look().brand))
-        return nullptr;
     return makeBrandViewFace([view](QPainter& p, QSizeF size, FaceContext& ctx) { view.paint(p, size, ctx); });
 }
 

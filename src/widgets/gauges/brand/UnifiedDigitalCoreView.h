@@ -31,13 +31,17 @@ struct UnifiedDigitalCoreView {
     BrandTheme look() const { return BrandTheme::of(theme); }
     std::vector<double> cores() const { return normalizedCoreValues(values, averageValue, processorCount); }
     VellmoreFrameView vellmoreFrame(QSizeF size, paint::LayerCache& cache) const;
+    // "AVG %.0f%%" of the average as given; shown only in the wave mask,
+    // which the view leaves off (the dial prints CPU CORES itself).
+    QString averageText() const;
+    BrennhaltFrameView brennhaltFrame(QSizeF size, FaceContext& ctx) const;
     // Drawn at (0, 0) of size; an empty or non-finite size draws nothing.
     // The Brennhalt needles move through ctx's animators.
     void paint(QPainter& p, QSizeF size, FaceContext& ctx) const;
 };
 
 // The system monitor widget's brand row for "cpu_core": the view of those
-// inputs. Null for a look whose frame is not drawn yet.
+// inputs.
 std::unique_ptr<WidgetFace> makeUnifiedDigitalCoreView(const BrandCoreInputs& inputs);
 
 } // namespace kestrune

@@ -13,19 +13,28 @@ VellmoreFrameView UnifiedDigitalTimerView::vellmoreFrame(QSizeF size, paint::Lay
             }};
 }
 
+BrennhaltFrameView UnifiedDigitalTimerView::brennhaltFrame(QSizeF size, paint::LayerCache& cache) const
+{
+    const bool silver = look().isSilver;
+    return {silver, shownName(), isRunning ? QStringLiteral("RUNNING") : QStringLiteral("STOPPED"), size, false, false,
+            true, [this, silver, &cache](QPainter& q, double d) {
+                BrennhaltTimerContent {elapsed, isRunning, d, silver}.paint(q, cache);
+            }};
+}
+
 void UnifiedDigitalTimerView::paint(QPainter& p, QSizeF size, paint::LayerCache& cache) const
 {
     if (!isDrawableSize(size))
         return;
     if (look().brand == Brand::Vellmore)
         vellmoreFrame(size, cache).paint(p, cache);
+    else
+        brennhaltFrame(size, cache).paint(p, cache);
 }
 
 std::unique_ptr<WidgetFace> makeUnifiedDigitalTimerFace(const FaceInputs& in)
 {
     const UnifiedDigitalTimerView view {in.value, in.label, in.startTime.has_value(), brandThemeOf(in), in.minDim};
-    if (!hasBrandFrame(view.look().brand))
-        return nullptr;
     return makeBrandViewFace([view](QPainter& p, QSizeF size, FaceContext& ctx) { view.paint(p, size, ctx.cache); });
 }
 

@@ -27,14 +27,16 @@ struct UnifiedDigitalTimerView {
     BrandTheme look() const { return BrandTheme::of(theme); }
     QString shownName() const { return label.isEmpty() ? kVexorTimerName : label; }
     VellmoreFrameView vellmoreFrame(QSizeF size, paint::LayerCache& cache) const;
+    // Named after the timer, RUNNING or STOPPED below: both shown only in
+    // the wave mask, which the timer leaves off.
+    BrennhaltFrameView brennhaltFrame(QSizeF size, paint::LayerCache& cache) const;
     // Drawn at (0, 0) of size; an empty or non-finite size draws nothing.
     void paint(QPainter& p, QSizeF size, paint::LayerCache& cache = paint::LayerCache::shared()) const;
 };
 
 // The face the count-up timer draws its brand formats through, from
 // value (the seconds shown), label, startTime (present while it runs),
-// theme (the format without "digital_" when empty) and minDim. Null for a
-// look whose frame is not drawn yet.
+// theme (the format without "digital_" when empty) and minDim.
 std::unique_ptr<WidgetFace> makeUnifiedDigitalTimerFace(const FaceInputs& inputs);
 
 } // namespace kestrune

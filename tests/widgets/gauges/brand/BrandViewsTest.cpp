@@ -8,6 +8,7 @@
 #include "widgets/FaceState.h"
 #include "widgets/PreviewViews.h"
 #include "widgets/gauges/GaugeFaces.h"
+#include "widgets/meters/brennhalt/BrennhaltFront.h"
 #include "widgets/gauges/brand/UnifiedDigitalClockView.h"
 #include "widgets/gauges/brand/UnifiedDigitalCoreView.h"
 #include "widgets/gauges/brand/UnifiedDigitalTimerView.h"
@@ -83,7 +84,7 @@ const QDateTime kMoment = QDateTime::fromSecsSinceEpoch(1764927660);  // 2025-12
 
 TEST(BrandViews, RunningAndTheCellsSideNeverChangeThePicture)
 {
-    for (const QString theme : {"vl_black", "vl_blue"}) {
+    for (const QString theme : {"vl_black", "vl_blue", "bh_silver", "bh_black"}) {
         SCOPED_TRACE(theme.toStdString());
         FaceInputs timer = timerInputs(theme, 3725.47);
         const QImage stopped = drawnFrom(views::UnifiedDigitalTimer, timer);
@@ -115,6 +116,12 @@ TEST(BrandViews, TheTimersLegendIsItsLabelOrItsOwnName)
     const int band = int(size.height() - vellmorePanelGeometry(size).bottomBand) + 2;
     EXPECT_EQ(later.copy(0, band, 160, 120 - band), unnamed.copy(0, band, 160, 120 - band));
     EXPECT_NE(later, unnamed);
+
+    // The Brennhalt dial always carries the timer's own name.
+    for (const QString theme : {"bh_silver", "bh_black"})
+        EXPECT_EQ(drawnFrom(views::UnifiedDigitalTimer, timerInputs(theme, 59.5, "Oven")),
+                  drawnFrom(views::UnifiedDigitalTimer, timerInputs(theme, 59.5)))
+            << theme.toStdString();
 }
 
 TEST(BrandViews, TheClocksPlaceIsItsLabelOrItsZonesCode)
@@ -170,6 +177,25 @@ TEST(BrandViews, ThePerCoreBarsStandInTheFramesWindow)
     EXPECT_TRUE(legendShows(img, size)) << "CPU CORES";
 }
 
+TEST(BrandViews, TheBrennhaltNeedlesTurnAboutTheDialsCentre)
+{
+    const QSizeF size(180, 150);
+    FaceInputs in = test::gauge("cpu_core", "bh_black", 100);
+    in.values = std::vector<double> {100, 100, 100, 100};
+    const QImage img = test::drawGauge(in, size);
+    const BrennhaltFrontGeometry g = BrennhaltFrontGeometry::of(size);
+    const QPointF c = g.center();
+    auto copperAt = [&](double degrees) {
+        const double t = degrees * M_PI / 180;
+        const QColor px = img.pixelColor((c + 0.45 * g.faceRadius * QPointF(std::sin(t), -std::cos(t))).toPoint());
+        return px.red() > px.blue() + 50;
+    };
+    for (double a : {0, 90, 180, 270})
+        EXPECT_TRUE(copperAt(a)) << "core at " << a;
+    for (double a : {45, 135, 225, 315})
+        EXPECT_FALSE(copperAt(a)) << "nothing at " << a;
+}
+
 TEST(BrandViews, EveryBrandPreviewOfTheEditorReachesAView)
 {
     struct Case {
@@ -180,6 +206,10 @@ TEST(BrandViews, EveryBrandPreviewOfTheEditorReachesAView)
         {"sys://monitor/cpu_core?format=vl_black", "SystemMonitorWidgetView"},
         {"sys://monitor/clock?format=digital_vl_black", "UnifiedDigitalClockView"},
         {"sys://monitor/clock?format=digital_vl_blue", "UnifiedDigitalClockView"},
+        {"sys://monitor/cpu_core?format=bh_silver", "SystemMonitorWidgetView"},
+        {"sys://monitor/cpu_core?format=bh_black", "SystemMonitorWidgetView"},
+        {"sys://monitor/clock?format=digital_bh_silver", "UnifiedDigitalClockView"},
+        {"sys://monitor/clock?format=digital_bh_black", "UnifiedDigitalClockView"},
     };
     for (const Case& c : cases) {
         ButtonConfig pad;

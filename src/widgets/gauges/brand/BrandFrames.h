@@ -1,5 +1,7 @@
 #pragma once
 #include "paint/LayerCache.h"
+#include "widgets/gauges/GaugeDispatch.h"
+#include "widgets/meters/MeterSize.h"
 #include "widgets/meters/brennhalt/BrennhaltThemedContainer.h"
 #include "widgets/meters/vellmore/VellmoreThemedContainer.h"
 
@@ -50,5 +52,19 @@ struct BrennhaltFrameView {
         container().paint(p, cache);
     }
 };
+
+// Paints the frame a unified view makes for its brand, made only for the
+// look drawn; an empty or non-finite size paints nothing.
+template <class MakeVellmore, class MakeBrennhalt>
+void paintBrandFrame(QPainter& p, QSizeF size, Brand brand, const MakeVellmore& vellmore,
+                     const MakeBrennhalt& brennhalt, paint::LayerCache& cache)
+{
+    if (!isDrawableSize(size))
+        return;
+    if (brand == Brand::Vellmore)
+        vellmore().paint(p, cache);
+    else
+        brennhalt().paint(p, cache);
+}
 
 } // namespace kestrune

@@ -2,7 +2,6 @@
 
 #include "paint/Ticker.h"
 #include "widgets/gauges/brand/BrandViewFace.h"
-#include "widgets/meters/MeterSize.h"
 
 namespace kestrune {
 
@@ -26,12 +25,8 @@ BrennhaltFrameView UnifiedDigitalClockView::brennhaltFrame(QSizeF size, paint::L
 
 void UnifiedDigitalClockView::paint(QPainter& p, QSizeF size, paint::LayerCache& cache) const
 {
-    if (!isDrawableSize(size))
-        return;
-    if (look().brand == Brand::Vellmore)
-        vellmoreFrame(size, cache).paint(p, cache);
-    else
-        brennhaltFrame(size, cache).paint(p, cache);
+    paintBrandFrame(p, size, look().brand, [&] { return vellmoreFrame(size, cache); },
+                    [&] { return brennhaltFrame(size, cache); }, cache);
 }
 
 std::unique_ptr<WidgetFace> makeUnifiedDigitalClockFace(const FaceInputs& in)

@@ -2,7 +2,6 @@
 
 #include "core/CFormat.h"
 #include "widgets/gauges/brand/BrandViewFace.h"
-#include "widgets/meters/MeterSize.h"
 
 namespace kestrune {
 
@@ -26,12 +25,8 @@ BrennhaltFrameView UnifiedDigitalCoreView::brennhaltFrame(QSizeF size, FaceConte
 
 void UnifiedDigitalCoreView::paint(QPainter& p, QSizeF size, FaceContext& ctx) const
 {
-    if (!isDrawableSize(size))
-        return;
-    if (look().brand == Brand::Vellmore)
-        vellmoreFrame(size, ctx.cache).paint(p, ctx.cache);
-    else
-        brennhaltFrame(size, ctx).paint(p, ctx.cache);
+    paintBrandFrame(p, size, look().brand, [&] { return vellmoreFrame(size, ctx.cache); },
+                    [&] { return brennhaltFrame(size, ctx); }, ctx.cache);
 }
 
 std::unique_ptr<WidgetFace> makeUnifiedDigitalCoreView(const BrandCoreInputs& in)

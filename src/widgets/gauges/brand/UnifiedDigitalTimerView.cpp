@@ -1,7 +1,6 @@
 #include "widgets/gauges/brand/UnifiedDigitalTimerView.h"
 
 #include "widgets/gauges/brand/BrandViewFace.h"
-#include "widgets/meters/MeterSize.h"
 
 namespace kestrune {
 
@@ -24,12 +23,8 @@ BrennhaltFrameView UnifiedDigitalTimerView::brennhaltFrame(QSizeF size, paint::L
 
 void UnifiedDigitalTimerView::paint(QPainter& p, QSizeF size, paint::LayerCache& cache) const
 {
-    if (!isDrawableSize(size))
-        return;
-    if (look().brand == Brand::Vellmore)
-        vellmoreFrame(size, cache).paint(p, cache);
-    else
-        brennhaltFrame(size, cache).paint(p, cache);
+    paintBrandFrame(p, size, look().brand, [&] { return vellmoreFrame(size, cache); },
+                    [&] { return brennhaltFrame(size, cache); }, cache);
 }
 
 std::unique_ptr<WidgetFace> makeUnifiedDigitalTimerFace(const FaceInputs& in)

@@ -82,6 +82,36 @@ const QDateTime kMoment = QDateTime::fromSecsSinceEpoch(1764927660);  // 2025-12
 
 } // namespace
 
+TEST(BrandViews, EachFrameHandsItsContentTheWindowOrTheFaceOnce)
+{
+    struct Case {
+        QSizeF size;
+        QSizeF window;  // Vellmore
+        double face;    // Brennhalt: 0.824 x 0.865 x min(H, 0.908 W)
+    } cases[] = {
+        {{200, 120}, {168, 74.4}, 0.824 * 0.865 * 120},
+        {{100, 200}, {84, 124}, 0.824 * 0.865 * 90.8},
+        {{10, 10}, {20, 20}, 0.824 * 0.865 * 9.08},  // the window keeps 20 x 20
+    };
+    QImage img(220, 220, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    for (const Case& c : cases) {
+        std::vector<QSizeF> windows;
+        std::vector<double> faces;
+        QPainter p(&img);
+        VellmoreFrameView {true, "CPU CORES", c.size, [&](QPainter&, QSizeF w) { windows.push_back(w); }}.paint(p);
+        const BrennhaltFrameView bh {false, "CPU CORES", "AVG 38%", c.size, false, false, true,
+                                     [&](QPainter&, double d) { faces.push_back(d); }};
+        bh.paint(p);
+        EXPECT_TRUE(bh.container().showGlassOverlay);
+        ASSERT_EQ(windows.size(), 1u);
+        EXPECT_NEAR(windows[0].width(), c.window.width(), 1e-9) << c.size.width();
+        EXPECT_NEAR(windows[0].height(), c.window.height(), 1e-9) << c.size.width();
+        ASSERT_EQ(faces.size(), 1u);
+        EXPECT_NEAR(faces[0], c.face, 1e-9) << c.size.width();
+    }
+}
+
 TEST(BrandViews, RunningAndTheCellsSideNeverChangeThePicture)
 {
     for (const QString theme : {"vl_black", "vl_blue", "bh_silver", "bh_black"}) {

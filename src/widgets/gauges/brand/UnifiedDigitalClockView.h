@@ -18,9 +18,9 @@ namespace kestrune {
 // A clock PAD's digital clock in a brand look: the date over the time in
 // the PAD's zone, in the window of a Vellmore panel named after the place
 // or on a Brennhalt dial with the place below. The place is the label,
-// else the zone's code. Shows customDate when given (and then never
-// changes), else the time it was built at; only the size it is painted at
-// counts.
+// else the zone's code (a GMT offset as it stands now). Shows customDate
+// when given (and then never changes), else the time it was built at;
+// only the size it is painted at counts.
 struct UnifiedDigitalClockView {
     QString theme;
     double minDim = 0;  // carried
@@ -32,7 +32,7 @@ struct UnifiedDigitalClockView {
     BrandTheme look() const { return BrandTheme::of(theme); }
     QDateTime shownMoment() const { return customDate.value_or(now); }
     UnifiedClockTexts texts() const { return UnifiedClockTexts::of(shownMoment(), timezoneId); }
-    QString placeName() const { return label.isEmpty() ? timeZoneCode(timezoneId, shownMoment()) : label; }
+    QString placeName() const { return label.isEmpty() ? timeZoneCode(timezoneId) : label; }
     // Whether the view follows the time: only without customDate.
     bool ticks() const { return !customDate; }
     VellmoreFrameView vellmoreFrame(QSizeF size, paint::LayerCache& cache) const;

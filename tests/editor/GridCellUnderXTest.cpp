@@ -466,4 +466,20 @@ TEST_F(GridCellUnderX, BrandPreviewsFillTheirCellsWithTheirPanels)
     }, 5000)) << "the cheeks";
     auto lime = [](QColor c) { return c.green() > 150 && c.green() > c.red() + 30 && c.blue() < 120; };
     EXPECT_TRUE(lime(shot.pixelColor(158, 80)) && lime(shot.pixelColor(202, 80))) << "the silver look's lit face";
+
+    // The count-up timer in a Vellmore format: its own panel, named after it.
+    const QImage coresCell = shot.copy(10, 10, 100, 100);
+    ButtonConfig timer = cores;
+    timer.actionURL = "sys://monitor/vexortimer?format=digital_vl_black";
+    host->cells[0]->setConfig(timer);
+    host->update();
+    ASSERT_TRUE(waitFor([&] {
+        shot = host->screen()->grabWindow(host->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        return shot.copy(10, 10, 100, 100) != coresCell;
+    }, 5000));
+    EXPECT_TRUE(greenIn(shot, coresBand)) << "VEXOR Timer";
+    // The black panel's window is dark grey where the blue-lit one was bright.
+    const QColor window = shot.pixelColor(10 + 50, 10 + 62);
+    EXPECT_LT(window.blue(), 150);
+    EXPECT_LT(std::abs(window.blue() - window.red()), 60);
 }

@@ -7,6 +7,8 @@
 #include "widgets/gauges/brand/CoreContents.h"
 #include "widgets/gauges/brand/TimerContents.h"
 
+#include "../../clocks/ZoneProbe.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QLocale>
@@ -22,34 +24,23 @@ using namespace kestrune;
 
 namespace {
 
-constexpr const char* kProbeOutput = "KESTRUNE_BRAND_PROBE_OUTPUT";
+using test::kProbeOutput;
 constexpr qint64 kInstant = 1704449310;  // 2024-01-05 10:08:30 UTC
 constexpr qint64 kNewYear = 1704067200;  // 2024-01-01 00:00:00 UTC
-
-QString run(const QString& program, const QStringList& args, const QString& tz)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TZ", tz);
-    env.insert("LC_ALL", "C");
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    if (!p.waitForFinished(20000))
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
 
 // date(1)'s time and upper-cased date of an instant in a zone, "HH:MM|MON D".
 QString dateTexts(const QString& tz, qint64 epoch)
 {
-    const QStringList f = run("date", {"-d", "@" + QString::number(epoch), "+%H:%M|%b %-d"}, tz).split('|');
+    const QStringList lines = test::dateOracle(tz, {epoch}, "%H:%M|%b %-d");
+    const QStringList f = lines.isEmpty() ? QStringList() : lines[0].split('|');
     return f.size() == 2 ? f[0] + '|' + f[1].toUpper() : "date failed";
 }
 
 // date(1)'s offset of a zone now as "GMT%+d" of its whole hours.
 QString gmtFormOfDate(const QString& tz)
 {
-    const QString z = run("date", {"+%z"}, tz);
+    const QStringList lines = test::dateOracle(tz, {QDateTime::currentSecsSinceEpoch()}, "%z");
+    const QString z = lines.isEmpty() ? QString() : lines[0];
     if (z.size() != 5)
         return "date failed: " + z;
     const int sign = z[0] == u'-' ? -1 : 1;
@@ -60,21 +51,8 @@ QString gmtFormOfDate(const QString& tz)
 // What the probe prints for the zone texts it is given, with the computer in tz.
 std::map<QString, QString> runProbe(const QString& tz)
 {
-    QTemporaryDir dir;
-    const QString out = dir.path() + "/probe.txt";
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TZ", tz);
-    env.insert(kProbeOutput, out);
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=BrandClockProbe.Print"});
     std::map<QString, QString> rows;
-    if (!child.waitForFinished(60000) || child.exitCode() != 0)
-        return rows;
-    QFile f(out);
-    if (!f.open(QIODevice::ReadOnly))
-        return rows;
-    for (const QString& line : QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts)) {
+    for (const QString& line : test::runProbeChild(tz, "BrandClockProbe.Print")) {
         const QStringList fields = line.split('\t');
         if (fields.size() == 2)
             rows[fields[0]] = fields[1];
@@ -126,7 +104,10 @@ TEST(BrandCores, LoadsAreFractionsOrPercentagesAndTheAverageFillsEveryProcessor)
     EXPECT_EQ(normalizedCoreValues(std::nullopt, 0.5, [] { return 0; }), std::vector<double> {0.5});
 
     bool ok = false;
-    const int nproc = run("nproc", {}, "UTC").toInt(&ok);
+    QProcess nprocChild;
+    nprocChild.start("nproc", {});
+    ASSERT_TRUE(nprocChild.waitForFinished(20000));
+    const int nproc = QString::fromUtf8(nprocChild.readAllStandardOutput()).trimmed().toInt(&ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(normalizedCoreValues(std::nullopt, 120, onlineProcessorCount), std::vector<double>(size_t(nproc), 1.2));
 }
@@ -260,9 +241,7 @@ TEST(BrandClockProbe, Print)
         const UnifiedClockTexts t = UnifiedClockTexts::of(at, zoneText(id));
         lines << "code " + id + '\t' + timeZoneCode(zoneText(id)) << "texts " + id + '\t' + t.time + '|' + t.date;
     }
-    QFile f(out);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(lines.join('\n').toUtf8());
+    ASSERT_TRUE(test::writeProbeLines(lines));
 }
 
 TEST(BrandClock, CodesAndTextsFollowTheComputersZone)

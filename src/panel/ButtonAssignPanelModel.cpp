@@ -33,8 +33,12 @@ ButtonAssignPanelModel::ButtonAssignPanelModel(EditorModel& editor, ConfigManage
     connect(&editor_, &EditorModel::selectedButtonIdChanged, this, &ButtonAssignPanelModel::selectedPadChanged);
     connect(&editor_, &EditorModel::selectedPanelModeChanged, this,
             &ButtonAssignPanelModel::onSelectedModeChanged);
-    for (auto signal : {&EditorModel::showAppDrawerChanged, &EditorModel::showTabListChanged})
-        connect(&editor_, signal, this, [this] {
+    const std::pair<void (EditorModel::*)(), PanelDrawer> editorFlags[] = {
+        {&EditorModel::showAppDrawerChanged, PanelDrawer::App},
+        {&EditorModel::showTabListChanged, PanelDrawer::TabList}};
+    for (auto [signal, drawer] : editorFlags)
+        connect(&editor_, signal, this, [this, drawer] {
+            drawerAnimation_[size_t(drawer)] = latestAnimation_ = forwarded_.value_or(FlagAnimation::None);
             updateAnyFieldFocus();
             emit drawersChanged();
         });
@@ -120,16 +124,22 @@ bool ButtonAssignPanelModel::isDrawerOpen(PanelDrawer drawer) const
     }
 }
 
-void ButtonAssignPanelModel::setDrawerOpen(PanelDrawer drawer, bool open)
+void ButtonAssignPanelModel::setDrawerOpen(PanelDrawer drawer, bool open, FlagAnimation animation)
 {
     if (isDrawerOpen(drawer) == open)
         return;
     // The editor's two flags come back through its signals.
-    if (drawer == PanelDrawer::App)
-        return editor_.setShowAppDrawer(open);
-    if (drawer == PanelDrawer::TabList)
-        return editor_.setShowTabList(open);
+    if (drawer == PanelDrawer::App || drawer == PanelDrawer::TabList) {
+        forwarded_ = animation;
+        if (drawer == PanelDrawer::App)
+            editor_.setShowAppDrawer(open);
+        else
+            editor_.setShowTabList(open);
+        forwarded_.reset();
+        return;
+    }
     drawerOpen_[size_t(drawer)] = open;
+    drawerAnimation_[size_t(drawer)] = latestAnimation_ = animation;
     updateAnyFieldFocus();
     emit drawersChanged();
 }
@@ -142,10 +152,10 @@ bool ButtonAssignPanelModel::isAnyDrawerOpen() const
     return false;
 }
 
-void ButtonAssignPanelModel::closeAllDrawers()
+void ButtonAssignPanelModel::closeAllDrawers(FlagAnimation animation)
 {
     for (int i = 0; i < panelDrawerCount; ++i)
-        setDrawerOpen(PanelDrawer(i), false);
+        setDrawerOpen(PanelDrawer(i), false, animation);
 }
 
 void ButtonAssignPanelModel::capturedAppsPressed()

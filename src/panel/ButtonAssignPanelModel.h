@@ -23,6 +23,10 @@ class MultipeerHostManager;
 enum class PanelDrawer { App, TabList, Monitor, Control, Pad, Icon, ColorPicker };
 inline constexpr int panelDrawerCount = 7;
 
+// The animation a flag changes in, which its view comes or goes with:
+// none, the openers' 0.1 s ease-in or the closers' 0.15 s ease-out.
+enum class FlagAnimation { None, EaseIn, EaseOut };
+
 // The controls whose frame, measured in the panel's band stack, places a
 // picker: the header PAD button, "Captured Apps", "Get Browser Tab", the
 // MONITOR and CONTROL picker buttons, "Set Image" and the colour row.
@@ -115,12 +119,19 @@ public:
 
     // ---- drawers and anchors -----------------------------------------------
     bool isDrawerOpen(PanelDrawer drawer) const;
-    void setDrawerOpen(PanelDrawer drawer, bool open);
-    void toggleDrawer(PanelDrawer drawer) { setDrawerOpen(drawer, !isDrawerOpen(drawer)); }
+    void setDrawerOpen(PanelDrawer drawer, bool open, FlagAnimation animation = FlagAnimation::None);
+    void toggleDrawer(PanelDrawer drawer, FlagAnimation animation = FlagAnimation::None)
+    {
+        setDrawerOpen(drawer, !isDrawerOpen(drawer), animation);
+    }
     bool isAnyDrawerOpen() const;
-    // The mask's click and Escape: the seven flags go down; the clear
-    // confirmation stays.
-    void closeAllDrawers();
+    // The mask's click (ease-out) and Escape (none): the seven flags go
+    // down; the clear confirmation stays.
+    void closeAllDrawers(FlagAnimation animation = FlagAnimation::None);
+    // The animation of the latest change of a drawer's flag, and of any of
+    // the seven (a change the editor makes itself has none).
+    FlagAnimation drawerAnimation(PanelDrawer drawer) const { return drawerAnimation_[size_t(drawer)]; }
+    FlagAnimation latestDrawerAnimation() const { return latestAnimation_; }
     void togglePadDrawer() { toggleDrawer(PanelDrawer::Pad); }
     // "Captured Apps": the tab list closes, the application drawer toggles.
     void capturedAppsPressed();
@@ -211,6 +222,10 @@ private:
     QString shownMode_;
     QHash<QString, ButtonConfig> modeCache_;
     std::array<bool, panelDrawerCount> drawerOpen_ {};
+    std::array<FlagAnimation, panelDrawerCount> drawerAnimation_ {};
+    FlagAnimation latestAnimation_ = FlagAnimation::None;
+    // The animation of a change handed to the editor, while it reports back.
+    std::optional<FlagAnimation> forwarded_;
     bool showClearConfirm_ = false;
     std::array<QRectF, panelAnchorCount> anchors_ {};
     std::optional<FocusableField> focusedField_;

@@ -306,6 +306,6 @@ void ColorPickerModel::selectUserPreset(int slot)
     commitColor();
 }
 
-void ColorPickerModel::closePicker() { panel_.setDrawerOpen(PanelDrawer::ColorPicker, false); }
+void ColorPickerModel::closePicker() { panel_.setDrawerOpen(PanelDrawer::ColorPicker, false, FlagAnimation::EaseOut); }
 
 } // namespace kestrune

@@ -115,7 +115,7 @@ void ColorStyleSection::openPicker(ButtonAssignPanelModel& model, ColorEditMode 
 {
     model.setColorPickerMode(mode);
     model.setInitialColorForPicker(colorOf(model.binding(), mode));
-    model.setDrawerOpen(PanelDrawer::ColorPicker, true);
+    model.setDrawerOpen(PanelDrawer::ColorPicker, true, FlagAnimation::EaseIn);
 }
 
 void ColorStyleSection::resetColors(ButtonAssignPanelModel& model)

@@ -43,7 +43,7 @@ void IconDesignEditor::iconTextChanged()
 
 void IconDesignEditor::setImagePressed()
 {
-    panel_.toggleDrawer(PanelDrawer::Icon);
+    panel_.toggleDrawer(PanelDrawer::Icon, FlagAnimation::EaseIn);
     if (!panel_.isDrawerOpen(PanelDrawer::Icon))
         return;
     const QString target = trimmedWhitespaceAndNewlines(panel_.binding().actionURL);

@@ -9,6 +9,7 @@
 #include "widgets/ModalPopups.h"
 #include "widgets/controls/ControlPalette.h"
 #include "widgets/controls/HitRegion.h"
+#include "widgets/controls/WidgetFade.h"
 
 #include <QEvent>
 #include <algorithm>
@@ -27,6 +28,8 @@ constexpr PanelDrawer stackingOrder[] = {PanelDrawer::App,  PanelDrawer::TabList
                                          PanelDrawer::Control, PanelDrawer::Pad,  PanelDrawer::ColorPicker,
                                          PanelDrawer::Icon};
 
+constexpr const char* leavingRank = "kestruneLeavingRank";
+
 bool isPlacedEvent(QEvent::Type t)
 {
     return t == QEvent::Move || t == QEvent::Resize || t == QEvent::Show || t == QEvent::Hide;
@@ -34,16 +37,35 @@ bool isPlacedEvent(QEvent::Type t)
 
 } // namespace
 
+paint::Animation flagAnimationTiming(FlagAnimation animation)
+{
+    switch (animation) {
+    case FlagAnimation::EaseIn:
+        return paint::Animation::easeIn(0.1);
+    case FlagAnimation::EaseOut:
+        return paint::Animation::easeOut(0.15);
+    case FlagAnimation::None:
+        break;
+    }
+    return paint::Animation::none();
+}
+
 PanelOverlayLayer::PanelOverlayLayer(ButtonAssignPanel& panel, PanelParts& parts)
     : QWidget(&panel)
     , panel_(panel)
     , parts_(parts)
 {
     setGeometry(panel.rect());
+    // Leaving views fade out here, beneath what is shown, where clicks pass
+    // through them to the panel.
+    leaving_ = new QWidget(&panel);
+    leaving_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    leaving_->setGeometry(panel.rect());
+    leaving_->hide();
     panel.installEventFilter(this);
     ButtonAssignPanelModel& model = panel.model();
     escape_ = new QShortcut(QKeySequence(Qt::Key_Escape), &panel, nullptr, nullptr, Qt::WindowShortcut);
-    connect(escape_, &QShortcut::activated, &model, &ButtonAssignPanelModel::closeAllDrawers);
+    connect(escape_, &QShortcut::activated, &model, [&model] { model.closeAllDrawers(); });
     connect(&model, &ButtonAssignPanelModel::drawersChanged, this, &PanelOverlayLayer::sync);
     connect(&model, &ButtonAssignPanelModel::anchorsChanged, this, &PanelOverlayLayer::sync);
     sync();
@@ -66,18 +88,66 @@ QWidget* PanelOverlayLayer::makeView(PanelDrawer drawer)
     return view;
 }
 
+void PanelOverlayLayer::arrive(QWidget* view, FlagAnimation animation)
+{
+    if (animation != FlagAnimation::None)
+        controls::WidgetFade::of(view, *ticker_).fadeIn(flagAnimationTiming(animation));
+}
+
+void PanelOverlayLayer::retire(QWidget* view, FlagAnimation animation, int rank)
+{
+    view->removeEventFilter(this);
+    if (animation == FlagAnimation::None) {
+        // A picker often closes itself from one of its own handlers.
+        view->hide();
+        view->deleteLater();
+        return;
+    }
+    controls::WidgetFade& fade = controls::WidgetFade::of(view, *ticker_);
+    fade.refuseInput();
+    view->setParent(leaving_);
+    view->setProperty(leavingRank, rank);
+    QWidget* above = nullptr;
+    for (QWidget* other : leavingViews())
+        if (other != view && other->property(leavingRank).toInt() > rank) {
+            above = other;
+            break;
+        }
+    view->show();
+    if (above)
+        view->stackUnder(above);
+    leaving_->show();
+    connect(&fade, &controls::WidgetFade::fadedOut, view, [this, view] {
+        view->hide();
+        view->deleteLater();
+        leaving_->setVisible(!leavingViews().isEmpty());
+    });
+    fade.fadeOut(flagAnimationTiming(animation));
+}
+
+QList<QWidget*> PanelOverlayLayer::leavingViews() const
+{
+    QList<QWidget*> views;
+    for (QObject* child : leaving_->children())
+        if (auto* w = qobject_cast<QWidget*>(child); w && !w->isHidden())
+            views << w;
+    return views;
+}
+
 void PanelOverlayLayer::sync()
 {
     ButtonAssignPanelModel& model = panel_.model();
     for (int i = 0; i < panelDrawerCount; ++i) {
         QPointer<QWidget>& view = views_[size_t(i)];
-        const bool open = model.isDrawerOpen(PanelDrawer(i));
+        const PanelDrawer drawer = PanelDrawer(i);
+        const bool open = model.isDrawerOpen(drawer);
         if (open && !view) {
-            view = makeView(PanelDrawer(i));
+            view = makeView(drawer);
+            arrive(view, model.drawerAnimation(drawer));
         } else if (!open && view) {
-            // A picker often closes itself from one of its own handlers.
-            view->hide();
-            view.data()->deleteLater();
+            const int rank = int(std::find(std::begin(stackingOrder), std::end(stackingOrder), drawer) -
+                                 std::begin(stackingOrder)) + 1;
+            retire(view, model.drawerAnimation(drawer), rank);
             view = nullptr;
         }
     }
@@ -86,11 +156,12 @@ void PanelOverlayLayer::sync()
     if (anyOpen && !mask_) {
         mask_ = new controls::DimmingMask(this);
         mask_->installEventFilter(this);
-        connect(mask_, &controls::DimmingMask::clicked, &model, &ButtonAssignPanelModel::closeAllDrawers);
+        connect(mask_, &controls::DimmingMask::clicked, &model,
+                [&model] { model.closeAllDrawers(FlagAnimation::EaseOut); });
         mask_->show();
+        arrive(mask_, model.latestDrawerAnimation());
     } else if (!anyOpen && mask_) {
-        mask_->hide();
-        mask_.data()->deleteLater();
+        retire(mask_, model.latestDrawerAnimation(), 0);
         mask_ = nullptr;
     }
     if (mask_)
@@ -124,6 +195,7 @@ void PanelOverlayLayer::restack()
     if (clearConfirm_)
         clearConfirm_->raise();
     raise();
+    leaving_->stackUnder(this);
 }
 
 QRegion PanelOverlayLayer::hitArea() const
@@ -154,6 +226,7 @@ bool PanelOverlayLayer::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == &panel_ && event->type() == QEvent::Resize) {
         setGeometry(panel_.rect());
+        leaving_->setGeometry(panel_.rect());
     } else if (watched != &panel_ && isPlacedEvent(event->type()) && !hitAreaPending_) {
         // The mask sets its own region on resize; read it once it has.
         hitAreaPending_ = true;

@@ -1,6 +1,8 @@
 #pragma once
 #include "panel/ButtonAssignPanelModel.h"
 #include "panel/PanelParts.h"
+#include "paint/Animation.h"
+#include "paint/Ticker.h"
 #include "widgets/ModalPopups.h"
 
 #include <QPointer>
@@ -23,7 +25,9 @@ class DimmingMask;
 // picker is made anew each time its flag turns true and dropped when it
 // goes down. The layer takes clicks only where one of its views is, so a
 // click in the mask's hole reaches the panel beneath; hidden while it shows
-// nothing. Escape closes the pickers while one is open.
+// nothing. Escape closes the pickers while one is open. A view whose flag
+// changes inside an animation fades in, or fades out on a layer beneath
+// that takes no clicks, while refusing all input, before it is dropped.
 class PanelOverlayLayer : public QWidget {
     Q_OBJECT
 public:
@@ -37,6 +41,11 @@ public:
     // Where the layer takes clicks now.
     QRegion hitArea() const;
     bool escapeEnabled() const;
+    // Views and masks whose flag fell inside an animation, back to front,
+    // while they fade out.
+    QList<QWidget*> leavingViews() const;
+    // The frames of the fades; the shared ticker unless set before a flag changes.
+    void useTicker(paint::Ticker& ticker) { ticker_ = &ticker; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -46,6 +55,9 @@ private:
     void restack();
     void refreshHitArea();
     QWidget* makeView(PanelDrawer drawer);
+    void arrive(QWidget* view, FlagAnimation animation);
+    // Drops view, at once or after its fade; rank orders the leaving views.
+    void retire(QWidget* view, FlagAnimation animation, int rank);
 
     ButtonAssignPanel& panel_;
     PanelParts& parts_;
@@ -53,8 +65,13 @@ private:
     std::array<QPointer<QWidget>, panelDrawerCount> views_;
     QPointer<ClearConfirmPopup> clearConfirm_;
     QShortcut* escape_ = nullptr;
+    QWidget* leaving_ = nullptr;
+    paint::Ticker* ticker_ = &paint::Ticker::shared();
     bool hitAreaPending_ = false;
 };
+
+// The timing of a flag's animation: 0.1 s ease-in, 0.15 s ease-out.
+paint::Animation flagAnimationTiming(FlagAnimation animation);
 
 // A picker nobody has built yet: its name in a drawer-like frame under its anchor.
 class PanelDrawerPlaceholder : public QWidget {

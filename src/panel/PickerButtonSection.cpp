@@ -36,7 +36,7 @@ PickerButtonSection::PickerButtonSection(PanelPartContext& context, PanelDrawer 
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(button_);
 
-    connect(button_, &FlatButton::clicked, &model_, [this, drawer] { model_.toggleDrawer(drawer); });
+    connect(button_, &FlatButton::clicked, &model_, [this, drawer] { model_.toggleDrawer(drawer, FlagAnimation::EaseIn); });
     connect(&model_, &ButtonAssignPanelModel::draftChanged, this, &PickerButtonSection::showName);
     context.panel.trackAnchor(button_, ButtonAssignPanelModel::anchorOf(drawer));
     showName();

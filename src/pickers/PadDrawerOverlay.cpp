@@ -102,7 +102,7 @@ void PadDrawerOverlay::tapCell(int n)
     if (n < 1 || n > PadJumpGrid::cells)
         return;
     model_.selectPadInShownBank(n);
-    model_.setDrawerOpen(PanelDrawer::Pad, false);
+    model_.setDrawerOpen(PanelDrawer::Pad, false, FlagAnimation::EaseOut);
 }
 
 void PadDrawerOverlay::paintContent(QPainter& p)

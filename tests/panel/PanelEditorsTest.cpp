@@ -152,6 +152,7 @@ TEST_F(IconDesign, SetImageOpensTheDrawerAndSearchesForATarget)
     store.setStatusMessage("before");
     icon.setImagePressed();
     EXPECT_TRUE(model.isDrawerOpen(PanelDrawer::Icon));
+    EXPECT_EQ(model.drawerAnimation(PanelDrawer::Icon), FlagAnimation::EaseIn);
     EXPECT_EQ(store.statusMessage(), "before") << "no target, no search";
     icon.setImagePressed();
     EXPECT_FALSE(model.isDrawerOpen(PanelDrawer::Icon));

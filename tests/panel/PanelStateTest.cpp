@@ -68,6 +68,44 @@ TEST_F(PanelState, MaskAndEscapeCloseTheSevenAndANewSelectionFour)
         EXPECT_EQ(model.isDrawerOpen(d), d == PanelDrawer::Pad) << int(d);
 }
 
+TEST_F(PanelState, EachFlagChangeKeepsTheAnimationItCameIn)
+{
+    select(store.buttons()[0]);
+    using A = FlagAnimation;
+    const struct {
+        PanelDrawer drawer;
+        bool open;
+        A animation;
+        A recorded;  // what the drawer then holds
+    } rows[] = {
+        {PanelDrawer::Monitor, true, A::EaseIn, A::EaseIn},
+        {PanelDrawer::Monitor, true, A::EaseOut, A::EaseIn},  // unchanged: nothing recorded
+        {PanelDrawer::Monitor, false, A::EaseOut, A::EaseOut},
+        {PanelDrawer::Monitor, true, A::None, A::None},
+        {PanelDrawer::App, true, A::EaseIn, A::EaseIn},  // through the editor and back
+        {PanelDrawer::TabList, true, A::EaseOut, A::EaseOut},
+        {PanelDrawer::ColorPicker, true, A::EaseIn, A::EaseIn},
+    };
+    for (const auto& r : rows) {
+        model.setDrawerOpen(r.drawer, r.open, r.animation);
+        EXPECT_EQ(model.isDrawerOpen(r.drawer), r.open) << int(r.drawer);
+        EXPECT_EQ(model.drawerAnimation(r.drawer), r.recorded) << int(r.drawer) << r.open;
+        EXPECT_EQ(model.latestDrawerAnimation(), r.recorded) << int(r.drawer) << r.open;
+    }
+
+    // The editor's own change of its flag has no animation.
+    editor.setShowTabList(false);
+    EXPECT_EQ(model.drawerAnimation(PanelDrawer::TabList), A::None);
+    model.toggleDrawer(PanelDrawer::Icon, A::EaseIn);
+    EXPECT_EQ(model.drawerAnimation(PanelDrawer::Icon), A::EaseIn);
+
+    model.closeAllDrawers(A::EaseOut);
+    for (PanelDrawer d : {PanelDrawer::App, PanelDrawer::Monitor, PanelDrawer::Icon, PanelDrawer::ColorPicker})
+        EXPECT_EQ(model.drawerAnimation(d), A::EaseOut) << int(d);
+    EXPECT_EQ(model.drawerAnimation(PanelDrawer::TabList), A::None) << "already closed";
+    EXPECT_EQ(model.latestDrawerAnimation(), A::EaseOut);
+}
+
 TEST_F(PanelState, TheMaskHasAHoleOnlyForTheColourPickerAlone)
 {
     select(store.buttons()[0]);

@@ -6,6 +6,7 @@
 #include "panel/ColorStyleSection.h"
 #include "panel/CustomColorPickerModal.h"
 #include "support/UnderXFixture.h"
+#include "paint/Ticker.h"
 #include "widgets/controls/BarSlider.h"
 
 namespace kestrune::test {
@@ -23,6 +24,13 @@ struct ColorPanel : PanelViewFixture {
         store.setButton(8, b);
         select(b);
         makePanel({400, 1000});
+        panel->overlay()->useTicker(fades);
+    }
+    // The card's fade in or out, run to its end.
+    void settleFades()
+    {
+        fadeClock.advance(1);
+        fades.fireDue();
     }
     ColorStyleSection* section() const
     {
@@ -33,6 +41,9 @@ struct ColorPanel : PanelViewFixture {
         return qobject_cast<CustomColorPickerModal*>(panel->overlay()->drawerView(PanelDrawer::ColorPicker));
     }
     QPointF wheelCentre() const { return centreOf(card()->wheel()); }
+
+    paint::SteppedClock fadeClock;
+    paint::Ticker fades {fadeClock};
 };
 
 class ColorPickerView : public ::testing::Test, protected ColorPanel {};
@@ -44,6 +55,8 @@ TEST_F(ColorPickerView, TheWheelAndBarsShowHueSaturationBrightnessAndOpacity)
     ASSERT_TRUE(waitFor([&] { return !model.anchorRect(PanelAnchor::ColorPicker).isEmpty(); }, 3000));
     section()->colorButton(ColorEditMode::background)->click();
     ASSERT_TRUE(card());
+    EXPECT_EQ(model.drawerAnimation(PanelDrawer::ColorPicker), FlagAnimation::EaseIn);
+    settleFades();
     EXPECT_EQ(draft(), store.buttons()[8]) << "opening changes nothing";
     // Under the colour row, over the whole width.
     EXPECT_EQ(card()->geometry().top(), int(model.anchorRect(PanelAnchor::ColorPicker).bottom() + 5));
@@ -112,6 +125,7 @@ TEST_F(ColorPickerView, ResetAndRebindingFromTheColourRow)
 
     card()->closeButton()->click();
     EXPECT_FALSE(model.isDrawerOpen(PanelDrawer::ColorPicker));
+    EXPECT_EQ(model.drawerAnimation(PanelDrawer::ColorPicker), FlagAnimation::EaseOut);
     section()->resetButton()->click();
     const ButtonConfig d = draft();
     EXPECT_EQ(d.fillColor, std::optional<QString>(""));

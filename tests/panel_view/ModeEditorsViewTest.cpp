@@ -78,6 +78,7 @@ TEST_F(ModeEditorsView, TheControlAndMonitorButtonsNameTheItemAndToggleTheirDraw
 
     control->button()->click();
     EXPECT_TRUE(model.isDrawerOpen(PanelDrawer::Control));
+    EXPECT_EQ(model.drawerAnimation(PanelDrawer::Control), FlagAnimation::EaseIn);
     control->button()->click();
     EXPECT_FALSE(model.isDrawerOpen(PanelDrawer::Control));
 
@@ -98,6 +99,7 @@ TEST_F(ModeEditorsView, TheControlAndMonitorButtonsNameTheItemAndToggleTheirDraw
     saveScreenshot(draw(), "panel_monitor.png");
     monitor->button()->click();
     EXPECT_TRUE(model.isDrawerOpen(PanelDrawer::Monitor));
+    EXPECT_EQ(model.drawerAnimation(PanelDrawer::Monitor), FlagAnimation::EaseIn);
     EXPECT_FALSE(model.isDrawerOpen(PanelDrawer::Control));
 }
 

@@ -1,8 +1,11 @@
 // The overlay under a real X server: what the mask dims and what its hole
-// lets through, and what a click on the mask and the Escape key close.
+// lets through, and what a click on the mask and the Escape key close and
+// how fast.
 #include "PanelViewSupport.h"
 
 #include "support/UnderXFixture.h"
+
+#include "paint/Ticker.h"
 
 #include <QScreen>
 
@@ -64,6 +67,41 @@ TEST_F(PanelOverlayUnderX, TheHoleStaysAsItWasAndLetsClicksThrough)
     EXPECT_FALSE(editor.showAppDrawer());
     EXPECT_EQ(writes, 0);
     EXPECT_EQ(rowClicks, 1);
+}
+
+TEST_F(PanelOverlayUnderX, WhatTheMaskClosesFadesOutWithoutTakingClicks)
+{
+    showPanel();
+    paint::SteppedClock clock;
+    paint::Ticker ticker(clock);
+    panel->overlay()->useTicker(ticker);
+    model.setDrawerOpen(PanelDrawer::Monitor, true);
+    clickAt(global(*panel, {200, 20}));
+    ASSERT_TRUE(waitFor([&] { return !model.isAnyDrawerOpen(); }, 3000));
+    ASSERT_EQ(panel->overlay()->leavingViews().size(), 2) << "the mask and the drawer on their way out";
+
+    clickAt(global(*panel, centreOf(rows.first())));
+    ASSERT_TRUE(waitFor([&] { return rowClicks == 1; }, 3000)) << "the click passes the leaving mask";
+    clock.advance(0.15);
+    ticker.fireDue();
+    EXPECT_TRUE(panel->overlay()->leavingViews().isEmpty());
+}
+
+TEST_F(PanelOverlayUnderX, EscapeDropsADrawerAtOnceWhileItFadesIn)
+{
+    showPanel();
+    paint::SteppedClock clock;
+    paint::Ticker ticker(clock);
+    panel->overlay()->useTicker(ticker);
+    ASSERT_TRUE(waitFor([&] { return panel->isActiveWindow(); }, 3000));
+    model.setDrawerOpen(PanelDrawer::Monitor, true, FlagAnimation::EaseIn);
+    clock.advance(0.05);
+    ticker.fireDue();
+    key(keyEscape);
+    ASSERT_TRUE(waitFor([&] { return !model.isAnyDrawerOpen(); }, 3000));
+    EXPECT_EQ(panel->overlay()->drawerView(PanelDrawer::Monitor), nullptr);
+    EXPECT_EQ(panel->overlay()->dimmingMask(), nullptr);
+    EXPECT_TRUE(panel->overlay()->leavingViews().isEmpty()) << "nothing left fading";
 }
 
 TEST_F(PanelOverlayUnderX, EscapeClosesThePickersAndLeavesTheDraftAndTheConfirmation)

@@ -100,6 +100,7 @@ TEST_F(PadDrawer, NoSelectionMarksNothingAndTheSameCellAgainStillCloses)
     d.tapCell(5);
     EXPECT_EQ(editor.selectedButtonId(), "btn_4");
     EXPECT_FALSE(model.isDrawerOpen(PanelDrawer::Pad));
+    EXPECT_EQ(model.drawerAnimation(PanelDrawer::Pad), FlagAnimation::EaseOut);
 }
 
 TEST_F(PadDrawer, TheOutlineBlinksLitThenAt35PercentEvery0_7Seconds)

@@ -105,6 +105,15 @@ void PanelOverlayLayer::retire(QWidget* view, FlagAnimation animation, int rank)
     }
     controls::WidgetFade& fade = controls::WidgetFade::of(view, *ticker_);
     fade.refuseInput();
+    // Nor does it follow the panel any more: a new view for its flag may
+    // already be taking over the state it kept in step.
+    ButtonAssignPanelModel& model = panel_.model();
+    QList<QObject*> parts = view->findChildren<QObject*>();
+    parts.prepend(view);
+    for (QObject* part : parts) {
+        QObject::disconnect(&model, nullptr, part, nullptr);
+        QObject::disconnect(&model.editor(), nullptr, part, nullptr);
+    }
     view->setParent(leaving_);
     view->setProperty(leavingRank, rank);
     QWidget* above = nullptr;

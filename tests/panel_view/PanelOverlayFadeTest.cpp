@@ -25,7 +25,7 @@ public:
         setGeometry(drawerRect);
         setFocusPolicy(Qt::StrongFocus);
     }
-    int presses = 0, keys = 0;
+    int presses = 0, keys = 0, heard = 0;
 
 protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::red); }
@@ -52,8 +52,10 @@ protected:
     }
     void SetUp() override
     {
-        parts.addDrawer(PanelDrawer::Monitor, [this](PanelPartContext&, QWidget* layer) {
-            made.push_back(new CountingDrawer(layer));
+        parts.addDrawer(PanelDrawer::Monitor, [this](PanelPartContext& context, QWidget* layer) {
+            auto* d = new CountingDrawer(layer);
+            QObject::connect(&context.model, &ButtonAssignPanelModel::drawersChanged, d, [d] { ++d->heard; });
+            made.push_back(d);
             return made.back().data();
         });
         select(store.buttons()[0]);
@@ -117,7 +119,7 @@ TEST_F(PanelFade, ChangesWithoutAnimationShowAndDropAtOnce)
     EXPECT_TRUE(overlay()->leavingViews().isEmpty());
 }
 
-TEST_F(PanelFade, ALeavingDrawerTakesNoClickKeyOrFocus)
+TEST_F(PanelFade, ALeavingDrawerTakesNoClickKeyOrFocusAndHearsNoMore)
 {
     activate();
     model.setDrawerOpen(PanelDrawer::Monitor, true, FlagAnimation::EaseIn);
@@ -137,8 +139,12 @@ TEST_F(PanelFade, ALeavingDrawerTakesNoClickKeyOrFocus)
                       Qt::NoModifier);
     QCoreApplication::sendEvent(drawer, &press);
     drawer->setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(drawer->hasFocus()) << "focus given in code goes back";
     EXPECT_EQ(drawer->presses, 1);
     EXPECT_EQ(drawer->keys, 1);
+    const int heard = drawer->heard;
+    model.setShowClearConfirm(true);
+    EXPECT_EQ(drawer->heard, heard) << "it no longer follows the panel";
     QWidget* under = panel->childAt(probe.toPoint());
     EXPECT_TRUE(under != drawer && !drawer->isAncestorOf(under)) << "clicks pass through to the panel";
 }

@@ -112,6 +112,15 @@ void WidgetFade::refuseInput()
         w->setFocusPolicy(Qt::NoFocus);
         w->installEventFilter(this);
     }
+    // Focus given in code (a delayed focus of its own) goes straight back.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (!now || (now != widget_ && !widget_->isAncestorOf(now)))
+            return;
+        if (old && old != widget_ && !widget_->isAncestorOf(old))
+            old->setFocus(Qt::OtherFocusReason);
+        else
+            now->clearFocus();
+    });
     for (QShortcut* s : widget_->findChildren<QShortcut*>())
         s->setEnabled(false);
     for (QAction* a : widget_->findChildren<QAction*>())

@@ -18,7 +18,7 @@ CatalogueDrawerView::Frame panelFrame(ButtonAssignPanelModel& model, PanelDrawer
 {
     const PanelAnchor anchor = ButtonAssignPanelModel::anchorOf(drawer);
     return {[&model, anchor] { return model.anchorRect(anchor); },
-            [&model, drawer] { model.setDrawerOpen(drawer, false); }, controls::ControlPalette::accentRed()};
+            [&model, drawer] { model.setDrawerOpen(drawer, false, FlagAnimation::EaseOut); }, controls::ControlPalette::accentRed()};
 }
 
 template <typename Drawer>

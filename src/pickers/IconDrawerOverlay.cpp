@@ -8,6 +8,7 @@
 #include "paint/Shapes.h"
 #include "paint/Symbols.h"
 #include "paint/TextLayout.h"
+#include "pickers/CatalogueDrawerFactories.h"
 #include "panel/PanelParts.h"
 #include "widgets/controls/ScrollArea.h"
 #include "widgets/controls/Spinner.h"
@@ -334,12 +335,9 @@ bool IconDrawerOverlay::eventFilter(QObject* watched, QEvent* event)
 QWidget* makeIconDrawer(PanelPartContext& context, QWidget* layer)
 {
     ButtonAssignPanelModel* model = &context.model;
-    DrawerDraft draft {[model] { return model->binding(); },
-                       [model](const ButtonConfig& r) { model->writeBinding(r); },
-                       [model] { model->applyDraft(); }};
     auto* drawer = new IconDrawerOverlay(
-        std::move(draft), [model] { return model->anchorRect(PanelAnchor::IconDrawer); },
-        [model] { model->setDrawerOpen(PanelDrawer::Icon, false); }, layer);
+        panelDrawerDraft(*model), [model] { return model->anchorRect(PanelAnchor::IconDrawer); },
+        [model] { model->setDrawerOpen(PanelDrawer::Icon, false, FlagAnimation::EaseOut); }, layer);
     IconCandidateSearch* search = &model->iconSearch();
     auto suggestions = [drawer, search] {
         drawer->controller().setRecommendedIcons(search->recommendedIconCandidates(),

@@ -95,6 +95,7 @@ TEST_F(CatalogueDrawersUnderX, MonitorPicksAnOptionIntoTheDraftAndCloses)
 
     clickAt(global(*drawer->closeButton(), QRectF(drawer->closeButton()->rect()).center()));
     ASSERT_TRUE(waitFor([&] { return !model.isDrawerOpen(PanelDrawer::Monitor); }, 3000));
+    EXPECT_EQ(model.drawerAnimation(PanelDrawer::Monitor), FlagAnimation::EaseOut);
     EXPECT_EQ(writes, 0) << "a drawer never saves";
 }
 

@@ -47,6 +47,7 @@ TEST_F(IconDrawerInPanel, SetImageOpensItAndConfirmGivesThePadItsIcon)
     drawer->clickDrawer(drawer->layout().confirmButton.center());
 
     EXPECT_FALSE(model.isDrawerOpen(PanelDrawer::Icon));
+    EXPECT_EQ(model.drawerAnimation(PanelDrawer::Icon), FlagAnimation::EaseOut);
     const ButtonConfig after = draft();
     ASSERT_TRUE(after.iconPath);
     EXPECT_TRUE(after.iconPath->startsWith("uploads/icons/" + pad.id() + "_base_"));

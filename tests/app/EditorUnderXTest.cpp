@@ -283,8 +283,13 @@ TEST_F(EditorUnderX, AnApplicationDroppedFromAnotherProgramDraftsThePadWithItsIc
     }
     ASSERT_TRUE(heard("begin")) << said.constData();
     pointer.movePointer((source + target) / 2, true);
-    pointer.movePointer(target, true);
-    ASSERT_TRUE(waitFor([&] { return model().dropTargetId() == "btn_1"; }, 5000));
+    // A GTK drag can let a motion pass without a position for the target:
+    // nudge until the cell hears one.
+    for (int step = 0; step < 20 && model().dropTargetId() != "btn_1"; ++step) {
+        pointer.movePointer(target + QPoint(step % 2, 0), true);
+        waitFor([&] { return model().dropTargetId() == "btn_1"; }, 1000);
+    }
+    ASSERT_EQ(model().dropTargetId(), std::optional<QString>("btn_1"));
     pointer.movePointer(target + QPoint(2, 2), true);
     ASSERT_TRUE(waitFor([&] { return (QCursor::pos() - (target + QPoint(2, 2))).manhattanLength() <= 1; }, 3000));
     pointer.postButton(MouseButton::Left, false, target, 1);

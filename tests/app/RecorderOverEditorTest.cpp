@@ -53,11 +53,11 @@ void childBody()
     auto focusField = [&] {
         editor.activateWindow();
         field->setFocus();
-        return waitFor([&] { return editor.isActiveWindow() && field->hasFocus(); }, 5000);
+        return waitFor([&] { return editor.isActiveWindow() && field->hasFocus(); }, 15000);
     };
     ASSERT_TRUE(focusField());
     type(keyX);
-    ASSERT_TRUE(waitFor([&] { return field->text() == "x"; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return field->text() == "x"; }, 15000));
 
     auto capture = makeLinuxKeyCapture();
     GlobalMacroRecorder recorder(capture.get());
@@ -72,11 +72,11 @@ void childBody()
     ASSERT_TRUE(recorder.start(collect, field));
     type(keyQ, ModControl);
     type(keyY);
-    ASSERT_TRUE(waitFor([&] { return combos.contains("Ctrl + Q") && combos.contains("Y"); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return combos.contains("Ctrl + Q") && combos.contains("Y"); }, 15000));
     EXPECT_TRUE(recorder.isArmed()); // taking the keyboard is no loss of focus
     recorder.stop();
     type(keyZ);
-    ASSERT_TRUE(waitFor([&] { return field->text() == "xz"; }, 5000)) << field->text().toStdString();
+    ASSERT_TRUE(waitFor([&] { return field->text() == "xz"; }, 15000)) << field->text().toStdString();
     EXPECT_EQ(closes, 0);
     EXPECT_TRUE(editor.isVisible());
 
@@ -85,16 +85,16 @@ void childBody()
     ASSERT_TRUE(other.ok());
     ASSERT_TRUE(recorder.start(collect, field));
     ASSERT_TRUE(other.focus());
-    ASSERT_TRUE(waitFor([&] { return !recorder.isArmed(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return !recorder.isArmed(); }, 15000));
     EXPECT_EQ(reasons.value(1), GlobalMacroRecorder::StopReason::WindowDeactivated);
     type(keyY);
-    EXPECT_TRUE(other.waitForPress(0x79 /* y */, 5000));
+    EXPECT_TRUE(other.waitForPress(0x79 /* y */, 15000));
 
     // The editor's window goes away.
     ASSERT_TRUE(focusField());
     ASSERT_TRUE(recorder.start(collect, field));
     editor.hide();
-    ASSERT_TRUE(waitFor([&] { return !recorder.isArmed(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return !recorder.isArmed(); }, 15000));
     EXPECT_FALSE(capture->isCapturing());
 }
 

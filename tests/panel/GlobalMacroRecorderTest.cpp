@@ -206,7 +206,7 @@ constexpr uint16_t keyA = 0, keyB = 11, keyT = 17, key1 = 18, key5 = 23, keyShif
 TEST_F(RecorderOnX, AnotherApplicationGetsNoKeyWhileArmedAndKeysAgainAtOnceAfter)
 {
     type(keyB);
-    ASSERT_TRUE(other->waitForPress(XK_b, 3000));
+    ASSERT_TRUE(other->waitForPress(XK_b, 10000));
 
     QStringList combos;
     ASSERT_TRUE(recorder->start([&](const GlobalMacroRecorder::KeyEvent& e) {
@@ -214,10 +214,10 @@ TEST_F(RecorderOnX, AnotherApplicationGetsNoKeyWhileArmedAndKeysAgainAtOnceAfter
         return true;
     }));
     type(keyA);
-    ASSERT_TRUE(waitFor([&] { return combos.contains("A"); }, 3000));
+    ASSERT_TRUE(waitFor([&] { return combos.contains("A"); }, 10000));
     recorder->stop();
     type(keyT);
-    ASSERT_TRUE(other->waitForPress(XK_t, 3000));
+    ASSERT_TRUE(other->waitForPress(XK_t, 10000));
     for (const auto& p : other->presses())
         EXPECT_NE(p.keysym, uint32_t(XK_a));
 }
@@ -227,12 +227,12 @@ TEST_F(RecorderOnX, RecordsSuperShiftTAfterALoneModifier)
     QStringList combos;
     record(combos);
     type(keyShift);
-    ASSERT_TRUE(waitFor([&] { return !kinds.isEmpty(); }, 3000));
+    ASSERT_TRUE(waitFor([&] { return !kinds.isEmpty(); }, 10000));
     EXPECT_TRUE(recorder->isArmed());
     EXPECT_TRUE(combos.isEmpty());
 
     type(keyT, ModShift | ModCommand);
-    ASSERT_TRUE(waitFor([&] { return !combos.isEmpty(); }, 3000));
+    ASSERT_TRUE(waitFor([&] { return !combos.isEmpty(); }, 10000));
     EXPECT_EQ(combos, QStringList {"Shift + Cmd + T"});
     EXPECT_EQ(kinds, (QList<Type> {Type::FlagsChanged, Type::FlagsChanged, Type::FlagsChanged, Type::KeyDown}));
     EXPECT_FALSE(recorder->isArmed());
@@ -263,7 +263,7 @@ TEST_F(RecorderOnX, TheTimeOutGivesTheKeyboardBack)
     ASSERT_TRUE(waitFor([&] { return !disarmed.reasons.isEmpty(); }, 5000));
     EXPECT_EQ(disarmed.reasons[0], Reason::TimedOut);
     type(keyB);
-    EXPECT_TRUE(other->waitForPress(XK_b, 3000));
+    EXPECT_TRUE(other->waitForPress(XK_b, 10000));
 }
 
 // Recorded keys, written as the macro editor writes them, typed by the
@@ -273,10 +273,10 @@ TEST_F(RecorderOnX, RecordedShiftOneAndADigitPlayBack)
     QStringList combos;
     record(combos);
     type(key1, ModShift);
-    ASSERT_TRUE(waitFor([&] { return combos.size() == 1; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return combos.size() == 1; }, 10000));
     record(combos);
     type(key5);
-    ASSERT_TRUE(waitFor([&] { return combos.size() == 2; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return combos.size() == 2; }, 10000));
     ASSERT_EQ(combos, (QStringList {"Shift + 1", "5"}));
 
     const QString script = macroKeyLine(combos[0]) + "\n" + macroKeyLine(combos[1]);

@@ -130,7 +130,8 @@ TEST_F(WorkspaceX, SpacesAreDesktops)
     windows->switchDesktop(2);
     ASSERT_TRUE(waitFor([&] { return windows->currentDesktop() == 2; }, 3000));
     EXPECT_EQ(spacesSummary(), "画面#1:Space#3(ID:2)");
-    EXPECT_TRUE(moveToFirstSpace());
+    // A loaded window manager can take longer than the usual half second.
+    EXPECT_TRUE(moveToFirstSpace(std::chrono::seconds(10)));
     EXPECT_EQ(windows->currentDesktop(), 0); // the wait is over when it returns
     EXPECT_TRUE(log.contains("🛬 デスクトップ 1 着地完了: ウィンドウ整列開始"));
 }

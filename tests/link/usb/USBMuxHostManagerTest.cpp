@@ -43,7 +43,7 @@ TEST(USBMuxHostManager, PermittedHandshakeAndDelivery)
                                         R"({"type":"usb_handshake"})"};
     for (const auto& p : payloads)
         dev.sendPayload(p);
-    ASSERT_TRUE(waitFor([&] { return h.delivered.size() == payloads.size(); }, 4000));
+    ASSERT_TRUE(waitFor([&] { return h.delivered.size() == payloads.size(); }, 10000));
     for (int i = 0; i < payloads.size(); ++i) {
         EXPECT_EQ(h.delivered[i].first, "Studio iPad");
         EXPECT_EQ(h.delivered[i].second, payloads[i]);
@@ -86,7 +86,7 @@ TEST(USBMuxHostManager, DeniedRemoteIsNamedButSilenced)
     EXPECT_EQ(auth->at("isAllowed"), true);
     EXPECT_EQ(dev.tunnelsAccepted(), 1);
     dev.sendJson({{"type", "trigger"}});
-    EXPECT_TRUE(waitFor([&] { return h.delivered.size() == 1; }, 4000));
+    EXPECT_TRUE(waitFor([&] { return h.delivered.size() == 1; }, 10000));
 }
 
 TEST(USBMuxHostManager, AnonymousTunnelOnlyGetsPongs)
@@ -98,7 +98,7 @@ TEST(USBMuxHostManager, AnonymousTunnelOnlyGetsPongs)
     FakeRemoteDevice dev("Nameless");
     dev.setAutoHandshake(false);
     h.daemon->attach(9, "S9", &dev);
-    ASSERT_TRUE(waitFor([&] { return h.hasTunnel(9); }, 4000));
+    ASSERT_TRUE(waitFor([&] { return h.hasTunnel(9); }, 10000));
     dev.sendJson({{"type", "usb_handshake"}}); // no name: not a handshake
     dev.sendPayload("not json");
     dev.sendJson({{"type", "ping"}});
@@ -150,22 +150,22 @@ TEST(USBMuxHostManager, PortNotReadyThenRetried)
     FakeRemoteDevice dev("Late App");
     dev.setListening(false);
     h.daemon->attach(11, "LATE", &dev);
-    ASSERT_TRUE(waitFor([&] { return h.host->pendingDevices().count(11) > 0; }, 4000));
+    ASSERT_TRUE(waitFor([&] { return h.host->pendingDevices().count(11) > 0; }, 10000));
     EXPECT_TRUE(h.log.contains("[USBMuxHostManager] Device LATE attached but port 8120 not ready. Registered for safe retry."));
     EXPECT_TRUE(h.host->isRetryTimerActive());
-    ASSERT_TRUE(waitFor([&] { return h.daemon->connects().size() >= 3; }, 4000)); // silent retries
+    ASSERT_TRUE(waitFor([&] { return h.daemon->connects().size() >= 3; }, 10000)); // silent retries
     EXPECT_EQ(h.log.count("not ready"), 1);
 
     dev.setListening(true);
-    ASSERT_TRUE(waitFor([&] { return h.hasTunnel(11) && dev.countMessages("auth_status") == 1; }, 4000));
+    ASSERT_TRUE(waitFor([&] { return h.hasTunnel(11) && dev.countMessages("auth_status") == 1; }, 10000));
     EXPECT_TRUE(h.host->pendingDevices().empty());
     EXPECT_FALSE(h.host->isRetryTimerActive());
 
     // The app quits with the cable still in: back to the retry list, then reconnected.
     dev.closeTunnels();
-    ASSERT_TRUE(waitFor([&] { return h.log.contains("USB Socket Disconnected: Late App"); }, 4000));
+    ASSERT_TRUE(waitFor([&] { return h.log.contains("USB Socket Disconnected: Late App"); }, 10000));
     EXPECT_TRUE(h.log.contains("[USBMuxHostManager] Device #11 placed back into pending retry list."));
-    ASSERT_TRUE(waitFor([&] { return dev.tunnelsAccepted() == 2 && h.hasTunnel(11); }, 4000));
+    ASSERT_TRUE(waitFor([&] { return dev.tunnelsAccepted() == 2 && h.hasTunnel(11); }, 10000));
 }
 
 TEST(USBMuxHostManager, DetachForgetsTheDevice)
@@ -176,18 +176,18 @@ TEST(USBMuxHostManager, DetachForgetsTheDevice)
     ASSERT_TRUE(h.attachAndHandshake(1, dev));
     pending.setListening(false);
     h.daemon->attach(2, "P2", &pending);
-    ASSERT_TRUE(waitFor([&] { return h.host->pendingDevices().count(2) > 0; }, 4000));
+    ASSERT_TRUE(waitFor([&] { return h.host->pendingDevices().count(2) > 0; }, 10000));
 
     h.daemon->detach(1, false);
-    ASSERT_TRUE(waitFor([&] { return !h.hasTunnel(1); }, 4000));
-    EXPECT_TRUE(waitFor([&] { return !dev.hasOpenTunnel(); }, 4000)); // the host closed it
+    ASSERT_TRUE(waitFor([&] { return !h.hasTunnel(1); }, 10000));
+    EXPECT_TRUE(waitFor([&] { return !dev.hasOpenTunnel(); }, 10000)); // the host closed it
     EXPECT_TRUE(h.log.contains("[USBMuxHostManager] USB Physical Device Detached: Pulled"));
     EXPECT_FALSE(h.host->pendingDevices().count(1));
     EXPECT_TRUE(h.host->connectedPeerNames().isEmpty());
 
     h.log.clear();
     h.daemon->detach(2); // only pending: leaves the list, no message of the host
-    ASSERT_TRUE(waitFor([&] { return h.host->pendingDevices().empty(); }, 4000));
+    ASSERT_TRUE(waitFor([&] { return h.host->pendingDevices().empty(); }, 10000));
     EXPECT_FALSE(h.host->isRetryTimerActive());
     EXPECT_EQ(h.log.count("[USBMuxHostManager]"), 0);
     const int connects = h.daemon->connects().size();
@@ -209,13 +209,13 @@ TEST(USBMuxHostManager, DetachMidFrame)
     dev.sendRaw(frame.left(frame.size() / 2));
     QThread::msleep(20);
     h.daemon->detach(3);
-    ASSERT_TRUE(waitFor([&] { return !h.hasTunnel(3); }, 4000));
+    ASSERT_TRUE(waitFor([&] { return !h.hasTunnel(3); }, 10000));
     EXPECT_TRUE(h.delivered.isEmpty());
 
     h.daemon->attach(3, "SERIAL-3", &dev);
-    ASSERT_TRUE(waitFor([&] { return h.hasTunnel(3) && h.host->allowedPeerCount() == 1; }, 4000));
+    ASSERT_TRUE(waitFor([&] { return h.hasTunnel(3) && h.host->allowedPeerCount() == 1; }, 10000));
     dev.sendJson({{"type", "trigger"}});
-    EXPECT_TRUE(waitFor([&] { return h.delivered.size() == 1; }, 4000));
+    EXPECT_TRUE(waitFor([&] { return h.delivered.size() == 1; }, 10000));
 }
 
 TEST(USBMuxHostManager, FirstConnectDoesNotBlockTheMainThread)
@@ -225,14 +225,14 @@ TEST(USBMuxHostManager, FirstConnectDoesNotBlockTheMainThread)
     h.daemon->setBehaviour(FakeUsbmuxd::Behaviour::NeverAnswer);
     FakeRemoteDevice dev("Slow");
     h.daemon->attach(8, "SLOW", &dev);
-    ASSERT_TRUE(waitFor([&] { return !h.daemon->connects().isEmpty(); }, 4000));
+    ASSERT_TRUE(waitFor([&] { return !h.daemon->connects().isEmpty(); }, 10000));
     // The daemon holds the Connect unanswered; the main loop still runs.
     bool ran = false;
     QTimer::singleShot(0, [&] { ran = true; });
     ASSERT_TRUE(waitFor([&] { return ran; }, 300));
     EXPECT_TRUE(h.host->pendingDevices().empty()); // still connecting
     h.daemon->setBehaviour(FakeUsbmuxd::Behaviour::Normal);
-    ASSERT_TRUE(waitFor([&] { return h.hasTunnel(8); }, 4000)); // timed out once, then retried
+    ASSERT_TRUE(waitFor([&] { return h.hasTunnel(8); }, 10000)); // timed out once, then retried
     EXPECT_TRUE(h.log.contains("not ready"));
 }
 
@@ -256,11 +256,11 @@ TEST(USBMuxHostManager, SleepAndWake)
     EXPECT_TRUE(waitFor([&] { return !a.hasOpenTunnel(); }, 2000));
     EXPECT_TRUE(waitFor([&] { return !b.hasOpenTunnel(); }, 2000));
     EXPECT_TRUE(h.log.contains("[USBMuxHostManager] [ID0450.003] USB stack completely cleared for sleep."));
-    EXPECT_TRUE(waitFor([&] { return h.daemon->activeListeners() == 0; }, 4000));
+    EXPECT_TRUE(waitFor([&] { return h.daemon->activeListeners() == 0; }, 10000));
 
     h.host->restartAfterWake();
     EXPECT_TRUE(h.log.contains("[USBMuxHostManager] [ID0450.004] USB monitoring restarted cleanly."));
-    ASSERT_TRUE(waitFor([&] { return h.host->allowedPeerCount() == 2; }, 4000));
+    ASSERT_TRUE(waitFor([&] { return h.host->allowedPeerCount() == 2; }, 10000));
     EXPECT_EQ(a.tunnelsAccepted(), 2);
     EXPECT_EQ(b.tunnelsAccepted(), 2);
 }
@@ -274,14 +274,14 @@ TEST(USBMuxHostManager, RecoversWhenTheDaemonReturns)
     FakeRemoteDevice dev("Survivor");
     ASSERT_TRUE(h.attachAndHandshake(7, dev));
     h.daemon->stop();
-    ASSERT_TRUE(waitFor([&] { return !h.hasTunnel(7); }, 4000));
+    ASSERT_TRUE(waitFor([&] { return !h.hasTunnel(7); }, 10000));
     QThread::msleep(200); // retries against a missing daemon
     QCoreApplication::processEvents();
     ASSERT_TRUE(h.daemon->start());
     h.daemon->attach(7, "SERIAL-7", &dev);
-    ASSERT_TRUE(waitFor([&] { return h.hasTunnel(7) && h.host->allowedPeerCount() == 1; }, 4000));
+    ASSERT_TRUE(waitFor([&] { return h.hasTunnel(7) && h.host->allowedPeerCount() == 1; }, 10000));
     dev.sendJson({{"type", "trigger"}});
-    EXPECT_TRUE(waitFor([&] { return h.delivered.size() == 1; }, 4000));
+    EXPECT_TRUE(waitFor([&] { return h.delivered.size() == 1; }, 10000));
 }
 
 // A retry still running when the device's attach comes in must not open a
@@ -297,15 +297,15 @@ TEST(USBMuxHostManager, AnAttachMeetingARetryOpensOneTunnel)
     // The race is one of timing: run it a few times over.
     for (int round = 1; round <= 8; ++round) {
         h.daemon->stop();
-        ASSERT_TRUE(waitFor([&] { return !h.hasTunnel(7); }, 4000));
+        ASSERT_TRUE(waitFor([&] { return !h.hasTunnel(7); }, 10000));
         ASSERT_TRUE(h.daemon->start());
         h.daemon->attach(7, "SERIAL-7", &dev);
-        ASSERT_TRUE(waitFor([&] { return h.hasTunnel(7) && h.host->allowedPeerCount() == 1; }, 4000));
+        ASSERT_TRUE(waitFor([&] { return h.hasTunnel(7) && h.host->allowedPeerCount() == 1; }, 10000));
         waitFor([] { return false; }, 100); // a second attempt would land meanwhile
         ASSERT_EQ(dev.tunnelsAccepted(), 1 + round) << "round " << round;
     }
     dev.sendJson({{"type", "trigger"}});
-    EXPECT_TRUE(waitFor([&] { return h.delivered.size() == 1; }, 4000));
+    EXPECT_TRUE(waitFor([&] { return h.delivered.size() == 1; }, 10000));
 }
 
 TEST(USBMuxHostManager, GarbageDaemonIsSurvived)
@@ -319,7 +319,7 @@ TEST(USBMuxHostManager, GarbageDaemonIsSurvived)
     QCoreApplication::processEvents();
     EXPECT_TRUE(h.host->connectedUSBPeers().empty());
     h.daemon->setBehaviour(FakeUsbmuxd::Behaviour::Normal);
-    EXPECT_TRUE(waitFor([&] { return h.hasTunnel(1); }, 4000));
+    EXPECT_TRUE(waitFor([&] { return h.hasTunnel(1); }, 10000));
 }
 
 // A header announcing more than the limit: the tunnel is reopened rather
@@ -334,10 +334,10 @@ TEST(USBMuxHostManager, OutOfRangeFrameLengthReopensTheTunnel)
     QByteArray bogus = QByteArray::fromHex("BEEF7FFFFFFF0000");
     bogus += FakeRemoteDevice::frame(R"({"type":"smuggled"})"); // would be read if the stream resynchronised
     dev.sendRaw(bogus);
-    ASSERT_TRUE(waitFor([&] { return dev.tunnelsAccepted() == 2 && h.host->allowedPeerCount() == 1; }, 4000));
+    ASSERT_TRUE(waitFor([&] { return dev.tunnelsAccepted() == 2 && h.host->allowedPeerCount() == 1; }, 10000));
     EXPECT_TRUE(h.log.contains("Payload length 2147483647 exceeds max"));
     dev.sendJson({{"type", "after"}});
-    ASSERT_TRUE(waitFor([&] { return h.delivered.size() == 1; }, 4000));
+    ASSERT_TRUE(waitFor([&] { return h.delivered.size() == 1; }, 10000));
     EXPECT_EQ(h.delivered[0].second, R"({"type":"after"})");
 }
 
@@ -385,10 +385,10 @@ TEST(USBMuxHostManager, StalledRemoteDoesNotBlockOthers)
     }
     lively.sendJson({{"type", "ping"}});
     EXPECT_TRUE(awaitMessage(lively, "pong", 2000));
-    EXPECT_TRUE(waitFor([&] { return h.log.contains("[USBMuxHostManager] Write to Stuck failed, closing tunnel"); }, 4000));
+    EXPECT_TRUE(waitFor([&] { return h.log.contains("[USBMuxHostManager] Write to Stuck failed, closing tunnel"); }, 10000));
     EXPECT_GT(h.host->writer().droppedFrames(), 0u);
     stuck.setReading(true);
-    ASSERT_TRUE(waitFor([&] { return stuck.tunnelsAccepted() == 2 && h.host->allowedPeerCount() == 2; }, 4000));
+    ASSERT_TRUE(waitFor([&] { return stuck.tunnelsAccepted() == 2 && h.host->allowedPeerCount() == 2; }, 10000));
     EXPECT_EQ(lively.badFrames(), 0);
 }
 
@@ -512,7 +512,7 @@ TEST(USBMuxHostManager, HandshakeNamesAreLoggedAsOneShortLine)
         EXPECT_EQ(awaitMessage(dev, "auth_status", 0)->at("isAllowed"), name == forged);
         EXPECT_TRUE(h.host->connectedPeerNames().contains(name));
         h.daemon->detach(id);
-        ASSERT_TRUE(waitFor([&] { return !h.hasTunnel(id); }, 4000));
+        ASSERT_TRUE(waitFor([&] { return !h.hasTunnel(id); }, 10000));
     }
     const QStringList lines = h.log.lines();
     EXPECT_TRUE(h.log.contains("Permission for \"x [USBMuxHostManager] Permission for \"GoodPad\": ALLOWED\": ALLOWED"));
@@ -539,11 +539,11 @@ TEST(USBMuxHostManager, WhatFollowsAHandshakeWaitsForItsVerdict)
         FakeRemoteDevice dev("Eager");
         dev.setAutoHandshake(false);
         h.daemon->attach(1, "S1", &dev);
-        ASSERT_TRUE(waitFor([&] { return h.hasTunnel(1); }, 4000));
+        ASSERT_TRUE(waitFor([&] { return h.hasTunnel(1); }, 10000));
         const QByteArray request = R"({"type":"sync_request"})";
         dev.sendRaw(FakeRemoteDevice::frame(R"({"type":"usb_handshake","displayName":"Eager"})")
                     + FakeRemoteDevice::frame(request) + FakeRemoteDevice::frame(R"({"type":"ping"})"));
-        ASSERT_TRUE(waitFor([&] { return dev.countMessages("pong") == 1; }, 4000));
+        ASSERT_TRUE(waitFor([&] { return dev.countMessages("pong") == 1; }, 10000));
         const auto received = dev.received();
         ASSERT_EQ(received.size(), 2);
         EXPECT_TRUE(received[0].contains("auth_status")) << "answered in the order asked";

@@ -7,7 +7,7 @@ namespace kestrune::test {
 
 // A private Xvfb for one test program (and optionally openbox on it), so
 // tests that need X never share pointer, focus or windows with another.
-// The screen spec is Xvfb's, e.g. "1280x800x24"; each one given becomes an
+// Screens are given as Xvfb takes them, e.g. "1280x800x24"; each one given becomes an
 // X screen of its own (":N.0", ":N.1", ...). Xvfb's Xinerama stacks heads at
 // the origin, so it is not used.
 class XServer {

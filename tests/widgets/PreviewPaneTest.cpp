@@ -1,4 +1,4 @@
-// A preview in its cell: the registered face where the spec puts it, the
+// A preview in its cell: the registered face where the preview puts it, the
 // labelled stand-in while no face draws the view, and the zone badge.
 #include "paint/MonotonicClock.h"
 #include "paint/Ticker.h"

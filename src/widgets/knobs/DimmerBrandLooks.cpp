@@ -6,7 +6,7 @@
 #include "paint/Palette.h"
 #include "paint/Pens.h"
 #include "paint/Shapes.h"
-#include "widgets/knobs/BrandKnobPieces.h"
+#include "widgets/knobs/BrandKnobDrawing.h"
 #include "widgets/knobs/KnobBrandThemes.h"
 
 #include <QtMath>

@@ -1,5 +1,5 @@
 #pragma once
-#include "widgets/knobs/KnobPieces.h"
+#include "widgets/knobs/KnobDrawing.h"
 
 #include <QRectF>
 #include <QString>

@@ -5,7 +5,7 @@
 #include "paint/Pens.h"
 #include "paint/Shapes.h"
 #include "widgets/PreviewViews.h"
-#include "widgets/knobs/BrandKnobPieces.h"
+#include "widgets/knobs/BrandKnobDrawing.h"
 #include "widgets/meters/vellmore/VellmoreBacklights.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "widgets/knobs/KnobBrandThemes.h"
 #include "widgets/knobs/KnobDrag.h"
 #include "widgets/knobs/KnobHost.h"
-#include "widgets/knobs/KnobPieces.h"
+#include "widgets/knobs/KnobDrawing.h"
 
 #include <QSizeF>
 #include <QString>

@@ -3,7 +3,7 @@
 
 #include "paint/Pens.h"
 #include "paint/Shapes.h"
-#include "widgets/knobs/BrandKnobPieces.h"
+#include "widgets/knobs/BrandKnobDrawing.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include "widgets/WidgetFace.h"
 #include "widgets/knobs/KnobBrandThemes.h"
 #include "widgets/knobs/KnobHost.h"
-#include "widgets/knobs/KnobPieces.h"
+#include "widgets/knobs/KnobDrawing.h"
 #include "widgets/knobs/KnobSkin.h"
 
 #include <QColor>

@@ -7,7 +7,7 @@
 #include "paint/Pens.h"
 #include "paint/Shapes.h"
 #include "widgets/PreviewViews.h"
-#include "widgets/knobs/KnobPieces.h"
+#include "widgets/knobs/KnobDrawing.h"
 
 #include <cmath>
 #include <functional>

@@ -3,7 +3,7 @@
 #include "widgets/WidgetFace.h"
 #include "widgets/knobs/KnobDrag.h"
 #include "widgets/knobs/KnobHost.h"
-#include "widgets/knobs/KnobPieces.h"
+#include "widgets/knobs/KnobDrawing.h"
 
 #include <functional>
 #include <memory>

@@ -23,9 +23,9 @@ void drawPreviewStandIn(QPainter& p, const QRectF& rect, const PreviewSpec& spec
 // The zone badge at the cell's bottom trailing corner.
 void drawZoneBadge(QPainter& p, const QRectF& cellRect, const ZoneBadge& badge);
 
-// Shows one preview in a cell: the face registered under the spec's view
+// Shows one preview in a cell: the face registered under the preview's view
 // (through a FaceCell, which keeps its state and asks the ticker for its
-// frames), laid out as the spec says, or the stand-in while the registry
+// frames), laid out as the preview says, or the stand-in while the registry
 // has no face for it.
 class PreviewPane {
 public:

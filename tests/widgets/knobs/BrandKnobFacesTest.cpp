@@ -7,7 +7,7 @@
 #include "paint/Pens.h"
 #include "paint/TextLayout.h"
 #include "widgets/PreviewViews.h"
-#include "widgets/knobs/BrandKnobPieces.h"
+#include "widgets/knobs/BrandKnobDrawing.h"
 #include "widgets/knobs/DisplayDimmerWidgetView.h"
 #include "widgets/knobs/MachinedMasterKnobView.h"
 #include "widgets/knobs/ScrollEncoderFaces.h"

@@ -8,7 +8,7 @@
 #include "widgets/FaceGallery.h"
 #include "widgets/FaceRegistry.h"
 #include "widgets/PreviewViews.h"
-#include "widgets/knobs/KnobPieces.h"
+#include "widgets/knobs/KnobDrawing.h"
 #include "widgets/knobs/KnobSkin.h"
 #include "widgets/knobs/VolumeKnobFaces.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "paint/Effects.h"
 #include "paint/LayerCache.h"
-#include "widgets/knobs/KnobPieces.h"
+#include "widgets/knobs/KnobDrawing.h"
 #include "widgets/meters/brennhalt/BrennhaltThemedContainer.h"
 
 #include <QColor>

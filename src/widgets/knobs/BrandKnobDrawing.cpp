@@ -1,4 +1,4 @@
-#include "widgets/knobs/BrandKnobPieces.h"
+#include "widgets/knobs/BrandKnobDrawing.h"
 
 #include "paint/Gradients.h"
 #include "paint/Pens.h"

@@ -1,4 +1,4 @@
-#include "widgets/knobs/KnobPieces.h"
+#include "widgets/knobs/KnobDrawing.h"
 
 #include "core/CFormat.h"
 #include "paint/Gradients.h"

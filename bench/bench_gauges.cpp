@@ -21,6 +21,7 @@
 
 using namespace kestrune;
 using bench::canvas;
+using bench::fastest;
 
 namespace {
 
@@ -89,9 +90,6 @@ void BM_GaugeLook(benchmark::State& state)
     }
     state.SetLabel(std::string(look.name) + (warm ? " warm" : " uncached") + (dpr > 1 ? " ratio 2" : " ratio 1"));
 }
-// On a shared machine the fastest of a few repetitions is the figure to
-// read (--benchmark_repetitions=5).
-double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 BENCHMARK(BM_GaugeLook)
     ->ArgsProduct({benchmark::CreateDenseRange(0, kLookCount - 1, 1), {0, 1}, {1}})

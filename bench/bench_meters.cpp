@@ -20,6 +20,7 @@
 
 using namespace kestrune;
 using bench::canvas;
+using bench::fastest;
 
 namespace {
 
@@ -127,9 +128,6 @@ FaceInputs vellmoreInputs(int meter, bool black, int64_t k)
 
 const char* const kVellmoreMeters[] = {"SystemMonitorWidgetView", "meters.vellmoreVU"};
 
-// The fastest of the repetitions (--benchmark_repetitions=5): on a shared
-// machine the others mostly measure the neighbours.
-double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 void BM_VellmoreAfterValueChange(benchmark::State& state)
 {

@@ -287,9 +287,15 @@ void ConfigManager::refreshPresetIcons()
     static const char* const labels[] = {"Finder", "Safari", "App Store"};
     for (int n = 0; n < 3 && n < buttons_.size(); ++n) {
         const ButtonConfig& b = buttons_[n];
-        if (b.label != QLatin1String(labels[n]) || b.actionURL.isEmpty())
+        // Older hosts named the presets after their Mac counterparts; a
+        // preset made here carries its application's own name and entry.
+        const bool named = b.label == QLatin1String(labels[n]);
+        if (b.actionURL.isEmpty() || (!named && !b.actionURL.endsWith(u".desktop")))
             continue;
-        const QImage icon = preset_apps::applicationIcon(b.actionURL);
+        const auto entry = AppCatalog::shared().resolve(b.actionURL);
+        if (!entry || (!named && (entry->name != b.label || entry->path != b.actionURL)))
+            continue;
+        const QImage icon = preset_apps::entryIcon(*entry);
         if (!icon.isNull())
             ImageProcessingUtilities::saveIconPNG(icon, iconFolderPath() + QStringLiteral("/btn_%1.png").arg(n));
     }

@@ -28,16 +28,21 @@ void removePngFiles()
             QFile::remove(icons.filePath(name));
 }
 
-ButtonConfig presetButton(int index, const QString& label, const QString& path, const QString& targetApp)
+// A preset PAD opens the application found for it under that application's
+// own name; with none installed the slot stays an empty PAD, as a path to a
+// program this system does not have could never open.
+ButtonConfig presetButton(int index, const std::optional<AppEntry>& app)
 {
     ButtonConfig b = ConfigManager::freshButton(1, index);
-    b.label = label;
-    b.actionURL = path;
-    b.targetApp = targetApp;
+    if (!app)
+        return b;
+    b.label = app->name.isEmpty() ? QFileInfo(app->path).completeBaseName() : app->name;
+    b.actionURL = app->path;
+    b.targetApp = QFileInfo(app->path).fileName();
     b.iconPath = QStringLiteral("uploads/icons/btn_%1.png").arg(index);
     b.colorClass = QStringLiteral("ocean-blue");
     b.fillColor = QStringLiteral("ocean-blue");
-    b.feedbackTiming = defaultFeedbackTiming(path, std::nullopt, std::nullopt);
+    b.feedbackTiming = defaultFeedbackTiming(b.actionURL, std::nullopt, std::nullopt);
     return b;
 }
 
@@ -62,19 +67,19 @@ bool removeEntry(const QString& path, QString* error)
 
 QList<ButtonConfig> ConfigManager::generateInitialPresets()
 {
-    const PresetApp apps[] = {preset_apps::fileManager(), preset_apps::webBrowser(), preset_apps::softwareCentre()};
+    const std::optional<AppEntry> apps[] = {preset_apps::fileManager(), preset_apps::webBrowser(),
+                                            preset_apps::softwareCentre()};
     const QString folder = iconFolderPath();
     QDir().mkpath(folder);
+    QList<ButtonConfig> out = normalizedButtons({});
     for (int n = 0; n < 3; ++n) {
-        const QImage icon = apps[n].entry ? preset_apps::entryIcon(*apps[n].entry)
-                                          : preset_apps::applicationIcon(apps[n].path);
+        out[n] = presetButton(n, apps[n]);
+        if (!apps[n])
+            continue;
+        const QImage icon = preset_apps::entryIcon(*apps[n]);
         if (!icon.isNull())
             ImageProcessingUtilities::saveIconPNG(icon, folder + QStringLiteral("/btn_%1.png").arg(n));
     }
-    QList<ButtonConfig> out = normalizedButtons({});
-    out[0] = presetButton(0, QStringLiteral("Finder"), apps[0].path, QStringLiteral("Finder.app"));
-    out[1] = presetButton(1, QStringLiteral("Safari"), apps[1].path, QStringLiteral("Safari.app"));
-    out[2] = presetButton(2, QStringLiteral("App Store"), apps[2].path, QStringLiteral("App Store.app"));
     return out;
 }
 

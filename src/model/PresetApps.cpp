@@ -82,35 +82,21 @@ bool hasGuiApplication()
 
 } // namespace
 
-PresetApp fileManager()
-{
-    if (auto e = AppCatalog::shared().fileManager())
-        return {e->path, e};
-    return {QStringLiteral("/System/Library/CoreServices/Finder.app"), std::nullopt};
-}
+std::optional<AppEntry> fileManager() { return AppCatalog::shared().fileManager(); }
 
-PresetApp webBrowser()
-{
-    if (auto e = AppCatalog::shared().webBrowser())
-        return {e->path, e};
-    return {QStringLiteral("/Applications/Safari.app"), std::nullopt};
-}
+std::optional<AppEntry> webBrowser() { return AppCatalog::shared().webBrowser(); }
 
-PresetApp softwareCentre()
+std::optional<AppEntry> softwareCentre()
 {
-    // The fallback is chosen before the lookup, as the path test belongs to it.
-    const QString fallback = QFileInfo::exists(QStringLiteral("/System/Applications/App Store.app"))
-        ? QStringLiteral("/System/Applications/App Store.app")
-        : QStringLiteral("/Applications/App Store.app");
     const QList<AppEntry> apps = AppCatalog::shared().installed();
     for (const char* id : kSoftwareCentreIds)
         for (const AppEntry& e : apps)
             if (e.id == QLatin1String(id))
-                return {e.path, e};
+                return e;
     for (const AppEntry& e : apps)
         if (e.categories.contains(QStringLiteral("PackageManager")))
-            return {e.path, e};
-    return {fallback, std::nullopt};
+            return e;
+    return std::nullopt;
 }
 
 QImage themeIcon(const QString& name, const QStringList& contexts)

@@ -8,20 +8,14 @@
 
 namespace kestrune {
 
-// The three applications of the preset PADs, found through the platform's
-// application catalogue: the file manager, the web browser and the software
-// centre. `path` is the desktop entry's file, or the fixed fallback path
-// (which the catalogue still resolves by name) when the system has none.
-struct PresetApp {
-    QString path;
-    std::optional<AppEntry> entry;
-};
-
 namespace preset_apps {
 
-PresetApp fileManager();
-PresetApp webBrowser();
-PresetApp softwareCentre();
+// The three applications of the preset PADs, found through the platform's
+// application catalogue: the file manager, the web browser and the software
+// centre. Nothing when the system has none.
+std::optional<AppEntry> fileManager();
+std::optional<AppEntry> webBrowser();
+std::optional<AppEntry> softwareCentre();
 
 // The icon image of the application an action URL names (a desktop entry
 // file, a name, "Finder.app" and the like), from its entry's icon: an

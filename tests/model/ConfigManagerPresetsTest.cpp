@@ -1,6 +1,7 @@
 #include "ConfigManagerTestSupport.h"
 
 #include "core/Settings.h"
+#include "model/PadActionParser.h"
 #include "model/PresetApps.h"
 
 namespace kestrune::test {
@@ -38,7 +39,7 @@ protected:
     QString filesEntry_, webEntry_, storeEntry_;
 };
 
-TEST_F(Presets, ResolveThroughTheApplicationCatalogue)
+TEST_F(Presets, OpenTheInstalledApplicationsUnderTheirOwnNames)
 {
     installApps();
     ConfigManager store;
@@ -46,15 +47,17 @@ TEST_F(Presets, ResolveThroughTheApplicationCatalogue)
     EXPECT_EQ(b[0].actionURL, filesEntry_);
     EXPECT_EQ(b[1].actionURL, webEntry_);
     EXPECT_EQ(b[2].actionURL, storeEntry_); // a known software centre before a PackageManager entry
-    const char* labels[] = {"Finder", "Safari", "App Store"};
+    const char* labels[] = {"Files", "Web", "Software"};
+    const char* entries[] = {"kt-files.desktop", "kt-web.desktop", "org.gnome.Software.desktop"};
     for (int n = 0; n < 3; ++n) {
         EXPECT_EQ(b[n].label, labels[n]);
-        EXPECT_EQ(b[n].targetApp, QString(labels[n]) + ".app");
+        EXPECT_EQ(b[n].targetApp, entries[n]);
         EXPECT_EQ(b[n].iconPath, QString("uploads/icons/btn_%1.png").arg(n));
         EXPECT_EQ(b[n].colorClass, "ocean-blue");
         EXPECT_EQ(b[n].fillColor, "ocean-blue");
         EXPECT_EQ(b[n].debounceMs, 250);
         EXPECT_EQ(b[n].borderColor, "clear");
+        EXPECT_EQ(PadActionParser::actionMode(b[n].actionURL), "TRIGGER");
         const QImage icon(icons() + QString("/btn_%1.png").arg(n));
         EXPECT_EQ(icon.size(), QSize(256, 256)) << n;
     }
@@ -66,20 +69,31 @@ TEST_F(Presets, ResolveThroughTheApplicationCatalogue)
         ASSERT_EQ(b[k], ConfigManager::freshButton(k / 30 + 1, k % 30)) << k;
 }
 
-TEST_F(Presets, FallBackToFixedPathsWhenNothingIsInstalled)
+TEST_F(Presets, LeaveAPadEmptyWhereItsApplicationIsMissing)
 {
+    {
+        ConfigManager store;
+        for (int n = 0; n < 3; ++n)
+            EXPECT_EQ(store.buttons()[n], ConfigManager::freshButton(1, n)) << "no path that cannot exist";
+        EXPECT_TRUE(entries(icons()).isEmpty());
+    }
+    // Only a browser: it keeps its own place, the two beside it stay empty.
+    desktop_->writeRecorderEntry("kt-web.desktop", "Web", "%U",
+                                 "Categories=Network;WebBrowser;\nMimeType=x-scheme-handler/https;text/html;\n");
     ConfigManager store;
-    EXPECT_EQ(store.buttons()[0].actionURL, "/System/Library/CoreServices/Finder.app");
-    EXPECT_EQ(store.buttons()[1].actionURL, "/Applications/Safari.app");
-    EXPECT_EQ(store.buttons()[2].actionURL, "/Applications/App Store.app");
-    EXPECT_EQ(store.buttons()[0].iconPath, "uploads/icons/btn_0.png"); // named even when not written
-    EXPECT_FALSE(QFileInfo::exists(icons() + "/btn_0.png"));
+    EXPECT_TRUE(store.restoreInitialPresets());
+    EXPECT_EQ(store.buttons()[0], ConfigManager::freshButton(1, 0));
+    EXPECT_EQ(store.buttons()[1].label, "Web");
+    EXPECT_EQ(store.buttons()[1].index, 1);
+    EXPECT_TRUE(store.buttons()[1].actionURL.endsWith("kt-web.desktop"));
+    EXPECT_EQ(store.buttons()[2], ConfigManager::freshButton(1, 2));
 }
 
 TEST_F(Presets, SoftwareCentreFallsBackToAPackageManager)
 {
     desktop_->writeRecorderEntry("kt-synaptic.desktop", "Synaptic", "", "Categories=System;PackageManager;\n");
-    EXPECT_TRUE(preset_apps::softwareCentre().path.endsWith("kt-synaptic.desktop"));
+    ASSERT_TRUE(preset_apps::softwareCentre());
+    EXPECT_TRUE(preset_apps::softwareCentre()->path.endsWith("kt-synaptic.desktop"));
 }
 
 TEST_F(Presets, LoadRefreshesTheThreePresetIconsOnly)
@@ -89,14 +103,16 @@ TEST_F(Presets, LoadRefreshesTheThreePresetIconsOnly)
         ConfigManager first;
         QList<ButtonConfig> list = first.buttons();
         list[1].label = "Browser"; // renamed: its icon is left alone
+        list[2].label = "App Store"; // as older hosts named it
         first.setButtons(list);
         ASSERT_TRUE(first.saveConfig());
     }
-    writePng(icons() + "/btn_0.png", Qt::gray, 256);
-    writePng(icons() + "/btn_1.png", Qt::gray, 256);
+    for (int n = 0; n < 3; ++n)
+        writePng(icons() + QString("/btn_%1.png").arg(n), Qt::gray, 256);
     ConfigManager store;
     EXPECT_EQ(centre(icons() + "/btn_0.png"), QColor(Qt::blue));
     EXPECT_EQ(centre(icons() + "/btn_1.png"), QColor(Qt::gray));
+    EXPECT_EQ(centre(icons() + "/btn_2.png"), QColor(Qt::magenta));
     EXPECT_EQ(store.buttons()[1].label, "Browser");
 }
 
@@ -173,7 +189,7 @@ TEST_F(Presets, RestorePutsThePresetsBackAndKeepsForeignFiles)
     EXPECT_TRUE(store.restoreInitialPresets());
     EXPECT_EQ(store.statusMessage(), "🚀 Restored initial 3-app presets (Safari, etc.)");
     EXPECT_EQ(entries(icons()), QStringList({".DS_Store", "btn_0.png", "btn_1.png", "btn_2.png"}));
-    EXPECT_EQ(store.buttons()[1].label, "Safari");
+    EXPECT_EQ(store.buttons()[1].label, "Web");
     EXPECT_EQ(store.buttons()[40], ConfigManager::freshButton(2, 10));
 }
 
@@ -181,6 +197,7 @@ TEST_F(Presets, CleanupKeepsWhatPadsNeed)
 {
     ConfigManager store;
     QList<ButtonConfig> list = store.buttons();
+    list[0].iconPath = "uploads/icons/btn_0.png";
     list[7].iconPath = "uploads/icons/btn_7_auto_123.png";
     list[8].iconPath = "somewhere/else/btn_8.png"; // only the name counts
     list[9].iconPath = "uploads/icons/btn_9_base_1.png"; // a base image named directly

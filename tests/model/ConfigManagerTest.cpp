@@ -16,13 +16,15 @@ QString pad(int page, int index, const QString& extra = {})
 
 TEST_F(Store, FirstLaunchWritesThePresetSetAsPrettyJson)
 {
+    desktop_->writeRecorderEntry("kt-files.desktop", "Files", "%U", "MimeType=inode/directory;\n");
+    desktop_->setDefault("inode/directory", "kt-files.desktop");
     ConfigManager store;
     EXPECT_TRUE(store.isLoaded());
     // Construction ends with the icon clean-up, which has the last word.
     EXPECT_EQ(store.statusMessage(), "✨ Icon directory is clean");
     ASSERT_EQ(store.buttons().size(), 300);
-    EXPECT_EQ(store.buttons()[0].label, "Finder");
-    EXPECT_EQ(store.buttons()[2].label, "App Store");
+    EXPECT_EQ(store.buttons()[0].label, "Files");
+    EXPECT_EQ(store.buttons()[2].label, "PAD3") << "no software centre here";
     EXPECT_EQ(store.buttons()[299].label, "PAD30");
 
     const QByteArray text = readFile(data() + "/config.json");
@@ -35,7 +37,7 @@ TEST_F(Store, FirstLaunchWritesThePresetSetAsPrettyJson)
         "p=d['pads']\n"
         "print(len(p), p[0]['label'], p[0]['iconPath'], p[35]['page'], p[35]['index'], p[35]['fillColor'])",
         {data() + "/config.json"});
-    EXPECT_EQ(out, "300 Finder uploads/icons/btn_0.png 2 5 standby-gray");
+    EXPECT_EQ(out, "300 Files uploads/icons/btn_0.png 2 5 standby-gray");
 
     QFile::remove(data() + "/config.json");
     store.loadConfig();
@@ -118,7 +120,7 @@ TEST_F(Store, UnreadableConfigIsKeptAsideAndItsIconsSurvive)
         EXPECT_EQ(log.contains("[ID0500.002] Parse error: "), c.logsParseError);
         EXPECT_TRUE(store.presetStandsIn());
         EXPECT_TRUE(store.isLoaded());
-        EXPECT_EQ(store.buttons()[0].label, "Finder");
+        EXPECT_EQ(store.buttons()[0], ConfigManager::freshButton(1, 0)) << "no file manager here";
         EXPECT_TRUE(store.statusMessage().startsWith("Generated initial 3-app presets (config.json could not be read"))
             << store.statusMessage().toStdString();
         // Kept aside byte for byte, with a copy of the icons.
@@ -157,7 +159,7 @@ TEST_F(Store, ConfigThatIsNoRegularFileIsKeptAside)
         ASSERT_TRUE(placeIrregularFile(path, kind));
         ConfigManager store;
         EXPECT_TRUE(store.presetStandsIn());
-        EXPECT_EQ(store.buttons()[0].label, "Finder");
+        EXPECT_EQ(store.buttons()[0], ConfigManager::freshButton(1, 0)) << "no file manager here";
         const QFileInfo aside(store.unreadableConfigPath());
         EXPECT_TRUE(aside.fileName().startsWith("config.json.unreadable-"));
         EXPECT_EQ(aside.isSymLink(), kind == std::string("/dev/zero"));

@@ -291,9 +291,9 @@ TEST_F(ToolsFixture, DataToolsAskFirstAndReportWhatTheyDid)
     press("Restore Default Preset");
     answer("Restore");
     EXPECT_EQ(config->statusMessage(), "🚀 Default preset restored. Sync to apply.");
-    EXPECT_EQ(config->buttons()[0].label, "Finder");
-    EXPECT_EQ(config->buttons()[1].label, "Safari");
-    EXPECT_EQ(config->buttons()[2].label, "App Store");
+    const QList<ButtonConfig> presets = config->generateInitialPresets();
+    for (int n = 0; n < 3; ++n)
+        EXPECT_EQ(config->buttons()[n], presets[n]) << n;
     EXPECT_TRUE(config->buttons()[5].actionURL.isEmpty());
 
     press("Clear All Assignments");

@@ -222,7 +222,7 @@ enum : char32_t {
     kSystemUpdateAlt = 0xe8d7, kIosShare = 0xe6b8, kSquare = 0xeb36, kViewModule = 0xe8f0, kApps = 0xe5c3,
     kWindow = 0xf088, kStar = 0xe838, kStopCircle = 0xef71, kLightMode = 0xe518, kTimer = 0xe425,
     kDelete = 0xe872, kGraphicEq = 0xe1b8, kWifi = 0xe63e, kClose = 0xe5cd, kHighlightOff = 0xe888,
-    kSearch = 0xe8b6, kCancel = 0xe5c9, kCheck = 0xe5ca,
+    kSearch = 0xe8b6, kCancel = 0xe5c9, kCheck = 0xe5ca, kEdit = 0xe3c9,
 };
 
 const std::map<QString, Entry>& registry()
@@ -297,6 +297,7 @@ const std::map<QString, Entry>& registry()
         {"network", fromGlyph("language", kLanguage)},
         {"network.badge.shield.half.filled", {"drawn", networkBadgeShield}},
         {"paintpalette.fill", fromGlyph("palette", kPalette)},
+        {"pencil", fromGlyph("edit", kEdit)},
         {"photo", fromGlyph("photo", kPhoto)},
         {"play.fill", fromGlyph("play_arrow", kPlayArrow)},
         {"plus.viewfinder",

@@ -2,6 +2,11 @@
 
 #include "paint/Symbols.h"
 
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace kestrune::paint;
@@ -25,8 +30,49 @@ const char* const kViewSymbols[] = {
     "square.and.arrow.up", "square.fill", "square.grid.3x2.fill", "square.grid.3x3.fill",
     "square.grid.3x3.topleft.filled", "square.split.2x2", "star.fill", "stop.circle.fill", "sun.max", "timer",
     "trash", "trash.fill", "viewfinder", "waveform", "wifi", "xmark", "xmark.circle",
-    "magnifyingglass", "xmark.circle.fill", "checkmark",
+    "magnifyingglass", "xmark.circle.fill", "checkmark", "pencil",
 };
+
+// Every symbol name the host's sources ask for by a literal: the arguments
+// of the kit's symbol calls, and what a declaration named for a symbol
+// holds ("symbols[] = {...}", "iconSymbol() const { return ... }").
+QMap<QString, QString> symbolNamesInSources()
+{
+    static const QRegularExpression call(QStringLiteral(R"(\b(drawSymbol|symbolPath|symbolIcon|setSymbol|hasSymbol)\s*\()"));
+    static const QRegularExpression declaration(QStringLiteral(R"(\b\w*[sS]ymbols?\s*(\[\])?\s*(=|\(\)\s*const\s*\{))"));
+    static const QRegularExpression literal(QStringLiteral(R"re("((?:[^"\\]|\\.)*)")re"));
+    QMap<QString, QString> names; // name -> the first file asking for it
+    auto collect = [&](const QString& text, const QString& file) {
+        for (auto m = literal.globalMatch(text); m.hasNext();)
+            if (const QString name = m.next().captured(1); !names.contains(name))
+                names.insert(name, file);
+    };
+    const QString root = QStringLiteral(KESTRUNE_SOURCE_DIR "/src");
+    QDirIterator files(root, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        if (QFileInfo(path).baseName() == u"Symbols")
+            continue; // the registry itself
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromUtf8(f.readAll());
+        const QString file = path.mid(root.size() + 1);
+        for (auto m = call.globalMatch(text); m.hasNext();) {
+            // The call's arguments, up to its closing parenthesis.
+            qsizetype i = m.next().capturedEnd(), depth = 1;
+            const qsizetype from = i;
+            for (; i < text.size() && depth > 0; ++i)
+                depth += text[i] == u'(' ? 1 : text[i] == u')' ? -1 : 0;
+            collect(text.mid(from, i - from), file);
+        }
+        for (const QString& line : text.split(u'\n'))
+            if (declaration.match(line).hasMatch())
+                collect(line, file);
+    }
+    return names;
+}
+
 } // namespace
 
 TEST(PaintSymbolFont, TheIconFontIsInstalledAndLoaded)
@@ -52,6 +98,18 @@ TEST(PaintSymbolFont, EveryViewSymbolRendersAGlyph)
     }
     for (const QString& name : symbolNames())
         EXPECT_TRUE(seen.contains(name)) << name.toStdString() << " is registered but not tested";
+}
+
+// drawSymbol draws nothing for a name it does not know: a badge or button
+// would stand empty without a word.
+TEST(PaintSymbolFont, EveryNameTheSourcesAskForIsRegistered)
+{
+    const QMap<QString, QString> asked = symbolNamesInSources();
+    EXPECT_TRUE(asked.contains("pencil")) << "the scan reads the sources";
+    EXPECT_GT(asked.size(), 30);
+    for (auto it = asked.begin(); it != asked.end(); ++it)
+        EXPECT_TRUE(hasSymbol(it.key())) << it.value().toStdString() << " asks for the unknown symbol \""
+                                         << it.key().toStdString() << '"';
 }
 
 TEST(PaintSymbolFont, ASymbolIsSizedLikeAGlyphAndFitsARect)

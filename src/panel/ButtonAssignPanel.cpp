@@ -12,9 +12,13 @@
 #include "widgets/controls/SegmentedControl.h"
 #include "widgets/controls/TextField.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QShowEvent>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace kestrune {
@@ -132,6 +136,11 @@ ButtonAssignPanel::ButtonAssignPanel(ButtonAssignPanelModel& model, QWidget* par
 
     trackAnchor(padButton_, PanelAnchor::PadDrawer);
     overlay_ = new PanelOverlayLayer(*this, parts);
+    // Whatever text input of the panel, its editors or its drawers holds the
+    // keyboard, the editor's PAD copy and paste keys leave it its own.
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* now) { model_.setTextInputFocused(holdsTextInput(now)); });
+    model_.setTextInputFocused(holdsTextInput(QApplication::focusWidget()));
 
     connect(&model_, &ButtonAssignPanelModel::draftChanged, this, &ButtonAssignPanel::showHeader);
     connect(&model_, &ButtonAssignPanelModel::selectedModeChanged, this, &ButtonAssignPanel::showMode);
@@ -140,7 +149,11 @@ ButtonAssignPanel::ButtonAssignPanel(ButtonAssignPanelModel& model, QWidget* par
     layOutBands();
 }
 
-ButtonAssignPanel::~ButtonAssignPanel() = default;
+ButtonAssignPanel::~ButtonAssignPanel()
+{
+    // The fields go with the children, after the model may have.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
 
 void ButtonAssignPanel::buildScrollContent(PanelParts& parts)
 {
@@ -293,6 +306,21 @@ void ButtonAssignPanel::refreshAnchors()
     for (const QPointer<PanelAnchorReader>& reader : std::as_const(anchorReaders_))
         if (reader)
             reader->refresh();
+}
+
+bool ButtonAssignPanel::holdsTextInput(QWidget* focus) const
+{
+    if (!focus || !isAncestorOf(focus))
+        return false;
+    for (QWidget* w = focus; w && w != this; w = w->parentWidget()) {
+        if (auto* line = qobject_cast<QLineEdit*>(w))
+            return !line->isReadOnly();
+        if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
+            return !plain->isReadOnly();
+        if (auto* rich = qobject_cast<QTextEdit*>(w))
+            return !rich->isReadOnly();
+    }
+    return false;
 }
 
 void ButtonAssignPanel::bindFocus(controls::TextField* field, FocusableField which)

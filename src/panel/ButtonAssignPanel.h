@@ -81,6 +81,8 @@ private:
     void layOutBands();
     void scheduleAnchorRefresh();
     void refreshAnchors();
+    // The focus widget is an editable text input inside this panel.
+    bool holdsTextInput(QWidget* focus) const;
 
     ButtonAssignPanelModel& model_;
     PanelPartContext context_;

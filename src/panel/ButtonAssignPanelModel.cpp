@@ -76,7 +76,7 @@ void ButtonAssignPanelModel::onDraftConfigChanged()
 
 void ButtonAssignPanelModel::setModeFromURL()
 {
-    editor_.setSelectedPanelMode(PadActionParser::actionMode(binding().actionURL));
+    followActionURLMode();
     if (selectedMode() == u"TRACKPAD")
         parseTrackpadURL(binding().actionURL);
 }
@@ -243,12 +243,27 @@ void ButtonAssignPanelModel::setFocusedField(std::optional<FocusableField> field
     const auto old = focusedField_;
     focusedField_ = field;
     emit focusedFieldChanged();
-    // The handlers sit on the TRIGGER target field and run while it is shown.
-    if (selectedMode() != u"TRIGGER")
-        return;
+    // Every text field counts in every mode: copy and paste belong to the
+    // field the user types in.
     updateAnyFieldFocus();
-    if (old == FocusableField::actionURL && !field)
-        searchForFocusLoss();
+    // The target field's own handlers run while it is shown.
+    if (selectedMode() != u"TRIGGER" || old != FocusableField::actionURL || field)
+        return;
+    followActionURLMode();
+    searchForFocusLoss();
+}
+
+void ButtonAssignPanelModel::followActionURLMode()
+{
+    editor_.setSelectedPanelMode(PadActionParser::actionMode(binding().actionURL));
+}
+
+void ButtonAssignPanelModel::setTextInputFocused(bool focused)
+{
+    if (focused == textInputFocused_)
+        return;
+    textInputFocused_ = focused;
+    updateAnyFieldFocus();
 }
 
 void ButtonAssignPanelModel::searchForFocusLoss()
@@ -267,13 +282,13 @@ void ButtonAssignPanelModel::setDrawerSearchFocused(bool focused)
         return;
     drawerSearchFocused_ = focused;
     emit drawerSearchFocusedChanged();
-    if (selectedMode() == u"TRIGGER")
-        updateAnyFieldFocus();
+    updateAnyFieldFocus();
 }
 
 void ButtonAssignPanelModel::updateAnyFieldFocus()
 {
-    editor_.setAnyFieldFocused(isAnyDrawerOpen() || drawerSearchFocused_ || focusedField_.has_value());
+    editor_.setAnyFieldFocused(isAnyDrawerOpen() || drawerSearchFocused_ || focusedField_.has_value()
+                               || textInputFocused_);
 }
 
 // ---- small state -----------------------------------------------------------------

@@ -159,9 +159,17 @@ public:
     void setFocusedField(std::optional<FocusableField> field);
     bool isDrawerSearchFocused() const { return drawerSearchFocused_; }
     void setDrawerSearchFocused(bool focused);
+    // Any text input of the panel, its editors and its drawers holds the
+    // keyboard (the view watches them all, named fields or not).
+    bool isTextInputFocused() const { return textInputFocused_; }
+    void setTextInputFocused(bool focused);
     // isAnyFieldFocused := a drawer is open, the drawer's search field or a
     // text field of the panel has the keyboard.
     void updateAnyFieldFocus();
+    // The mode follows the draft's address: once the user has finished the
+    // target (Return, the field losing the keyboard, Apply), and at once
+    // for a change that did not come key by key.
+    void followActionURLMode();
 
     // ---- the application drawer's memory -----------------------------------
     QString lastJumpedLetter() const { return lastJumpedLetter_; }
@@ -230,6 +238,7 @@ private:
     std::array<QRectF, panelAnchorCount> anchors_ {};
     std::optional<FocusableField> focusedField_;
     bool drawerSearchFocused_ = false;
+    bool textInputFocused_ = false;
     QString lastJumpedLetter_;
     int lastJumpedIndex_ = 0;
     ColorEditMode colorPickerMode_ = ColorEditMode::background;

@@ -47,6 +47,10 @@ void ButtonAssignPanelModel::cancelDraftEdits()
 void ButtonAssignPanelModel::applyDraftEdits()
 {
     setFocusedField(std::nullopt);
+    // An address typed to the end is finished now, whether the field still
+    // had the keyboard or not.
+    if (selectedMode() == u"TRIGGER")
+        followActionURLMode();
     editor_.savePadDraft();
 }
 

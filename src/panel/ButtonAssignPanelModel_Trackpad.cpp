@@ -12,7 +12,10 @@ void ButtonAssignPanelModel::parseTrackpadURL(const QString& url)
     // lacks never carries the previous PAD's value into it; loading never
     // writes the URL, only the completion of a bare one does.
     const TrackpadReading reading = readTrackpadURL(url);
-    setTrackpad(reading.settings);
+    // "drag" is no key of the URL: a reading, a fresh switch's too, leaves it.
+    TrackpadSettings settings = reading.settings;
+    settings.trackpadDrag = trackpad_.trackpadDrag;
+    setTrackpad(settings);
     if (reading.bare)
         QMetaObject::invokeMethod(
             this,

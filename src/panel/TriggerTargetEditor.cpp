@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QPointer>
+#include <algorithm>
+#include <utility>
 
 namespace kestrune {
 
@@ -16,18 +18,37 @@ TriggerTargetEditor::TriggerTargetEditor(ButtonAssignPanelModel& panel, QObject*
 {
 }
 
-void TriggerTargetEditor::followMode()
+namespace {
+
+// How many characters an edit put in at once: one for a keystroke, more for
+// a paste or a dropped text.
+qsizetype insertedLength(const QString& before, const QString& after)
 {
-    panel_.editor().setSelectedPanelMode(PadActionParser::actionMode(panel_.binding().actionURL));
+    qsizetype head = 0;
+    const qsizetype shorter = std::min(before.size(), after.size());
+    while (head < shorter && before[head] == after[head])
+        ++head;
+    qsizetype tail = 0;
+    while (tail < shorter - head && before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+        ++tail;
+    return after.size() - head - tail;
 }
+
+} // namespace
+
+void TriggerTargetEditor::followMode() { panel_.followActionURLMode(); }
 
 void TriggerTargetEditor::setTargetText(const QString& text)
 {
     ButtonConfig pad = panel_.binding();
     if (pad.actionURL == text)
         return;
+    // Key by key the address is unfinished: "sys://shortcut" on its way to
+    // "sys://shortcut?key=up" must not take the field away. A paste is whole.
+    const bool wasTyping = std::exchange(typing_, insertedLength(pad.actionURL, text) <= 1);
     pad.actionURL = text;
     panel_.writeBinding(pad);
+    typing_ = wasTyping;
 }
 
 void TriggerTargetEditor::commitTargetText()
@@ -86,7 +107,8 @@ void TriggerTargetEditor::targetTextChanged(const QString& newText)
     pad.actionURL = newText;
     if (const auto cleared = TriggerTargetRules::afterTextChange(pad))
         panel_.editDraft(*cleared);
-    followMode();
+    if (!typing_)
+        followMode();
 }
 
 } // namespace kestrune

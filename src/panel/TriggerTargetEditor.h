@@ -22,7 +22,9 @@ public:
 
     ButtonAssignPanelModel& panel() const { return panel_; }
 
-    // The field's own edit: the text as typed becomes the action URL.
+    // The field's own edit: the text as typed becomes the action URL. A
+    // keystroke leaves the mode until the editing ends; a paste of several
+    // characters follows it at once.
     void setTargetText(const QString& text);
     // Return in the field.
     void commitTargetText();
@@ -41,6 +43,7 @@ private:
     void followMode();
 
     ButtonAssignPanelModel& panel_;
+    bool typing_ = false;
 };
 
 } // namespace kestrune

@@ -58,6 +58,47 @@ TEST_F(PanelEditors, ReturnTrimsForTheSearchAndFollowsTheMode)
     EXPECT_EQ(draft().actionURL, "sys://trackpad?expand=4x4&accel=2.0");
 }
 
+// The section hands every change of the draft's address to the editor, as
+// the field on screen does.
+TEST_F(PanelEditors, TheModeFollowsAnAddressTypedKeyByKeyOnlyOnceItIsFinished)
+{
+    QObject::connect(&model, &ButtonAssignPanelModel::draftChanged, &trigger, [this] {
+        if (model.selectedMode() == u"TRIGGER")
+            trigger.targetTextChanged(draft().actionURL);
+    });
+    const QString address = "sys://shortcut?key=up&mods=ctrl";
+    const struct {
+        const char* end;
+        std::function<void()> finish;
+    } endings[] = {
+        {"Return", [this] { trigger.commitTargetText(); }},
+        {"focus leaving", [this] { model.setFocusedField(std::nullopt); }},
+        {"Apply", [this] { model.applyDraftEdits(); }},
+    };
+    for (const auto& e : endings) {
+        SCOPED_TRACE(e.end);
+        edit([](ButtonConfig& p) { p.actionURL.clear(); });
+        model.selectMode("TRIGGER");
+        model.setFocusedField(FocusableField::actionURL);
+        for (qsizetype n = 1; n <= address.size(); ++n) {
+            trigger.setTargetText(address.left(n));
+            ASSERT_EQ(model.selectedMode(), "TRIGGER") << address.left(n).toStdString();
+        }
+        EXPECT_EQ(draft().targetApp, "") << "a host address still clears the application";
+        e.finish();
+        EXPECT_EQ(model.selectedMode(), "CONTROL");
+        EXPECT_EQ(draft().actionURL, address) << "the mode switch keeps what was typed";
+    }
+    EXPECT_EQ(store.buttons()[0].actionURL, address) << "Apply stored it whole";
+
+    // A paste is a whole address: the mode follows at once.
+    edit([](ButtonConfig& p) { p.actionURL.clear(); });
+    model.selectMode("TRIGGER");
+    model.setFocusedField(FocusableField::actionURL);
+    trigger.setTargetText("sys://monitor/cpu?type=ring");
+    EXPECT_EQ(model.selectedMode(), "MONITOR");
+}
+
 TEST_F(PanelEditors, ADropIsTakenAtOnceAndAppliedOnTheNextTurn)
 {
     QMimeData folder;

@@ -14,7 +14,7 @@ constexpr PanelDrawer allDrawers[] = {PanelDrawer::App,  PanelDrawer::TabList, P
                                       PanelDrawer::Control, PanelDrawer::Pad,   PanelDrawer::Icon,
                                       PanelDrawer::ColorPicker};
 
-TEST_F(PanelState, AnOpenDrawerCountsAsTypingAndOnlyTheTriggerFieldsReportFocus)
+TEST_F(PanelState, AnOpenDrawerAndEveryFocusedFieldCountAsTyping)
 {
     select(store.buttons()[0]);
     ASSERT_EQ(model.selectedMode(), "TRIGGER");
@@ -37,11 +37,19 @@ TEST_F(PanelState, AnOpenDrawerCountsAsTypingAndOnlyTheTriggerFieldsReportFocus)
     model.setDrawerSearchFocused(false);
     EXPECT_FALSE(editor.isAnyFieldFocused());
 
-    // Outside TRIGGER the handlers are not on screen.
+    // In every mode a field that holds the keyboard keeps copy and paste.
     model.selectMode("CONTROL");
     model.setFocusedField(FocusableField::emoji);
-    EXPECT_FALSE(editor.isAnyFieldFocused());
+    EXPECT_TRUE(editor.isAnyFieldFocused()) << "ICON TEXT on a CONTROL PAD";
     model.setFocusedField(std::nullopt);
+    EXPECT_FALSE(editor.isAnyFieldFocused());
+    model.setDrawerSearchFocused(true);
+    EXPECT_TRUE(editor.isAnyFieldFocused());
+    model.setDrawerSearchFocused(false);
+    model.setTextInputFocused(true);
+    EXPECT_TRUE(editor.isAnyFieldFocused()) << "a field without a name of its own, the macro script's";
+    model.setTextInputFocused(false);
+    EXPECT_FALSE(editor.isAnyFieldFocused());
     model.setDrawerOpen(PanelDrawer::Monitor, true);
     EXPECT_TRUE(editor.isAnyFieldFocused()) << "the drawer flags always count";
 }

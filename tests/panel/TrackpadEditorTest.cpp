@@ -183,9 +183,15 @@ TEST_F(TrackpadPanel, ABarePadIsCompletedOnTheNextTurnWhileTrackpadShows)
 TEST_F(TrackpadPanel, AFreshSwitchReadsTheDefaultsAndAnEditOfAnotherModeChangesNothing)
 {
     select(store.buttons()[5]);
+    TrackpadSettings before;
+    before.trackpadDrag = false;
+    before.trackpadAccel = 7.0;
+    model.setTrackpad(before);
     model.selectMode("TRACKPAD");
     EXPECT_EQ(draft().actionURL, "sys://trackpad");
     EXPECT_EQ(model.trackpad().trackpad3Left, "sys://system?action=space_left");
+    EXPECT_EQ(model.trackpad().trackpadAccel, 1.0);
+    EXPECT_FALSE(model.trackpad().trackpadDrag) << "the default URL's drag=true is no key the editor reads";
     TrackpadSettings s = model.trackpad();
     s.trackpadAccel = 4.0;
     model.editTrackpad(s);

@@ -6,14 +6,27 @@
 
 #include "editor/ButtonAssignEditorView.h"
 #include "panel/ButtonAssignPanel.h"
+#include "panel/IconDesignSection.h"
+#include "platform/InputSynth.h"
 #include "support/UnderXFixture.h"
 #include "support/ViewProbe.h"
 #include "widgets/controls/FlatButton.h"
+#include "widgets/controls/TextField.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
 
 namespace kestrune::test {
 namespace {
 
-constexpr uint16_t keyEscape = 53;
+constexpr uint16_t keyEscape = 53, keyC = 8, keyV = 9;
+
+void typeWithControl(uint16_t key)
+{
+    InputSynth::shared().postKey(key, true, ModControl);
+    InputSynth::shared().postKey(key, false, ModControl);
+}
 
 class PanelInEditorUnderX : public UnderXTest {
 protected:
@@ -71,6 +84,36 @@ TEST_F(PanelInEditorUnderX, EscapeClosesThePickerFirstAndThenTheSelection)
     key(keyEscape);
     ASSERT_TRUE(waitFor([&] { return !view->model().selectedButtonId(); }, 3000));
     EXPECT_NE(store.buttons()[3].label, "Unsaved") << "the edit was thrown away";
+}
+
+TEST_F(PanelInEditorUnderX, CopyAndPasteInTheIconTextOfAControlPadAreTheFields)
+{
+    QList<ButtonConfig> pads = store.buttons();
+    pads[4].actionURL = "sys://volume?type=dj";
+    pads[4].emoji = "AB";
+    store.setButtons(pads);
+    view->model().selectPad(store.buttons()[4]);
+    ASSERT_TRUE(waitFor([&] { return panel() && panel()->isVisible(); }, 3000));
+    ASSERT_EQ(panel()->model().selectedMode(), "CONTROL");
+    auto* icons = qobject_cast<IconDesignSection*>(panel()->slotWidget(PanelSlot::IconDesign));
+    ASSERT_TRUE(icons);
+    controls::TextField* field = icons->iconTextField();
+    clickAt(global(*field, QRectF(field->rect()).center()));
+    ASSERT_TRUE(waitFor([&] { return field->isFocused(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return view->isActiveWindow(); }, 3000));
+    field->lineEdit()->selectAll();
+    QGuiApplication::clipboard()->setText("before");
+
+    typeWithControl(keyC);
+    ASSERT_TRUE(waitFor([&] { return QGuiApplication::clipboard()->text() == "AB"; }, 5000))
+        << QGuiApplication::clipboard()->text().toStdString();
+    field->lineEdit()->end(false);
+    typeWithControl(keyV);
+    ASSERT_TRUE(waitFor([&] { return field->text() == "ABAB"; }, 5000)) << field->text().toStdString();
+    EXPECT_FALSE(view->model().copiedButtonConfig()) << "the PAD was not copied";
+    EXPECT_TRUE(view->model().isAnyFieldFocused());
+    EXPECT_EQ(view->model().draftConfig()->emoji, "ABAB");
+    EXPECT_EQ(store.buttons()[4].emoji, "AB") << "nor pasted over";
 }
 
 } // namespace

@@ -41,6 +41,26 @@ std::optional<QString> categoryOf(const DrawerUrl& url)
     return std::nullopt;
 }
 
+// The category of a text that does not parse as a URL (a DISK URL with a raw
+// space, a hand-edited file): the first kind the text holds anywhere.
+std::optional<QString> categoryByText(const QString& u)
+{
+    static const QList<std::pair<const char*, const char*>> kinds = {
+        {"/cpu_core", "CPU\nCORE"},         {"/cpu", "CPU\nAVR"},    {"/gpu", "GPU"},
+        {"/mem", "MEMORY"},                  {"/bat", "BATT\nPower"}, {"/wifi", "Wi-Fi"},
+        {"/vexortimer", "VEXOR\nTimer"},    {"/kitchentimer", "Kitchen\nTimer"},
+        {"/disk", "DISK"},
+    };
+    for (const auto& [text, name] : kinds)
+        if (u.contains(QLatin1String(text)))
+            return QString::fromUtf8(name);
+    if (u.contains(u"/clock"))
+        return u.contains(u"digital") ? QStringLiteral("Digital\nCLOCK") : QStringLiteral("Analog\nCLOCK");
+    if (u.contains(u"/vumeter"))
+        return QStringLiteral("VU\nMETER");
+    return std::nullopt;
+}
+
 } // namespace
 
 const QList<MonitorDrawerModel::IntervalChoice>& MonitorDrawerModel::intervalChoices()
@@ -278,12 +298,14 @@ void MonitorDrawerModel::applyTimezoneChange(const QString& id)
 void MonitorDrawerModel::readBack(const QString& actionURL)
 {
     const auto url = DrawerUrl::parse(actionURL);
-    const std::optional<QString> category = url ? categoryOf(*url) : std::nullopt;
+    // A URL that parses names its kind exactly; any other text is read by
+    // what it holds.
+    const std::optional<QString> category = url ? categoryOf(*url) : categoryByText(actionURL);
     if (category)
         setSelectedCategoryName(*category);
 
     if (category && *category == QLatin1String(diskCategory)) {
-        if (const auto name = url->queryValue(QStringLiteral("name")))
+        if (const auto name = url ? url->queryValue(QStringLiteral("name")) : std::nullopt)
             setSelectedDiskName(*name);
         else if (selectedDiskName_.isEmpty())
             setSelectedDiskName(firstVolumeOrFallback());

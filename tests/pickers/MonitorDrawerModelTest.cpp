@@ -86,7 +86,12 @@ TEST(MonitorDrawerOpening, ReadsTheDraftBackWithoutWritingIt)
         // Only the host and the kind name a category.
         {"https://example.org/memes", {}, {}, "Digital\nCLOCK", "2s", false, "Local Time", {}, ""},
         {"sys://shortcut?key=m&mods=ctrl/mem", {}, {}, "Digital\nCLOCK", "2s", false, "Local Time", {}, ""},
-        {"sys://monitor/cpu?format=bar%zz", {}, {}, "Digital\nCLOCK", "2s", false, "Local Time", {}, ""},
+        // A text that does not parse finds its category by what it holds.
+        {"sys://monitor/cpu?format=bar%zz", {}, {}, "CPU\nAVR", "2s", true, "Local Time", {}, ""},
+        {"sys://monitor/disk?name=Macintosh HD&format=crt", {}, {"Data"}, "DISK", "2s", false, "Local Time", {},
+         "Data"},
+        {"sys://monitor/clock?format=digital wide", {}, {}, "Digital\nCLOCK", "2s", false, "Local Time", {}, ""},
+        {"not a url /vumeter", {}, {}, "VU\nMETER", "2s", false, "Local Time", {}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url.toStdString());

@@ -21,6 +21,10 @@ SearchListDrawer::SearchListDrawer(DrawerKind kind, PanelDrawer flag, ButtonAssi
     , prompt_(prompt ? std::move(prompt) : [&model](const QString& source) { model.promptRecommendedIcon(source); })
 {
     field_ = new controls::SearchField(this);
+    // The drawers' search keeps its outline when it takes the keyboard.
+    controls::TextField::Style plain = field_->fieldStyle();
+    plain.focusRing = Qt::transparent;
+    field_->setFieldStyle(plain);
     field_->setMagnifierVisible(false);
     field_->setClearButtonVisible(false);
     field_->setPlaceholderText(placeholder);

@@ -58,6 +58,19 @@ TEST_F(ListDrawersUnderX, TypedKeysReachTheSearchAfterTheFocusDelay)
     EXPECT_FALSE(drawer->searchField()->isFocused()) << "the focus comes after a delay";
     ASSERT_TRUE(waitFor([&] { return drawer->searchField()->lineEdit()->hasFocus(); }, 3000));
     EXPECT_TRUE(model.isDrawerSearchFocused());
+    // The focused search keeps its white outline: the drawers draw no focus ring.
+    controls::SearchField* field = drawer->searchField();
+    for (const double ratio : {1.0, 2.0}) {
+        QImage img((QSizeF(field->size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        img.setDevicePixelRatio(ratio);
+        img.fill(Qt::black);
+        field->render(&img, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        for (const QPointF at : {QPointF(field->width() / 2.0, 0.5), QPointF(0.5, field->height() / 2.0)}) {
+            const QColor c = img.pixelColor((at * ratio).toPoint());
+            EXPECT_LT(c.red() - c.green(), 40) << "ratio " << ratio << " at " << at.x() << "," << at.y() << ": "
+                                               << c.name().toStdString();
+        }
+    }
 
     key(keyS);
     key(keyA);

@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
+#include <vector>
 
 namespace kestrune {
 
@@ -76,14 +77,18 @@ int HostMenuModel::connectedCount() const
 
 QStringList sortedDeviceNames(const QStringList& connected, const QSet<QString>& known)
 {
-    QStringList names = connected;
+    // By code point, not by UTF-16 unit: a name with a character beyond
+    // U+FFFF (an emoji) sorts after one with a character in U+E000..U+FFFF.
+    std::vector<std::pair<QList<uint>, QString>> keyed;
+    for (const QString& n : connected)
+        keyed.emplace_back(n.toUcs4(), n);
     for (const QString& n : known)
-        names << n;
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                            [](QChar x, QChar y) { return x.unicode() < y.unicode(); });
-    });
-    names.erase(std::unique(names.begin(), names.end()), names.end());
+        keyed.emplace_back(n.toUcs4(), n);
+    std::sort(keyed.begin(), keyed.end());
+    QStringList names;
+    for (const auto& [codePoints, name] : keyed)
+        if (names.isEmpty() || names.last() != name)
+            names << name;
     return names;
 }
 

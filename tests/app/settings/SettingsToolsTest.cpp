@@ -101,6 +101,15 @@ TEST(ActiveDeviceRows, StateTextsAndColours)
         names << r.name;
     EXPECT_EQ(names, (QStringList {"Alpha", "alpha", "beta", "iPad"}));
     EXPECT_EQ(m.rows[0].pairHelp(), "Request Pairing: Trigger connection prompt on Alpha");
+
+    // By code point: U+FF21 (a full-width A) before U+1F600, which UTF-16
+    // writes with a surrogate (D83D) that is smaller than FF21.
+    const QString fullWidth = QString(QChar(0xFF21)) + "Pad", emoji = QString::fromUtf8("\U0001F600Pad");
+    const ActiveDevicesModel wide({emoji}, {fullWidth, "zed"}, {});
+    QStringList wideNames;
+    for (const ActiveDeviceRow& r : wide.rows)
+        wideNames << r.name;
+    EXPECT_EQ(wideNames, (QStringList {"zed", fullWidth, emoji}));
 }
 
 TEST_F(ToolsFixture, ActiveDevicesFollowThePeerHost)

@@ -1,7 +1,7 @@
 #include "app/MainHostView.h"
 
 #include "app/AppAssets.h"
-#include "app/EditorLeaveGuard.h"
+#include "widgets/EditorLeaveGuard.h"
 #include "app/LaunchAtLoginManager.h"
 #include "widgets/ModalPopups.h"
 #include "core/Settings.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/EditorLeaveGuard.h"
+#include "widgets/EditorLeaveGuard.h"
 #include "editor/AssignPanelStandIn.h"
 #include "editor/DraggableButtonGridCell.h"
 #include "editor/EditorModel.h"

@@ -2,7 +2,7 @@
 // the progress card and the leave guard of the tab content.
 #include "ShellTestSupport.h"
 
-#include "app/EditorLeaveGuard.h"
+#include "widgets/EditorLeaveGuard.h"
 #include "app/EditorWindow.h"
 #include "app/LaunchAtLoginManager.h"
 #include "app/MainHostView.h"

@@ -8,6 +8,7 @@
 #include "core/DataFolder.h"
 #include "model/FilePanel.h"
 #include "widgets/controls/FlatButton.h"
+#include "support/DesktopFixture.h"
 
 using namespace kestrune;
 using namespace kestrune::test;
@@ -25,6 +26,7 @@ public:
 
 struct DelegatePressFixture : ::testing::Test {
     TempHome home;
+    DesktopFixture desktop;
     LogCapture log;
     InProcessTransportScope transport;
     QTemporaryDir muxDir;
@@ -39,6 +41,9 @@ struct DelegatePressFixture : ::testing::Test {
 
     void SetUp() override
     {
+        // The file manager the first preset opens.
+        desktop.writeRecorderEntry("kt-files.desktop", "Files", "%U", "MimeType=inode/directory;\n");
+        desktop.setDefault("inode/directory", "kt-files.desktop");
         qputenv("USBMUXD_SOCKET_ADDRESS", ("UNIX:" + muxDir.path() + "/none").toLocal8Bit());
         AppDelegateOptions o;
         o.host = hostOptions();
@@ -143,5 +148,5 @@ TEST_F(DelegatePressFixture, PressesFollowClearImportAndRestore)
     ASSERT_EQ(store.statusMessage(), "🚀 Default preset restored. Sync to apply.");
     pressOn(desk, "btn_0");
     EXPECT_EQ(ran().last(), "btn_0 " + store.buttons()[0].actionURL);
-    EXPECT_NE(store.buttons()[0].actionURL, "https://new.example/");
+    EXPECT_EQ(store.buttons()[0].actionURL, desktop.userApps() + "/kt-files.desktop");
 }

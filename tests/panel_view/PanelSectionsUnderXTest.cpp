@@ -1,27 +1,46 @@
 // The TRIGGER block, ICON DESIGN and DEBOUNCE in a panel window on a private
-// X server, typed at, clicked and dropped on as a user would: the icon text
-// dropping the image, Return ending the editing, a chip, and drops from
-// another application (a GTK drag source, as file managers and browsers are).
+// X server at the width the editor's column gives it, typed at, clicked and
+// dropped on as a user would: the icon text dropping the image, Return
+// ending the editing, a chip, an address typed key by key or pasted, and
+// drops from another application (a GTK drag source, as file managers and
+// browsers are).
 #include "PanelViewSupport.h"
 
+#include "actions/control/VirtualKeyCode.h"
 #include "icons/IconTestImages.h"
 #include "icons/ImageCache.h"
 #include "panel/DebounceSection.h"
 #include "panel/IconDesignSection.h"
 #include "panel/TriggerTargetSection.h"
+#include "platform/InputSynth.h"
 #include "support/UnderXFixture.h"
 #include "widgets/controls/TextField.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QProcess>
 
 namespace kestrune::test {
 namespace {
 
-constexpr uint16_t keyX = 7, keyReturn = 36;
+constexpr uint16_t keyX = 7, keyReturn = 36, keyV = 9;
 
 QByteArray png(QColor color) { return encoded(solidImage(64, 64, color), "png"); }
+
+// Types a text one key at a time on the US layout the X server has.
+void typeText(const QString& text)
+{
+    static const QHash<QChar, QChar> shifted = {{':', ';'}, {'?', '/'}, {'&', '7'}, {'_', '-'}};
+    for (const QChar c : text) {
+        const bool shift = shifted.contains(c);
+        const auto code = virtualKeyCode(QString(shift ? shifted[c] : c));
+        ASSERT_TRUE(code) << "no key for " << QString(c).toStdString();
+        InputSynth::shared().postKey(*code, true, shift ? ModShift : 0);
+        InputSynth::shared().postKey(*code, false, shift ? ModShift : 0);
+    }
+}
 
 // Counts the drag events a widget is offered.
 struct DragSpy : QObject {
@@ -46,7 +65,7 @@ protected:
         ButtonConfig blank = ConfigManager::freshButton(1, 7);
         blank.label.clear();
         editor.setDraftConfig(blank);
-        makePanel({400, 900});
+        makePanel({352, 720}); // the editor's column width at its default window
         ASSERT_TRUE(showAt(*panel, {40, 40}));
     }
     void edit(const std::function<void(ButtonConfig&)>& change)
@@ -55,6 +74,21 @@ protected:
         change(pad);
         editor.setDraftConfig(pad);
     }
+    // A field that has just come back waits for its layout: click until it
+    // takes the keyboard.
+    void focusTargetField()
+    {
+        controls::TextField* field = triggerSection()->targetField();
+        auto focused = [&] { return model.focusedField() == FocusableField::actionURL; };
+        for (int attempt = 0; attempt < 5 && !focused(); ++attempt) {
+            waitFor([&] { return field->isVisible() && !field->visibleRegion().isEmpty(); }, 2000);
+            clickAt(global(*field, QRectF(field->rect()).center()));
+            waitFor(focused, 2000);
+        }
+        ASSERT_TRUE(focused());
+    }
+
+    TriggerTargetSection* triggerSection() const { return section<TriggerTargetSection>(PanelSlot::TriggerBlock); }
     template <typename T> T* section(PanelSlot slot) const { return qobject_cast<T*>(panel->slotWidget(slot)); }
     QPointF globalCentre(QWidget* w) const { return QPointF(w->mapToGlobal(w->rect().center())); }
     static void type(uint16_t key) { UnderXTest::key(key); }
@@ -178,6 +212,49 @@ TEST_F(PanelSectionsUnderX, TheTargetFieldTakesFoldersAndLinksAndRefusesPlainTex
     spin(100);
     EXPECT_EQ(draft(), before);
     EXPECT_EQ(trigger->targetField()->text(), before.actionURL) << "nothing inserted";
+}
+
+TEST_F(PanelSectionsUnderX, AnAddressTypedKeyByKeyStaysInTheFieldAndApplyStoresItWhole)
+{
+    TriggerTargetSection* trigger = triggerSection();
+    const QString address = "sys://shortcut?key=up&mods=ctrl";
+    focusTargetField();
+    typeText(address);
+    ASSERT_TRUE(waitFor([&] { return trigger->targetField()->text() == address; }, 10000))
+        << "the field holds " << trigger->targetField()->text().toStdString();
+    EXPECT_EQ(model.selectedMode(), "TRIGGER") << "the field stays while the address is typed";
+    EXPECT_TRUE(trigger->targetField()->isVisible());
+    EXPECT_TRUE(trigger->targetField()->isFocused());
+    EXPECT_EQ(draft().actionURL, address);
+    saveScreenshot(panel->grab().toImage(), "panel_typed_address.png");
+
+    auto* apply = panel->footerButton(ButtonAssignPanel::FooterButton::Apply);
+    clickAt(global(*apply, QRectF(apply->rect()).center()));
+    ASSERT_TRUE(waitFor([&] { return store.buttons()[7].actionURL == address; }, 5000))
+        << store.buttons()[7].actionURL.toStdString();
+    EXPECT_EQ(model.selectedMode(), "CONTROL");
+    EXPECT_EQ(draft().actionURL, address);
+}
+
+TEST_F(PanelSectionsUnderX, ReturnEndsTheAddressAndAPasteSwitchesAtOnce)
+{
+    TriggerTargetSection* trigger = triggerSection();
+    focusTargetField();
+    typeText("sys://monitor/cpu");
+    ASSERT_TRUE(waitFor([&] { return draft().actionURL == "sys://monitor/cpu"; }, 10000));
+    EXPECT_EQ(model.selectedMode(), "TRIGGER");
+    UnderXTest::key(keyReturn);
+    ASSERT_TRUE(waitFor([&] { return model.selectedMode() == u"MONITOR"; }, 5000));
+    EXPECT_EQ(draft().actionURL, "sys://monitor/cpu");
+
+    model.selectMode("TRIGGER");
+    ASSERT_TRUE(waitFor([&] { return trigger->isVisible(); }, 5000));
+    QGuiApplication::clipboard()->setText("sys://volume?type=dj");
+    focusTargetField();
+    InputSynth::shared().postKey(keyV, true, ModControl);
+    InputSynth::shared().postKey(keyV, false, ModControl);
+    ASSERT_TRUE(waitFor([&] { return model.selectedMode() == u"CONTROL"; }, 5000));
+    EXPECT_EQ(draft().actionURL, "sys://volume?type=dj");
 }
 
 } // namespace

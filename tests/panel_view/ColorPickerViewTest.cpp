@@ -72,6 +72,17 @@ TEST_F(ColorPickerView, TheWheelAndBarsShowHueSaturationBrightnessAndOpacity)
     EXPECT_TRUE(near(pixel(img, c + QPointF(-67, 0)), QColor(0, 255, 255), 24));
     EXPECT_TRUE(near(pixel(img, c + QPointF(0, -67)), QColor::fromHsvF(0.75f, 1, 1), 24));
 
+    // Each user slot's badge carries its pencil, light on the dark disc.
+    for (int slot = 0; slot < 6; ++slot) {
+        const QRectF r = card()->swatches()->swatchRect(ColorPickerModel::PresetType::user, slot);
+        const QRectF badge(r.right() - 14, r.bottom() - 14, 15, 15);
+        int light = 0;
+        for (int y = int(badge.top()) + 3; y < int(badge.bottom()) - 3; ++y)
+            for (int x = int(badge.left()) + 3; x < int(badge.right()) - 3; ++x)
+                light += qGray(img.pixel(at(card()->swatches(), {double(x), double(y)}).toPoint())) > 110;
+        EXPECT_GT(light, 4) << "the badge of user slot " << slot << " is empty";
+    }
+
     // Brightness back at 0.2: its thumb low on the bar, black at the
     // bottom, the hue at full brightness at the top.
     card()->model().setBrightnessByUser(0.2);

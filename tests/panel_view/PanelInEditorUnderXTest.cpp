@@ -112,6 +112,10 @@ TEST_F(PanelInEditorUnderX, CopyAndPasteInTheIconTextOfAControlPadAreTheFields)
     ASSERT_TRUE(waitFor([&] { return field->text() == "ABAB"; }, 5000)) << field->text().toStdString();
     EXPECT_FALSE(view->model().copiedButtonConfig()) << "the PAD was not copied";
     EXPECT_TRUE(view->model().isAnyFieldFocused());
+    EXPECT_TRUE(panel()->model().isTextInputFocused()) << "the panel sees which input holds the keyboard";
+    field->setFocused(false);
+    ASSERT_TRUE(waitFor([&] { return !view->model().isAnyFieldFocused(); }, 5000));
+    EXPECT_FALSE(panel()->model().isTextInputFocused());
     EXPECT_EQ(view->model().draftConfig()->emoji, "ABAB");
     EXPECT_EQ(store.buttons()[4].emoji, "AB") << "nor pasted over";
 }

@@ -1,7 +1,6 @@
 #include "panel/TriggerTargetEditor.h"
 
 #include "model/FilePanel.h"
-#include "model/PadActionParser.h"
 #include "panel/TriggerTargetRules.h"
 
 #include <QFileInfo>
@@ -20,8 +19,8 @@ TriggerTargetEditor::TriggerTargetEditor(ButtonAssignPanelModel& panel, QObject*
 
 namespace {
 
-// How many characters an edit put in at once: one for a keystroke, more for
-// a paste or a dropped text.
+// How many characters (code points) an edit put in at once: one for a
+// keystroke, more for a paste or a dropped text.
 qsizetype insertedLength(const QString& before, const QString& after)
 {
     qsizetype head = 0;
@@ -31,7 +30,7 @@ qsizetype insertedLength(const QString& before, const QString& after)
     qsizetype tail = 0;
     while (tail < shorter - head && before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
         ++tail;
-    return after.size() - head - tail;
+    return QStringView(after).mid(head, after.size() - head - tail).toUcs4().size();
 }
 
 } // namespace

@@ -19,25 +19,32 @@ bool hasFixedInterval(const QString& name)
     return fixed.contains(name);
 }
 
+// The kinds of MONITOR URL with their categories, in the order a text is
+// searched for them; a clock's category depends on whether it is digital.
+const std::pair<const char*, const char*> kinds[] = {
+    {"cpu_core", "CPU\nCORE"},      {"cpu", "CPU\nAVR"},    {"gpu", "GPU"},
+    {"mem", "MEMORY"},              {"bat", "BATT\nPower"}, {"wifi", "Wi-Fi"},
+    {"vexortimer", "VEXOR\nTimer"}, {"kitchentimer", "Kitchen\nTimer"},
+    {"disk", "DISK"},               {"clock", nullptr},     {"vumeter", "VU\nMETER"},
+};
+
+QString categoryName(const char* name, bool digital)
+{
+    if (name)
+        return QString::fromUtf8(name);
+    return digital ? QStringLiteral("Digital\nCLOCK") : QStringLiteral("Analog\nCLOCK");
+}
+
 // The category of a "sys://monitor/<kind>" URL, by its kind.
 std::optional<QString> categoryOf(const DrawerUrl& url)
 {
     if (!url.isSys(QStringLiteral("monitor")))
         return std::nullopt;
-    static const QList<std::pair<const char*, const char*>> kinds = {
-        {"cpu_core", "CPU\nCORE"},          {"cpu", "CPU\nAVR"},    {"gpu", "GPU"},
-        {"mem", "MEMORY"},                  {"bat", "BATT\nPower"}, {"wifi", "Wi-Fi"},
-        {"vexortimer", "VEXOR\nTimer"},     {"kitchentimer", "Kitchen\nTimer"},
-        {"disk", "DISK"},                   {"vumeter", "VU\nMETER"},
-    };
     const QString kind = url.firstPathSegment();
-    if (kind == u"clock")
-        return url.queryValue(QStringLiteral("format")).value_or(QString()).startsWith(u"digital")
-            ? QStringLiteral("Digital\nCLOCK")
-            : QStringLiteral("Analog\nCLOCK");
+    const bool digital = url.queryValue(QStringLiteral("format")).value_or(QString()).startsWith(u"digital");
     for (const auto& [k, name] : kinds)
         if (kind == QLatin1String(k))
-            return QString::fromUtf8(name);
+            return categoryName(name, digital);
     return std::nullopt;
 }
 
@@ -45,19 +52,9 @@ std::optional<QString> categoryOf(const DrawerUrl& url)
 // space, a hand-edited file): the first kind the text holds anywhere.
 std::optional<QString> categoryByText(const QString& u)
 {
-    static const QList<std::pair<const char*, const char*>> kinds = {
-        {"/cpu_core", "CPU\nCORE"},         {"/cpu", "CPU\nAVR"},    {"/gpu", "GPU"},
-        {"/mem", "MEMORY"},                  {"/bat", "BATT\nPower"}, {"/wifi", "Wi-Fi"},
-        {"/vexortimer", "VEXOR\nTimer"},    {"/kitchentimer", "Kitchen\nTimer"},
-        {"/disk", "DISK"},
-    };
-    for (const auto& [text, name] : kinds)
-        if (u.contains(QLatin1String(text)))
-            return QString::fromUtf8(name);
-    if (u.contains(u"/clock"))
-        return u.contains(u"digital") ? QStringLiteral("Digital\nCLOCK") : QStringLiteral("Analog\nCLOCK");
-    if (u.contains(u"/vumeter"))
-        return QStringLiteral("VU\nMETER");
+    for (const auto& [k, name] : kinds)
+        if (u.contains(u'/' + QLatin1String(k)))
+            return categoryName(name, u.contains(u"digital"));
     return std::nullopt;
 }
 

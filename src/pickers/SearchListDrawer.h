@@ -15,9 +15,9 @@ class SearchField;
 } // namespace controls
 
 // What the application and browser-tab drawers are made of: a search field
-// in the drawers' look (no magnifier, no clear button, no focus ring), a list of equal rows
-// in a scroll area under it, and the close bar last, which lowers the
-// drawer's flag. Each opens against its own anchor and hands a pick to the
+// in the drawers' look (no magnifier, no clear button, no focus ring), a
+// list of equal rows in a scroll area under it, and the close bar last,
+// which lowers the drawer's flag. Each opens against its own anchor and hands a pick to the
 // panel's promptRecommendedIcon unless given another.
 class SearchListDrawer : public DrawerFrameView {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #pragma once
 #include "paint/Fonts.h"
+#include "paint/TextLayout.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -37,6 +38,10 @@ public:
         // instead of sitting at the far end.
         bool trailingFollowsText = false;
         QColor symbolColor;  // the leading symbol's, when it differs from the foreground
+        // The label shrinks to this, then wraps onto up to maxLines lines
+        // where the button has the height, and only then is cut.
+        double minimumScale = paint::labelMinimumScale;
+        int maxLines = 2;
 
         // A fill with the panel's 1-point grey outline (Cancel, Apply, Close, ...).
         static Style filled(const QColor& fill, const QColor& foreground = Qt::white);
@@ -62,12 +67,24 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // Tall enough for the label to stand whole at width, wrapped if need be;
+    // layouts ask when the size policy says the height follows the width.
+    bool hasHeightForWidth() const override { return sizePolicy().hasHeightForWidth(); }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
+    // The label's parts for a width: the room its text has.
+    struct LabelGeometry {
+        QRectF labelArea;
+        double textRoom = 0;
+    };
+    LabelGeometry labelGeometry(const QRectF& inner) const;
+    paint::TextStyle textStyle(const QColor& color) const;
+
     Style style_;
     QString symbol_;
     QString trailingSymbol_;

@@ -60,6 +60,22 @@ protected:
         QString file = QString::fromStdString(scene).simplified();
         file.replace(QRegularExpression("[^A-Za-z0-9]+"), "-");
         saveScreenshot(shot, QString("whole-labels-%1-%2.png").arg(GetParam().name, file));
+        // A control that runs past its column's edge is cut there, elided or not.
+        for (QWidget* root : roots)
+            for (auto* area : root->findChildren<controls::ScrollArea*>()) {
+                if (!area->isVisible() || !area->widget())
+                    continue;
+                const int edge = area->viewport()->width();
+                for (auto* w : area->widget()->findChildren<QWidget*>()) {
+                    if (!w->isVisible() || !w->findChildren<QWidget*>().isEmpty())
+                        continue;
+                    const int right = w->mapTo(area->viewport(), QPoint(w->width(), 0)).x();
+                    if (right > edge + 1)
+                        ADD_FAILURE() << scene << ": a " << w->metaObject()->className() << " \""
+                                      << w->property("text").toString().toStdString() << "\" ends at " << right
+                                      << ", past its column's edge at " << edge;
+                }
+            }
         for (const auto& e : heard.elisions()) {
             auto* w = dynamic_cast<const QWidget*>(e.device);
             const bool ours = w && std::any_of(roots.begin(), roots.end(), [&](QWidget* r) {
@@ -166,3 +182,18 @@ INSTANTIATE_TEST_SUITE_P(EditorWindow, WholeLabels,
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+INSTANTIATE_TEST_SUITE_P(EditorWindow, WholeLabels,
+                         ::testing::Values(WindowSize {"smallest", {988, 612}}, WindowSize {"default", {1487, 922}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+TEST_P(WholeLabels, DebugDump)
+{
+    root().selectTab(HostTab::settings);
+    QApplication::processEvents();
+    int n = 0;
+    for (auto* area : root().content()->findChildren<controls::ScrollArea*>())
+        saveScreenshot(area->widget()->grab().toImage(), QString("dbg-%1-%2.png").arg(GetParam().name).arg(n++));
+    for (auto* h : root().content()->findChildren<SectionHeader*>())
+        qDebug() << h->title() << h->geometry() << h->sizeHint() << h->isVisible();
+}

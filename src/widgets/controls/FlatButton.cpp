@@ -67,6 +67,9 @@ FlatButton::FlatButton(const QString& text, const Style& style, QWidget* parent)
     , style_(style)
 {
     setText(text);
+    // Narrower than its label the button stays in its row: the label
+    // shrinks, wraps or, last, is cut.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
 }

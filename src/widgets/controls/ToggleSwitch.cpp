@@ -30,6 +30,9 @@ ToggleSwitch::ToggleSwitch(const QString& title, QWidget* parent)
     ensureFontsLoaded();
     captionFont_ = paint::font(FontDesign::Default, 12, FontWeight::Medium);
     setText(title);
+    // A short row squeezes the caption, which shrinks rather than push the
+    // switch out of sight.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
     connect(this, &QAbstractButton::clicked, this, [this] { emit toggleRequested(!on_); });

@@ -182,18 +182,3 @@ INSTANTIATE_TEST_SUITE_P(EditorWindow, WholeLabels,
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
-INSTANTIATE_TEST_SUITE_P(EditorWindow, WholeLabels,
-                         ::testing::Values(WindowSize {"smallest", {988, 612}}, WindowSize {"default", {1487, 922}}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-} // namespace
-TEST_P(WholeLabels, DebugDump)
-{
-    root().selectTab(HostTab::settings);
-    QApplication::processEvents();
-    int n = 0;
-    for (auto* area : root().content()->findChildren<controls::ScrollArea*>())
-        saveScreenshot(area->widget()->grab().toImage(), QString("dbg-%1-%2.png").arg(GetParam().name).arg(n++));
-    for (auto* h : root().content()->findChildren<SectionHeader*>())
-        qDebug() << h->title() << h->geometry() << h->sizeHint() << h->isVisible();
-}

@@ -228,7 +228,8 @@ int ShortcutCustomUI::heightForWidth(int width) const
 
 QSize ShortcutCustomUI::sizeHint() const { return {320, heightForWidth(320)}; }
 
-QSize ShortcutCustomUI::minimumSizeHint() const { return {240, heightForWidth(240)}; }
+// The CONTROL drawer's column is narrower than the prompt's answers side by side.
+QSize ShortcutCustomUI::minimumSizeHint() const { return {160, heightForWidth(160)}; }
 
 void ShortcutCustomUI::refresh()
 {

@@ -98,6 +98,21 @@ protected:
         EXPECT_NE(d, nullptr);
         return d;
     }
+    // The drawer of a mode, in each of its categories; then more of it.
+    template <typename Drawer, typename More>
+    void eachCategory(const QString& mode, PanelDrawer which, More more)
+    {
+        panel()->model().selectMode(mode);
+        auto* drawer = open<Drawer>(which);
+        ASSERT_NE(drawer, nullptr);
+        const auto categories = drawer->model().categories();
+        for (const auto& c : categories) {
+            drawer->model().setSelectedCategoryName(QString(c.name));
+            const std::string scene = mode.toStdString() + " drawer, " + QString(c.name).toStdString();
+            expectNothingCut(scene, panelRoots());
+            more(*drawer, scene);
+        }
+    }
     void close(PanelDrawer which)
     {
         ButtonAssignPanelModel& m = panel()->model();
@@ -142,31 +157,20 @@ TEST_P(WholeLabels, InEveryDrawer)
 
 TEST_P(WholeLabels, InEachCategoryOfTheMonitorDrawer)
 {
-    panel()->model().selectMode("MONITOR");
-    auto* drawer = open<MonitorDrawerOverlay>(PanelDrawer::Monitor);
-    ASSERT_NE(drawer, nullptr);
-    const auto categories = drawer->model().categories();
-    for (const auto& c : categories) {
-        drawer->model().setSelectedCategoryName(QString(c.name));
-        expectNothingCut("MONITOR drawer, " + QString(c.name).toStdString(), panelRoots());
-    }
+    eachCategory<MonitorDrawerOverlay>("MONITOR", PanelDrawer::Monitor, [](MonitorDrawerOverlay&, const std::string&) {});
 }
 
 TEST_P(WholeLabels, InEachCategoryOfTheControlDrawer)
 {
-    panel()->model().selectMode("CONTROL");
-    auto* drawer = open<ControlDrawerOverlay>(PanelDrawer::Control);
-    ASSERT_NE(drawer, nullptr);
-    const auto categories = drawer->model().categories();
-    for (const auto& c : categories) {
-        drawer->model().setSelectedCategoryName(QString(c.name));
-        expectNothingCut("CONTROL drawer, " + QString(c.name).toStdString(), panelRoots());
-        if (auto* custom = qobject_cast<ShortcutCustomUI*>(drawer->customEditor())) {
-            custom->model().handleRecordedKey({XK_space, 0});
-            ASSERT_TRUE(custom->model().isWaitingForMacroChoice());
-            expectNothingCut("CONTROL drawer, " + QString(c.name).toStdString() + " with its prompt", panelRoots());
-        }
-    }
+    eachCategory<ControlDrawerOverlay>("CONTROL", PanelDrawer::Control,
+                                       [this](ControlDrawerOverlay& drawer, const std::string& scene) {
+                                           auto* custom = qobject_cast<ShortcutCustomUI*>(drawer.customEditor());
+                                           if (!custom)
+                                               return;
+                                           custom->model().handleRecordedKey({XK_space, 0});
+                                           ASSERT_TRUE(custom->model().isWaitingForMacroChoice());
+                                           expectNothingCut(scene + " with its prompt", panelRoots());
+                                       });
 }
 
 TEST_P(WholeLabels, OnTheSettingsTab)

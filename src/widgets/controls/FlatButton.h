@@ -14,7 +14,8 @@ namespace kestrune::controls {
 // outline, in the foreground colour) or text (only the label). The label is
 // an optional symbol, the text and an optional trailing symbol; the trailing
 // one sits at the far end (a picker button's chevron), the rest is aligned as
-// the style says. Hovered it lightens, pressed it darkens; disabled it is
+// the style says. The text is fitted as every control's label is (see
+// paint::fitLabel). Hovered it lightens, pressed it darkens; disabled it is
 // drawn at 30 % and takes no clicks.
 class FlatButton : public QAbstractButton {
     Q_OBJECT

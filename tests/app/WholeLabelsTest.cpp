@@ -1,7 +1,8 @@
 // Every label, button and caption of the assign panel, each of its modes and
 // drawers, and the settings tab stands whole in the editor window at the
-// smallest size it allows and at its default one: painting them cuts no
-// text short (the kit's recorder hears every cut).
+// smallest size it allows, at its default one and at its largest: painting
+// them cuts no text short (the kit's recorder hears every cut) and no
+// control runs past its column's edge.
 #include "EditorWindowFixture.h"
 
 #include "app/settings/SystemSettingsView.h"
@@ -182,7 +183,8 @@ TEST_P(WholeLabels, OnTheSettingsTab)
 }
 
 INSTANTIATE_TEST_SUITE_P(EditorWindow, WholeLabels,
-                         ::testing::Values(WindowSize {"smallest", {988, 612}}, WindowSize {"default", {1487, 922}}),
+                         ::testing::Values(WindowSize {"smallest", {988, 612}}, WindowSize {"default", {1487, 922}},
+                                           WindowSize {"largest", {1697, 1052}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -427,6 +427,8 @@ void drawLine(QPainter& p, const QRectF& rect, const QString& text, const TextSt
 {
     const QFont f = fittedFont(tracked(style), text, rect.width(), style.minimumScale);
     const QString shown = elided(f, text, rect.width());
+    if (shown != text)
+        ElisionRecorder::note(&p, text, shown, rect);
     const std::vector<WrappedLine> line {{shown, textWidth(f, shown), false}};
     drawBlock(p, rect, line, f, style, alignedY(style.alignment, rect, lineHeight(f)), 0);
 }
@@ -484,12 +486,154 @@ double drawLines(QPainter* p, const QRectF& rect, const QString& text, const Tex
         lines.resize(size_t(maxLines));
         const QString last = elided(f, rest.join(' '), rect.width());
         lines.back() = {last, textWidth(f, last), false};
+        if (p)
+            ElisionRecorder::note(p, text, last, rect);
     }
     const double lh = lineHeight(f);
     const double height = double(lines.size()) * lh + double(lines.size() - 1) * lineSpacing;
     if (p)
         drawBlock(*p, rect, lines, f, style, alignedY(style.alignment, rect, height), lineSpacing);
     return height;
+}
+
+TextStyle TextStyle::label(QFont f, QColor c, Qt::Alignment a)
+{
+    TextStyle s(std::move(f), c, a);
+    s.minimumScale = labelMinimumScale;
+    return s;
+}
+
+namespace {
+
+thread_local ElisionRecorder* currentRecorder = nullptr;
+
+// Lines of height lh spaced by lineSpacing that stand in height (a pixel's
+// slack for whole-pixel widget heights); always at least one.
+int linesThatFit(double height, double lh, double lineSpacing, int maxLines)
+{
+    int n = 1;
+    while (n < maxLines && double(n + 1) * lh + double(n) * lineSpacing <= height + 0.5)
+        ++n;
+    return n;
+}
+
+LabelFit labelFrom(const std::vector<WrappedLine>& lines, const QFont& f, double lineSpacing, bool cut)
+{
+    LabelFit fit;
+    fit.font = f;
+    fit.elided = cut;
+    for (const WrappedLine& l : lines) {
+        fit.lines.append(l.text);
+        fit.lineWidths.push_back(l.width);
+        fit.width = std::max(fit.width, l.width);
+    }
+    fit.height = double(lines.size()) * lineHeight(f) + double(std::max<size_t>(lines.size(), 1) - 1) * lineSpacing;
+    return fit;
+}
+
+} // namespace
+
+LabelFit fitLabel(const QString& text, const TextStyle& style, QSizeF room, int maxLines, double lineSpacing)
+{
+    maxLines = std::max(1, maxLines);
+    const double width = std::max(0.0, room.width());
+    const QFont base = tracked(style);
+    const double floor = std::clamp(style.minimumScale, 0.0, 1.0);
+    const double size = fontSize(base);
+    auto at = [&](double scale) {
+        if (scale >= 1)
+            return base;
+        QFont f = withSize(base, size * scale);
+        if (style.tracking != 0)
+            f.setLetterSpacing(QFont::AbsoluteSpacing, style.tracking * scale);
+        return f;
+    };
+    const bool breaks = text.contains(u'\n');
+    if (!breaks) {
+        const QFont one = fittedFont(base, text, width, floor);
+        const double w = textWidth(one, text);
+        if (w <= width + 0.01)
+            return labelFrom({{text, w, false}}, one, lineSpacing, false);
+    }
+    // Wrapped at the largest scale whose lines stand whole in the room.
+    const int allowed = linesThatFit(room.height(), lineHeight(at(floor)), lineSpacing, maxLines);
+    auto wrapsWhole = [&](const QFont& f, std::vector<WrappedLine>& out) {
+        out = wrapLines(text, f, width, false);
+        const int k = linesThatFit(room.height(), lineHeight(f), lineSpacing, maxLines);
+        return int(out.size()) <= k
+               && std::none_of(out.begin(), out.end(), [](const WrappedLine& l) { return l.overflows; });
+    };
+    std::vector<WrappedLine> lines;
+    if (allowed > 1 || breaks) {
+        if (wrapsWhole(base, lines))
+            return labelFrom(lines, base, lineSpacing, false);
+        if (wrapsWhole(at(floor), lines)) {
+            double lo = floor, hi = 1.0;
+            for (int i = 0; i < 10; ++i) {
+                const double mid = (lo + hi) / 2;
+                std::vector<WrappedLine> probe;
+                (wrapsWhole(at(mid), probe) ? lo : hi) = mid;
+            }
+            const QFont f = at(lo);
+            wrapsWhole(f, lines);
+            return labelFrom(lines, f, lineSpacing, false);
+        }
+    }
+    // Cut: the rest of the text runs on in the last line and is elided there.
+    const QFont f = at(floor);
+    lines = wrapLines(text, f, width, allowed > 1);
+    if (int(lines.size()) > allowed) {
+        QStringList rest;
+        for (size_t i = size_t(allowed) - 1; i < lines.size(); ++i)
+            rest.append(lines[i].text);
+        lines.resize(size_t(allowed));
+        lines.back().text = rest.join(u' ');
+    }
+    for (WrappedLine& l : lines) {
+        l.text = elided(f, l.text, width);
+        l.width = std::min(width, textWidth(f, l.text));
+    }
+    return labelFrom(lines, f, lineSpacing, true);
+}
+
+void drawLabel(QPainter& p, const QRectF& rect, const QString& text, const TextStyle& style, int maxLines,
+               double lineSpacing)
+{
+    drawFittedLabel(p, rect, text, fitLabel(text, style, rect.size(), maxLines, lineSpacing), style, lineSpacing);
+}
+
+void drawFittedLabel(QPainter& p, const QRectF& rect, const QString& text, const LabelFit& fit, const TextStyle& style,
+                     double lineSpacing)
+{
+    if (fit.elided)
+        ElisionRecorder::note(&p, text, fit.lines.join(u'\n'), rect);
+    std::vector<WrappedLine> lines;
+    for (qsizetype i = 0; i < fit.lines.size(); ++i)
+        lines.push_back({fit.lines[i], fit.lineWidths[size_t(i)], false});
+    drawBlock(p, rect, lines, fit.font, style, alignedY(style.alignment, rect, fit.height), lineSpacing);
+}
+
+double labelHeight(const QString& text, const TextStyle& style, double width, int maxLines, double lineSpacing)
+{
+    const int n = std::max(1, maxLines);
+    const double lh = lineHeight(tracked(style));
+    return fitLabel(text, style, QSizeF(width, double(n) * lh + double(n - 1) * lineSpacing), n, lineSpacing).height;
+}
+
+ElisionRecorder::ElisionRecorder()
+    : outer_(currentRecorder)
+{
+    currentRecorder = this;
+}
+
+ElisionRecorder::~ElisionRecorder() { currentRecorder = outer_; }
+
+void ElisionRecorder::note(const QPainter* p, const QString& text, const QString& shown, const QRectF& rect)
+{
+    if (!currentRecorder)
+        return;
+    const QPaintDevice* device = p ? p->device() : nullptr;
+    currentRecorder->elisions_.push_back({text, shown, device, p ? p->transform().mapRect(rect) : rect});
 }
 
 std::vector<ArcLetter> bottomArcLetters(const QString& text, QPointF center, double radius, double stepDegrees)

@@ -45,6 +45,10 @@ void drawTextOnBaseline(QPainter& p, const QString& text, const QFont& font, QPo
 QStringList graphemes(const QString& text);
 int graphemeCount(const QString& text);
 
+// The floor a control's label shrinks to before it wraps: the 80 % the
+// panels' buttons and captions shrink to.
+constexpr double labelMinimumScale = 0.8;
+
 struct TextStyle {
     TextStyle(QFont f, QColor c = Qt::white, Qt::Alignment a = Qt::AlignLeft | Qt::AlignVCenter)
         : font(std::move(f))
@@ -52,6 +56,9 @@ struct TextStyle {
         , alignment(a)
     {
     }
+    // A control's label (drawLabel): it may shrink to the kit's floor.
+    static TextStyle label(QFont f, QColor c = Qt::white, Qt::Alignment a = Qt::AlignLeft | Qt::AlignVCenter);
+
     QFont font;
     QColor color = Qt::white;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
@@ -76,6 +83,57 @@ double drawWrapped(QPainter* p, const QRectF& rect, const QString& text, const T
 // style.alignment. Returns the block's height; draws only when p is given.
 double drawLines(QPainter* p, const QRectF& rect, const QString& text, const TextStyle& style, int maxLines,
                  double lineSpacing);
+
+// A control's label (a button, a caption, a menu title) laid out in a room:
+// whole on one line when it fits, shrinking down to style.minimumScale if it
+// must; then wrapped at word boundaries onto as many lines, at most maxLines,
+// as the room's height holds, shrinking again down to the floor; only then
+// is the last line elided.
+struct LabelFit {
+    QFont font;
+    QStringList lines;
+    std::vector<double> lineWidths;
+    bool elided = false;
+    double width = 0;   // of the widest line
+    double height = 0;  // of the block
+};
+LabelFit fitLabel(const QString& text, const TextStyle& style, QSizeF room, int maxLines = 2, double lineSpacing = 0);
+// Draws a fitted label in rect, the block aligned by style.alignment.
+void drawLabel(QPainter& p, const QRectF& rect, const QString& text, const TextStyle& style, int maxLines = 2,
+               double lineSpacing = 0);
+// Draws a label already fitted to rect's size (its lines as laid out).
+void drawFittedLabel(QPainter& p, const QRectF& rect, const QString& text, const LabelFit& fit, const TextStyle& style,
+                     double lineSpacing = 0);
+// The height a label needs to stand whole at width on at most maxLines lines
+// (the height of maxLines lines when even those cut it).
+double labelHeight(const QString& text, const TextStyle& style, double width, int maxLines = 2,
+                   double lineSpacing = 0);
+
+// Records every text a drawing call of this kit cut short on this thread
+// while it lives: what was asked, what was shown and on which device. The
+// newest recorder of a thread hears them.
+class ElisionRecorder {
+public:
+    struct Elision {
+        QString text;
+        QString shown;
+        const QPaintDevice* device = nullptr;
+        QRectF rect;
+    };
+    ElisionRecorder();
+    ~ElisionRecorder();
+    ElisionRecorder(const ElisionRecorder&) = delete;
+    ElisionRecorder& operator=(const ElisionRecorder&) = delete;
+
+    const std::vector<Elision>& elisions() const { return elisions_; }
+    void clear() { elisions_.clear(); }
+    // Called by the kit's drawing calls.
+    static void note(const QPainter* p, const QString& text, const QString& shown, const QRectF& rect);
+
+private:
+    ElisionRecorder* outer_ = nullptr;
+    std::vector<Elision> elisions_;
+};
 
 // One letter of a text laid along the bottom of a circle.
 struct ArcLetter {

@@ -31,6 +31,8 @@ const char* const turboHelpText = "Turbo: (Strokes/sec / Duration) e.g., Space (
 constexpr double cardInsetX = 16, cardInsetY = 12, cardSpacing = 8, cardRadius = 12, cardLine = 2;
 constexpr double rowSpacing = 6, answerSpacing = 12, waitWidth = 60;
 constexpr QSizeF noSize {80, 36}, yesSize {100, 36};
+constexpr double recordPaddingX = 4, recordPaddingY = 8, recordSpacing = 4;
+constexpr int recordMaxLines = 3;
 
 QFont recordFont() { return font(FontDesign::Default, 11, FontWeight::Bold); }
 QFont titleFont() { return font(FontDesign::Default, 14, FontWeight::Bold); }
@@ -58,21 +60,28 @@ protected:
         const double h1 = lineHeight(top), h2 = lineHeight(bottom);
         const double y = (height() - h1 - h2) / 2;
         const QRectF r = rect();
-        drawLine(p, QRectF(r.left(), y, r.width(), h1), QStringLiteral("Yes"), {top, Qt::white, Qt::AlignCenter});
-        drawLine(p, QRectF(r.left(), y + h1, r.width(), h2), QStringLiteral("Add Macro"),
-                 {bottom, Qt::white, Qt::AlignCenter});
+        drawLabel(p, QRectF(r.left(), y, r.width(), h1), QStringLiteral("Yes"),
+                  TextStyle::label(top, Qt::white, Qt::AlignCenter));
+        drawLabel(p, QRectF(r.left(), y + h1, r.width(), h2), QStringLiteral("Add Macro"),
+                  TextStyle::label(bottom, Qt::white, Qt::AlignCenter));
     }
 };
 
 } // namespace
 
-ShortcutCustomUILayout ShortcutCustomUILayout::compute(double width, bool prompt, double height)
+ShortcutCustomUILayout ShortcutCustomUILayout::compute(double width, bool prompt, double height, bool recording)
 {
     ensureFontsLoaded();
     ShortcutCustomUILayout l;
     const double w = std::max(0.0, width - 2 * inset);
     double y = inset;
-    l.recordButton = QRectF(inset, y, w, lineOf(recordFont()) + 16);
+    // The waiting text is long: it wraps in the button rather than lose its hint.
+    const double recordLine = lineOf(recordFont());
+    const double recordText = w - 2 * recordPaddingX - recordLine - recordSpacing;
+    const QString label = QString::fromLatin1(recording ? recordingText : idleText);
+    const double recordH = std::max(recordLine, std::ceil(labelHeight(label, TextStyle::label(recordFont()),
+                                                                      recordText, recordMaxLines)));
+    l.recordButton = QRectF(inset, y, w, recordH + 2 * recordPaddingY);
     y = l.recordButton.bottom() + spacing;
 
     if (prompt) {
@@ -81,27 +90,40 @@ ShortcutCustomUILayout ShortcutCustomUILayout::compute(double width, bool prompt
         const double rowH = std::max(lineOf(bodyFont()), fieldH);
         const double waitW = std::ceil(textWidth(bodyFont(), QStringLiteral("Wait")));
         const double msecW = std::ceil(textWidth(bodyFont(), QStringLiteral("msec")));
-        const double rowW = waitW + rowSpacing + waitWidth + rowSpacing + msecW;
         const double answersW = noSize.width() + answerSpacing + yesSize.width();
-        const double innerW = std::max({std::ceil(textWidth(titleFont(), QString::fromLatin1(promptTitleText))), rowW,
-                                        answersW});
+        const double innerW = std::max({std::ceil(textWidth(titleFont(), QString::fromLatin1(promptTitleText))),
+                                        waitW + rowSpacing + waitWidth + rowSpacing + msecW, answersW});
         const double cardW = std::min(w, innerW + 2 * cardInsetX);
-        const double cardH = cardInsetY + titleH + cardSpacing + rowH + 4 + cardSpacing + yesSize.height() + cardInsetY;
+        const double room = std::max(0.0, cardW - 2 * cardInsetX);
+        // The answers stand side by side where they fit, else one above the
+        // other; the field gives way before the captions beside it.
+        const bool stacked = answersW > room;
+        const double fieldW = std::clamp(room - waitW - msecW - 2 * rowSpacing, 0.0, waitWidth);
+        const double rowW = waitW + rowSpacing + fieldW + rowSpacing + msecW;
+        const double answersH = stacked ? noSize.height() + cardSpacing + yesSize.height() : yesSize.height();
+        const double cardH = cardInsetY + titleH + cardSpacing + rowH + 4 + cardSpacing + answersH + cardInsetY;
         l.promptCard = QRectF(inset + (w - cardW) / 2, y, cardW, cardH);
         const double cx = l.promptCard.center().x();
         double cy = y + cardInsetY;
-        l.promptTitle = QRectF(l.promptCard.left(), cy, cardW, titleH);
+        l.promptTitle = QRectF(l.promptCard.left() + cardInsetX, cy, room, titleH);
         cy += titleH + cardSpacing;
         double x = cx - rowW / 2;
         l.waitLabel = QRectF(x, cy, waitW, rowH);
         x += waitW + rowSpacing;
-        l.waitField = QRectF(x, cy + (rowH - fieldH) / 2, waitWidth, fieldH);
-        x += waitWidth + rowSpacing;
+        l.waitField = QRectF(x, cy + (rowH - fieldH) / 2, fieldW, fieldH);
+        x += fieldW + rowSpacing;
         l.msecLabel = QRectF(x, cy, msecW, rowH);
         cy += rowH + 4 + cardSpacing;
-        x = cx - answersW / 2;
-        l.noButton = QRectF(QPointF(x, cy), noSize);
-        l.yesButton = QRectF(QPointF(x + noSize.width() + answerSpacing, cy), yesSize);
+        if (stacked) {
+            const QSizeF no(std::min(noSize.width(), room), noSize.height());
+            const QSizeF yes(std::min(yesSize.width(), room), yesSize.height());
+            l.noButton = QRectF(QPointF(cx - no.width() / 2, cy), no);
+            l.yesButton = QRectF(QPointF(cx - yes.width() / 2, cy + no.height() + cardSpacing), yes);
+        } else {
+            x = cx - answersW / 2;
+            l.noButton = QRectF(QPointF(x, cy), noSize);
+            l.yesButton = QRectF(QPointF(x + noSize.width() + answerSpacing, cy), yesSize);
+        }
         y = l.promptCard.bottom() + spacing;
     }
 
@@ -112,14 +134,19 @@ ShortcutCustomUILayout ShortcutCustomUILayout::compute(double width, bool prompt
     l.scriptTitle = QRectF(inset, y, titleW, headerH);
     l.trashButton = QRectF(inset + w - trashSide - 4, y, trashSide + 4, headerH);
     y += headerH + 2;
-    const double helpBlock = 2 + 2 + captionH + 2 + captionH;
+    // The help lines wrap: their examples are what they are there for.
+    const TextStyle help(captionFont());
+    const double holdH = std::ceil(drawWrapped(nullptr, QRectF(0, 0, w, 0), QString::fromLatin1(holdHelpText), help, 0));
+    const double turboH =
+        std::ceil(drawWrapped(nullptr, QRectF(0, 0, w, 0), QString::fromLatin1(turboHelpText), help, 0));
+    const double helpBlock = 2 + 2 + holdH + 2 + turboH;
     const double room = height - inset - helpBlock - y;
     const double scriptH = std::max(minimumScriptHeight, std::floor(room));
     l.scriptArea = QRectF(inset, y, w, scriptH);
     y += scriptH + 2 + 2;
-    l.holdHelp = QRectF(inset, y, w, captionH);
-    y += captionH + 2;
-    l.turboHelp = QRectF(inset, y, w, captionH);
+    l.holdHelp = QRectF(inset, y, w, holdH);
+    y += holdH + 2;
+    l.turboHelp = QRectF(inset, y, w, turboH);
     l.height = std::ceil(l.turboHelp.bottom() + inset);
     return l;
 }
@@ -191,24 +218,27 @@ ShortcutCustomUI::~ShortcutCustomUI() { model_.stopRecording(); }
 
 ShortcutCustomUILayout ShortcutCustomUI::currentLayout() const
 {
-    return ShortcutCustomUILayout::compute(width(), promptShown_, height());
+    return ShortcutCustomUILayout::compute(width(), promptShown_, height(), model_.isRecording());
 }
 
 int ShortcutCustomUI::heightForWidth(int width) const
 {
-    return int(ShortcutCustomUILayout::compute(width, model_.isWaitingForMacroChoice()).height);
+    return int(ShortcutCustomUILayout::compute(width, model_.isWaitingForMacroChoice(), 0, model_.isRecording()).height);
 }
 
 QSize ShortcutCustomUI::sizeHint() const { return {320, heightForWidth(320)}; }
 
-QSize ShortcutCustomUI::minimumSizeHint() const { return {240, heightForWidth(240)}; }
+// The CONTROL drawer's column is narrower than the prompt's answers side by side.
+QSize ShortcutCustomUI::minimumSizeHint() const { return {160, heightForWidth(160)}; }
 
 void ShortcutCustomUI::refresh()
 {
     const bool recording = model_.isRecording();
     FlatButton::Style s = record_->buttonStyle();
     s.font = recordFont();
-    s.padding = {4, 8, 4, 8};
+    s.padding = {recordPaddingX, recordPaddingY, recordPaddingX, recordPaddingY};
+    s.spacing = recordSpacing;
+    s.maxLines = recordMaxLines;
     s.cornerRadius = 4;
     s.fill = recording ? withOpacity(palette::red(), 0.3) : withOpacity(inputs_.accentRed, 0.8);
     s.border = recording ? palette::red() : QColor(Qt::transparent);
@@ -225,8 +255,9 @@ void ShortcutCustomUI::refresh()
     yes_->setEnabled(model_.isWaitAccepted());
 
     const bool prompt = model_.isWaitingForMacroChoice();
-    if (prompt != promptShown_) {
+    if (prompt != promptShown_ || recording != recordingShown_) {
         promptShown_ = prompt;
+        recordingShown_ = recording;
         for (QWidget* w : {static_cast<QWidget*>(wait_), static_cast<QWidget*>(no_), static_cast<QWidget*>(yes_)})
             w->setVisible(prompt);
         updateGeometry();
@@ -256,14 +287,15 @@ void ShortcutCustomUI::paintEvent(QPaintEvent*)
             l.promptCard.adjusted(cardLine / 2, cardLine / 2, -cardLine / 2, -cardLine / 2), cardRadius);
         p.fillPath(card, Qt::black);
         p.strokePath(card, makePen(palette::yellow(), cardLine));
-        drawLine(p, l.promptTitle, QString::fromLatin1(promptTitleText), {titleFont(), Qt::white, Qt::AlignCenter});
-        drawLine(p, l.waitLabel, QStringLiteral("Wait"), {bodyFont(), Qt::white});
-        drawLine(p, l.msecLabel, QStringLiteral("msec"), {bodyFont(), Qt::white});
+        drawLabel(p, l.promptTitle, QString::fromLatin1(promptTitleText),
+                  TextStyle::label(titleFont(), Qt::white, Qt::AlignCenter));
+        drawLabel(p, l.waitLabel, QStringLiteral("Wait"), TextStyle::label(bodyFont(), Qt::white));
+        drawLabel(p, l.msecLabel, QStringLiteral("msec"), TextStyle::label(bodyFont(), Qt::white));
     }
     const QColor caption = palette::gray();
     drawLine(p, l.scriptTitle, QStringLiteral("SCRIPT"), {captionFont(), caption});
-    drawLine(p, l.holdHelp, QString::fromLatin1(holdHelpText), {captionFont(), caption});
-    drawLine(p, l.turboHelp, QString::fromLatin1(turboHelpText), {captionFont(), caption});
+    drawWrapped(&p, l.holdHelp, QString::fromLatin1(holdHelpText), {captionFont(), caption}, 0);
+    drawWrapped(&p, l.turboHelp, QString::fromLatin1(turboHelpText), {captionFont(), caption}, 0);
 }
 
 void ShortcutCustomUI::resizeEvent(QResizeEvent* event)

@@ -29,8 +29,10 @@ struct ShortcutCustomUILayout {
     double height = 0;
 
     // height: what the editor is given; the script area takes what is left
-    // over its least height.
-    static ShortcutCustomUILayout compute(double width, bool prompt, double height = 0);
+    // over its least height. The record button and the help lines are as
+    // tall as their texts need at the width; the prompt's answers stand one
+    // above the other when the card is too narrow for them side by side.
+    static ShortcutCustomUILayout compute(double width, bool prompt, double height = 0, bool recording = false);
 };
 
 // The shortcut and macro editor the CONTROL drawer shows in its
@@ -98,6 +100,7 @@ private:
     controls::FlatButton* trash_ = nullptr;
     controls::TextArea* script_ = nullptr;
     bool promptShown_ = false;
+    bool recordingShown_ = false;
 };
 
 } // namespace kestrune

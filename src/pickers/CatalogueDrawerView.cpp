@@ -85,7 +85,7 @@ void CatalogueDrawerView::layOutContent()
     const bool withBar = !bar_->items().empty();
     bar_->setVisible(withBar);
     if (withBar) {
-        const double h = bar_->preferredHeight();
+        const double h = bar_->preferredHeight(content.width());
         bar_->setGeometry(QRectF(content.left(), top, content.width(), h).toRect());
         top += h;
         if (dividerAfterBar_) {

@@ -240,32 +240,82 @@ void DrawerSettingsBar::setItems(std::vector<DrawerBarItem> items)
     layOut();
 }
 
-double DrawerSettingsBar::preferredHeight() const
+std::vector<std::vector<size_t>> drawerBarRows(const std::vector<DrawerBarItem>& items, const QFont& captionFont,
+                                               double room)
+{
+    std::vector<std::vector<size_t>> rows;
+    std::vector<size_t> group;
+    double used = 0, groupWidth = 0;
+    auto place = [&] {
+        if (group.empty())
+            return;
+        const double before = items[group.front()].spacingBefore;
+        if (rows.empty() || (used > 0 && used + before + groupWidth > room + 0.01)) {
+            rows.emplace_back();
+            used = groupWidth;
+        } else {
+            used += before + groupWidth;
+        }
+        rows.back().insert(rows.back().end(), group.begin(), group.end());
+        group.clear();
+        groupWidth = 0;
+    };
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i].kind == DrawerBarItem::Kind::Caption)
+            place();
+        if (!group.empty())
+            groupWidth += items[i].spacingBefore;
+        groupWidth += items[i].kind == DrawerBarItem::Kind::Caption
+                          ? std::ceil(textWidth(captionFont, items[i].caption))
+                          : items[i].width;
+        group.push_back(i);
+    }
+    place();
+    return rows;
+}
+
+double DrawerSettingsBar::rowHeight(const std::vector<size_t>& row) const
 {
     double h = lineHeight(captionFont_);
-    for (const DrawerBarItem& item : items_)
-        if (item.control)
-            h = std::max(h, double(item.control->sizeHint().height()));
-    return std::ceil(h + 2 * verticalInset);
+    for (size_t i : row)
+        if (items_[i].control)
+            h = std::max(h, double(items_[i].control->sizeHint().height()));
+    return std::ceil(h);
+}
+
+double DrawerSettingsBar::preferredHeight(double width) const
+{
+    const auto rows = drawerBarRows(items_, captionFont_, width - 2 * horizontalInset);
+    double h = verticalInset;
+    for (const auto& row : rows)
+        h += rowHeight(row) + verticalInset;
+    return rows.empty() ? std::ceil(lineHeight(captionFont_) + 2 * verticalInset) : h;
 }
 
 void DrawerSettingsBar::layOut()
 {
     const double room = width() - 2 * horizontalInset;
-    const std::vector<double> widths = drawerBarWidths(items_, captionFont_, room);
-    rects_.clear();
-    double x = horizontalInset;
-    const double mid = height() / 2.0;
-    for (size_t i = 0; i < items_.size(); ++i) {
-        if (i > 0)
-            x += items_[i].spacingBefore;
-        const DrawerBarItem& item = items_[i];
-        const double h = item.control ? item.control->sizeHint().height() : lineHeight(captionFont_);
-        const QRectF r(x, std::round(mid - h / 2), widths[i], h);
-        rects_.push_back(r);
-        if (item.control)
-            item.control->setGeometry(r.toRect());
-        x += widths[i];
+    rects_.assign(items_.size(), QRectF());
+    double top = verticalInset;
+    for (const auto& row : drawerBarRows(items_, captionFont_, room)) {
+        std::vector<DrawerBarItem> rowItems;
+        for (size_t i : row)
+            rowItems.push_back(items_[i]);
+        const std::vector<double> widths = drawerBarWidths(rowItems, captionFont_, room);
+        const double mid = top + rowHeight(row) / 2.0;
+        double x = horizontalInset;
+        for (size_t k = 0; k < row.size(); ++k) {
+            const DrawerBarItem& item = items_[row[k]];
+            if (k > 0)
+                x += item.spacingBefore;
+            const double h = item.control ? item.control->sizeHint().height() : lineHeight(captionFont_);
+            const QRectF r(x, std::round(mid - h / 2), widths[k], h);
+            rects_[row[k]] = r;
+            if (item.control)
+                item.control->setGeometry(r.toRect());
+            x += widths[k];
+        }
+        top += rowHeight(row) + verticalInset;
     }
     update();
 }
@@ -277,14 +327,18 @@ void DrawerSettingsBar::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    TextStyle style(captionFont_, Qt::white, Qt::AlignLeft | Qt::AlignVCenter);
-    style.minimumScale = 0.8;
+    const TextStyle style = TextStyle::label(captionFont_, Qt::white, Qt::AlignLeft | Qt::AlignVCenter);
     for (size_t i = 0; i < items_.size() && i < rects_.size(); ++i) {
         const DrawerBarItem& item = items_[i];
-        if (item.kind != DrawerBarItem::Kind::Caption || rects_[i].width() < 1)
+        if (item.kind != DrawerBarItem::Kind::Caption)
             continue;
+        // A caption given no room at all is cut as surely as an elided one.
+        if (rects_[i].width() < 1) {
+            ElisionRecorder::note(&p, item.caption, QString(), rects_[i]);
+            continue;
+        }
         p.setOpacity(item.opacity);
-        drawLine(p, rects_[i], item.caption, style);
+        drawLabel(p, rects_[i], item.caption, style, 1);
     }
 }
 

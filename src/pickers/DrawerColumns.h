@@ -102,8 +102,16 @@ struct DrawerBarItem {
 // proportion, so none is cut off at the drawer's edge.
 std::vector<double> drawerBarWidths(const std::vector<DrawerBarItem>& items, const QFont& captionFont, double room);
 
-// A drawer's settings bar: captions and controls in a left-aligned row,
-// 10 in from the sides and 6 above and below.
+// The rows a bar's items flow into at a width: each caption keeps the
+// controls after it on its row, and a group that does not fit beside the
+// ones before it starts a new row (the first item of a row has no spacing
+// before it). Each row lists the indices of its items.
+std::vector<std::vector<size_t>> drawerBarRows(const std::vector<DrawerBarItem>& items, const QFont& captionFont,
+                                               double room);
+
+// A drawer's settings bar: captions and controls in left-aligned rows,
+// 10 in from the sides and 6 above, below and between rows; a narrow drawer
+// puts the groups that do not fit on the next row rather than cut them.
 class DrawerSettingsBar : public QWidget {
     Q_OBJECT
 public:
@@ -117,7 +125,8 @@ public:
     const std::vector<DrawerBarItem>& items() const { return items_; }
     // The item frames of the last layout.
     const std::vector<QRectF>& itemRects() const { return rects_; }
-    double preferredHeight() const;
+    // Its height at a width, all its rows included.
+    double preferredHeight(double width) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -125,6 +134,7 @@ protected:
 
 private:
     void layOut();
+    double rowHeight(const std::vector<size_t>& row) const;
 
     QFont captionFont_;
     std::vector<DrawerBarItem> items_;

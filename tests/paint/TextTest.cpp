@@ -218,3 +218,72 @@ TEST(TextPath, KeptOutlinesAreTheFontsOwn)
     EXPECT_NE(textPath("08:15", font(FontDesign::Monospaced, 26), {50, 50}), a);
     EXPECT_EQ(textPath("08:15", regular, {60, 50}).boundingRect(), a.boundingRect().translated(10, 0));
 }
+
+// A control's label: whole on one line, then shrunk to the kit's floor, then
+// wrapped where the room has the height, and only then cut, each cut heard
+// by the recorder with the device it was drawn on.
+TEST_F(PaintTextLayout, ALabelShrinksThenWrapsThenElides)
+{
+    const QFont f = font(FontDesign::Default, 10, FontWeight::Bold);
+    const QString text = "Get Browser Tab";
+    const double natural = textWidth(f, text), lh = lineHeight(f);
+    const TextStyle style = TextStyle::label(f);
+    struct Case {
+        const char* what;
+        double width, height;
+        int lines;
+        bool shrunk, cut;
+    } cases[] = {
+        {"fits", natural + 1, lh, 1, false, false},
+        {"shrinks on one line", natural * 0.85, 2 * lh, 1, true, false},
+        {"wraps where two lines stand", natural * 0.78, 2 * lh + 2, 2, false, false},
+        {"shrinks to wrap", natural * 0.6, 2 * lh + 2, 2, true, false},
+        {"one line's height: cut", natural * 0.6, lh, 1, true, true},
+        {"too narrow for a word: cut", natural * 0.2, 2 * lh, 2, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const LabelFit fit = fitLabel(text, style, {c.width, c.height});
+        EXPECT_EQ(fit.lines.size(), c.lines) << fit.lines.join('|').toStdString();
+        EXPECT_EQ(fit.elided, c.cut);
+        EXPECT_EQ(fontSize(fit.font) < 10, c.shrunk);
+        EXPECT_GE(fontSize(fit.font), 10 * labelMinimumScale - 1e-6);
+        EXPECT_LE(fit.width, c.width + 0.01);
+        if (!c.cut)
+            EXPECT_EQ(fit.lines.join(' '), text);
+        else
+            EXPECT_TRUE(fit.lines.back().endsWith(QChar(0x2026)));
+
+        ElisionRecorder heard;
+        QImage img(int(c.width) + 2, int(c.height) + 2, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::black);
+        QPainter p(&img);
+        drawLabel(p, QRectF(0, 0, c.width, c.height), text, style);
+        p.end();
+        ASSERT_EQ(heard.elisions().size(), c.cut ? 1u : 0u);
+        if (c.cut) {
+            EXPECT_EQ(heard.elisions()[0].text, text);
+            EXPECT_EQ(heard.elisions()[0].device, &img);
+        }
+    }
+    EXPECT_DOUBLE_EQ(labelHeight(text, style, natural * 0.78), 2 * lh);
+    EXPECT_DOUBLE_EQ(labelHeight(text, style, natural), lh);
+}
+
+TEST_F(PaintTextLayout, TheNewestElisionRecorderHearsACutLine)
+{
+    const QFont f = font(FontDesign::Default, 12);
+    QImage img(40, 20, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&img);
+    ElisionRecorder outer;
+    {
+        ElisionRecorder inner;
+        drawLine(p, QRectF(0, 0, 30, 20), "A long caption", {f});
+        EXPECT_EQ(inner.elisions().size(), 1u);
+    }
+    EXPECT_TRUE(outer.elisions().empty());
+    drawLines(&p, QRectF(0, 0, 30, 20), "A long caption of words", {f}, 1, 0);
+    drawLine(p, QRectF(0, 0, 30, 20), "Ok", {f});
+    ASSERT_EQ(outer.elisions().size(), 1u);
+    EXPECT_EQ(outer.elisions()[0].text, "A long caption of words");
+}

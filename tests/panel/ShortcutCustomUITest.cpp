@@ -3,7 +3,9 @@
 // manager, clicked and typed at through XTest, its keys kept from other
 // applications, its saved script typed back by the CONTROL processor.
 #include "actions/control/PadModeControlProcessor.h"
+#include "paint/Fonts.h"
 #include "paint/Palette.h"
+#include "paint/TextLayout.h"
 #include "panel/MacroScriptText.h"
 #include "panel/ShortcutCustomUI.h"
 #include "platform/InputSynth.h"
@@ -138,6 +140,66 @@ TEST(ShortcutCustomUIView, HidingOrDestroyingItLetsGoOfTheKeyboard)
     }
     EXPECT_FALSE(capture.isCapturing());
     EXPECT_FALSE(recorder.isArmed());
+}
+
+// In the CONTROL drawer's column (about 188 wide) and wider: the prompt's
+// answers stand inside its card, side by side where they fit and one above
+// the other where they do not, and no text of the editor is cut; the help
+// lines and the waiting text wrap instead.
+TEST(ShortcutCustomUIView, FitsWholeInTheDrawersColumn)
+{
+    const struct {
+        int width;
+        bool stacked;
+    } widths[] = {{176, true}, {188, true}, {240, false}, {340, false}};
+    for (const auto& c : widths) {
+        SCOPED_TRACE(c.width);
+        FakeKeyCapture capture;
+        GlobalMacroRecorder recorder(&capture);
+        Host host(recorder);
+        host.frame.resize(c.width, 700);
+        host.frame.move(400, 300);
+        host.frame.show();
+        const double line = paint::lineHeight(paint::font(paint::FontDesign::Default, 10, paint::FontWeight::Bold));
+        ASSERT_EQ(host.ui->width(), c.width);
+
+        paint::ElisionRecorder heard;
+        render(host.frame);
+        ShortcutCustomUILayout l = host.ui->currentLayout();
+        const QFont help = paint::font(paint::FontDesign::Default, 10, paint::FontWeight::Bold);
+        const double turboWidth = paint::textWidth(help, "Turbo: (Strokes/sec / Duration) e.g., Space (d16/3000)");
+        EXPECT_EQ(l.turboHelp.height() > 1.5 * line, turboWidth > l.turboHelp.width()) << "wrapped where it must";
+        EXPECT_GE(l.turboHelp.top(), l.holdHelp.bottom());
+
+        host.ui->model().toggleRecording();
+        QImage img = render(host.frame);
+        l = host.ui->currentLayout();
+        EXPECT_EQ(host.ui->recordButton()->geometry(), l.recordButton.toRect());
+        EXPECT_GT(l.recordButton.height(), 2 * line) << "the waiting text takes two lines";
+        if (c.width == 188)
+            saveScreenshot(img, "shortcut-custom-ui-recording-188.png");
+
+        capture.press(XK_t, ModCommand);
+        ASSERT_TRUE(waitFor([&] { return host.ui->model().state() == State::Choosing; }, 2000));
+        img = render(host.frame);
+        if (c.width == 188)
+            saveScreenshot(img, "shortcut-custom-ui-prompt-188.png");
+        l = host.ui->currentLayout();
+        const QRectF card = l.promptCard.adjusted(2, 2, -2, -2);
+        for (const QRectF& r : {l.noButton, l.yesButton, l.waitField, l.waitLabel, l.msecLabel, l.promptTitle})
+            EXPECT_TRUE(card.contains(r)) << r.left() << ".." << r.right() << " outside " << card.left() << ".."
+                                          << card.right();
+        EXPECT_FALSE(l.noButton.intersects(l.yesButton));
+        EXPECT_EQ(l.yesButton.top() >= l.noButton.bottom(), c.stacked);
+        EXPECT_EQ(host.ui->noButton()->geometry(), l.noButton.toRect());
+        EXPECT_EQ(host.ui->yesButton()->geometry(), l.yesButton.toRect());
+        EXPECT_TRUE(near(pixel(img, inside(l.yesButton, 4)), palette::red()));
+        EXPECT_TRUE(near(pixel(img, inside(l.noButton, 4)), palette::gray()));
+        EXPECT_GE(l.scriptArea.top(), l.promptCard.bottom());
+
+        for (const auto& e : heard.elisions())
+            ADD_FAILURE() << '"' << e.text.toStdString() << "\" reads \"" << e.shown.toStdString() << '"';
+    }
 }
 
 // ---- under X ----

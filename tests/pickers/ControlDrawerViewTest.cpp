@@ -108,8 +108,10 @@ TEST(ControlDrawerView, TheScrollBarShowsTheDraftAndKeepsEveryControlInside)
     EXPECT_FALSE(m.drawer->displayMenu()->isVisible());
     saveScreenshot(m.image(), "control_drawer_scroll.png");
 
-    // The bar needs more than the panel's width: captions give way, no control is cut.
+    // The bar needs more than the panel's width: it flows onto a second row,
+    // no caption dropped and no control cut.
     const QRect content = m.drawer->rect().adjusted(8, 8, -8, -8);
+    expectBarWhole(*m.drawer->settingsBar(), content, paint::font(paint::FontDesign::Default, 13, paint::FontWeight::Bold));
     for (QWidget* w : {static_cast<QWidget*>(m.drawer->axisSegments()),
                        static_cast<QWidget*>(m.drawer->directionSegments()), static_cast<QWidget*>(m.drawer->dpiMenu())}) {
         const QRect r = w->geometry().translated(m.drawer->settingsBar()->pos());

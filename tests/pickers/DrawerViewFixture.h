@@ -1,8 +1,11 @@
 #pragma once
 #include "DraftFixture.h"
+#include "paint/TextLayout.h"
+#include "pickers/DrawerColumns.h"
 #include "support/ViewProbe.h"
 
 #include <QPainter>
+#include <gtest/gtest.h>
 #include <QWidget>
 
 namespace kestrune::test {
@@ -22,6 +25,24 @@ protected:
 };
 
 inline const QColor accentRed() { return QColor(255, 45, 85); }
+
+// A settings bar keeps every item inside its drawer's content, none over
+// another, and every caption whole: at most shrunk to the kit's floor.
+inline void expectBarWhole(const DrawerSettingsBar& bar, const QRect& content, const QFont& captionFont)
+{
+    const std::vector<QRectF>& rects = bar.itemRects();
+    ASSERT_EQ(rects.size(), bar.items().size());
+    for (size_t i = 0; i < rects.size(); ++i) {
+        const DrawerBarItem& item = bar.items()[i];
+        const QRectF r = rects[i].translated(bar.pos());
+        EXPECT_TRUE(QRectF(content).contains(r)) << i << ": " << r.x() << "+" << r.width();
+        if (item.kind == DrawerBarItem::Kind::Caption)
+            EXPECT_GE(r.width() + 0.5, paint::labelMinimumScale * paint::textWidth(captionFont, item.caption))
+                << item.caption.toStdString();
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_FALSE(rects[i].intersects(rects[j])) << i << " over " << j;
+    }
+}
 
 // Layered colours as the drawer composes them over the white layer.
 inline QColor drawerFill() { return blend(Qt::white, Qt::black, 0.85); }

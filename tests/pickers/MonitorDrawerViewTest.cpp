@@ -78,19 +78,18 @@ TEST(MonitorDrawerView, FollowsTheCategoryAndTheLayer)
     EXPECT_TRUE(m.drawer->timezoneMenu()->isVisible());
     EXPECT_EQ(m.drawer->timezoneMenu()->displayedTitle(), "Local Time");
 
-    // Every control of the bar stays inside the drawer, captions giving way.
+    // The bar is wider than the panel: the time zone goes onto a second row,
+    // every caption whole and every control inside the drawer.
     const QRect content = m.drawer->rect().adjusted(8, 8, -8, -8);
-    for (const DrawerBarItem& item : m.drawer->settingsBar()->items()) {
-        if (item.control) {
-            EXPECT_TRUE(content.contains(item.control->geometry().translated(m.drawer->settingsBar()->pos())))
-                << item.control->geometry().x() << "+" << item.control->width();
-        }
-    }
+    const QFont caption = paint::font(paint::FontDesign::Default, 15, paint::FontWeight::Bold);
+    expectBarWhole(*m.drawer->settingsBar(), content, caption);
+    EXPECT_GT(m.drawer->timezoneMenu()->y(), m.drawer->intervalMenu()->geometry().bottom());
 
     m.drawer->model().setSelectedCategoryName("DISK");
     EXPECT_TRUE(m.drawer->volumeMenu()->isVisible());
     EXPECT_FALSE(m.drawer->timezoneMenu()->isVisible());
     EXPECT_EQ(m.drawer->volumeMenu()->displayedTitle(), "Data");
+    expectBarWhole(*m.drawer->settingsBar(), content, caption);
     EXPECT_EQ(m.drawer->height(), 540);
     m.drawer->model().setSelectedCategoryName("VU\nMETER");
     EXPECT_EQ(m.drawer->height(), 581);

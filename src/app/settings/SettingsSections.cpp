@@ -174,17 +174,45 @@ double SectionHeader::titleEnd() const
     return std::ceil(lineHeight(f)) + headerGap + textWidth(f, title_) + 1;
 }
 
+int SectionHeader::titleHeight() const { return int(std::ceil(lineHeight(headerFont()))); }
+
+QSize SectionHeader::trailingSize() const
+{
+    const QMargins m = trailing_->contentsMargins();
+    const QSize inner = trailing_->sizeHint();
+    return {inner.width() - m.left() - m.right(), inner.height() - m.top() - m.bottom()};
+}
+
+bool SectionHeader::stacksAt(int width) const
+{
+    const QSize inner = trailingSize();
+    return inner.width() > 0 && std::ceil(titleEnd() + headerGap) + inner.width() > width;
+}
+
 QRectF SectionHeader::symbolRect() const
 {
-    const double s = std::ceil(lineHeight(headerFont()));
-    return QRectF(0, (height() - s) / 2, s, s);
+    const double s = titleHeight();
+    const double row = stacksAt(width()) ? s : height();
+    return QRectF(0, (row - s) / 2, s, s);
 }
 
 QSize SectionHeader::sizeHint() const
 {
-    const QSize inner = trailing_->sizeHint();
-    return QSize(int(std::ceil(titleEnd())) + inner.width(),
-                 std::max(int(std::ceil(lineHeight(headerFont()))), inner.height()));
+    const QSize inner = trailingSize();
+    const int height = stacksAt(width()) ? titleHeight() + int(headerGap) + inner.height()
+                                         : std::max(titleHeight(), inner.height());
+    return QSize(int(std::ceil(titleEnd() + headerGap)) + inner.width(), height);
+}
+
+void SectionHeader::resizeEvent(QResizeEvent*)
+{
+    const QMargins wanted = stacksAt(width()) ? QMargins(0, titleHeight() + int(headerGap), 0, 0)
+                                              : QMargins(int(std::ceil(titleEnd() + headerGap)), 0, 0, 0);
+    if (trailing_->contentsMargins() != wanted) {
+        trailing_->setContentsMargins(wanted);
+        // Stacked or not, the header's height changes with it.
+        updateGeometry();
+    }
 }
 
 void SectionHeader::paintEvent(QPaintEvent*)
@@ -195,8 +223,8 @@ void SectionHeader::paintEvent(QPaintEvent*)
     const QFont f = headerFont();
     const QRectF s = symbolRect();
     drawSymbol(p, symbol_, s.center(), fontSize(f), SettingsPalette::accentRed());
-    drawLine(p, QRectF(s.right() + headerGap, 0, titleEnd() - s.right() - headerGap, height()), title_,
-             {f, Qt::white});
+    drawLabel(p, QRectF(s.right() + headerGap, s.top(), std::max(0.0, width() - s.right() - headerGap), s.height()),
+              title_, TextStyle::label(f, Qt::white));
 }
 
 StatusRow::StatusRow(const QString& label, bool isValid, QWidget* parent)
@@ -231,9 +259,13 @@ controls::FlatButton* makeLinkButton(const QString& symbol, const QString& text,
     s.font = font(FontDesign::Default, size, FontWeight::Bold);
     s.padding = {6, 6, 6, 6};
     s.spacing = spacing;
+    s.maxLines = 3;
     auto* b = new controls::FlatButton(text, s, parent);
     b->setSymbol(symbol);
-    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Two side by side in a narrow column wrap their labels.
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    b->setSizePolicy(policy);
     return b;
 }
 

@@ -84,7 +84,8 @@ private:
 };
 
 // A section's header: its symbol in the accent red, its title in 14-point
-// bold white; controls can follow the title.
+// bold white; controls can follow the title, or, where the column is too
+// narrow for them beside it, stand under it at the trailing edge.
 class SectionHeader : public QWidget {
     Q_OBJECT
 public:
@@ -92,13 +93,18 @@ public:
     QHBoxLayout* trailing() const { return trailing_; }
     QString title() const { return title_; }
     QRectF symbolRect() const;
+    // As tall as one row, or as the title and the controls under it.
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     double titleEnd() const;
+    int titleHeight() const;
+    QSize trailingSize() const;
+    bool stacksAt(int width) const;
 
     QString symbol_;
     QString title_;

@@ -67,6 +67,9 @@ FlatButton::FlatButton(const QString& text, const Style& style, QWidget* parent)
     , style_(style)
 {
     setText(text);
+    // Narrower than its label the button stays in its row: the label
+    // shrinks, wraps or, last, is cut.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
 }
@@ -119,6 +122,36 @@ QSize FlatButton::minimumSizeHint() const
     return QSize(int(std::ceil(style_.padding.left() + style_.padding.right())), sizeHint().height());
 }
 
+paint::TextStyle FlatButton::textStyle(const QColor& color) const
+{
+    TextStyle t(style_.font, color, (style_.alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
+    t.minimumScale = style_.minimumScale;
+    return t;
+}
+
+FlatButton::LabelGeometry FlatButton::labelGeometry(const QRectF& inner) const
+{
+    const Style& s = style_;
+    const double lh = std::ceil(lineHeight(s.font));
+    LabelGeometry g {inner, 0};
+    const bool trailing = !trailingSymbol_.isEmpty();
+    if (trailing && !s.trailingFollowsText)
+        g.labelArea.setRight(inner.right() - lh - s.spacing);
+    const bool withSymbol = !symbol_.isEmpty();
+    const double gap = withSymbol && !text().isEmpty() ? s.spacing : 0;
+    const double tail = trailing && s.trailingFollowsText ? s.spacing + lh : 0;
+    g.textRoom = std::max(0.0, g.labelArea.width() - (withSymbol ? lh + gap : 0) - tail);
+    return g;
+}
+
+int FlatButton::heightForWidth(int width) const
+{
+    const QMarginsF& pad = style_.padding;
+    const LabelGeometry g = labelGeometry(QRectF(0, 0, width, 0).marginsRemoved(QMarginsF(pad.left(), 0, pad.right(), 0)));
+    const double h = text().isEmpty() ? 0 : labelHeight(text(), textStyle(Qt::white), g.textRoom, style_.maxLines);
+    return std::max(sizeHint().height(), int(std::ceil(h + pad.top() + pad.bottom())));
+}
+
 void FlatButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -149,31 +182,31 @@ void FlatButton::paintEvent(QPaintEvent*)
     const QRectF inner = QRectF(rect()).marginsRemoved(s.padding);
     const double lh = std::ceil(lineHeight(s.font));
     const auto symbolBox = [&](double x) { return QRectF(x, inner.center().y() - lh / 2, lh, lh); };
-    QRectF labelArea = inner;
+    const LabelGeometry g = labelGeometry(inner);
     const bool trailing = !trailingSymbol_.isEmpty();
     const bool trailingAtEnd = trailing && !s.trailingFollowsText;
-    if (trailingAtEnd) {
+    if (trailingAtEnd)
         drawControlSymbol(p, trailingSymbol_, symbolBox(inner.right() - lh), fg, s.symbolWeight);
-        labelArea.setRight(inner.right() - lh - s.spacing);
-    }
     const bool withSymbol = !symbol_.isEmpty();
     const bool following = trailing && !trailingAtEnd;
     const double gap = withSymbol && !text().isEmpty() ? s.spacing : 0;
     const double tail = following ? s.spacing + lh : 0;
-    const double room = std::max(0.0, labelArea.width() - (withSymbol ? lh + gap : 0) - tail);
-    const double tw = std::min(room, textWidth(s.font, text()) + 1);
+    const TextStyle style = textStyle(fg);
+    const LabelFit fit = text().isEmpty() ? LabelFit {}
+                                          : fitLabel(text(), style, QSizeF(g.textRoom, inner.height()), s.maxLines);
+    const double tw = std::min(g.textRoom, std::ceil(fit.width));
     const double total = (withSymbol ? lh + gap : 0) + tw + tail;
-    double x = labelArea.left();
+    double x = g.labelArea.left();
     if (s.alignment & Qt::AlignHCenter)
-        x = labelArea.center().x() - total / 2;
+        x = g.labelArea.center().x() - total / 2;
     else if (s.alignment & Qt::AlignRight)
-        x = labelArea.right() - total;
+        x = g.labelArea.right() - total;
     if (withSymbol) {
         drawControlSymbol(p, symbol_, symbolBox(x), s.symbolColor.isValid() ? s.symbolColor : fg, s.symbolWeight);
         x += lh + gap;
     }
     if (!text().isEmpty())
-        drawLine(p, QRectF(x, inner.top(), tw, inner.height()), text(), {s.font, fg});
+        drawFittedLabel(p, QRectF(x, inner.top(), tw, inner.height()), text(), fit, style);
     if (following)
         drawControlSymbol(p, trailingSymbol_, symbolBox(x + tw + s.spacing), fg, s.symbolWeight);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "paint/Fonts.h"
+#include "paint/TextLayout.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -13,7 +14,8 @@ namespace kestrune::controls {
 // outline, in the foreground colour) or text (only the label). The label is
 // an optional symbol, the text and an optional trailing symbol; the trailing
 // one sits at the far end (a picker button's chevron), the rest is aligned as
-// the style says. Hovered it lightens, pressed it darkens; disabled it is
+// the style says. The text is fitted as every control's label is (see
+// paint::fitLabel). Hovered it lightens, pressed it darkens; disabled it is
 // drawn at 30 % and takes no clicks.
 class FlatButton : public QAbstractButton {
     Q_OBJECT
@@ -37,6 +39,10 @@ public:
         // instead of sitting at the far end.
         bool trailingFollowsText = false;
         QColor symbolColor;  // the leading symbol's, when it differs from the foreground
+        // The label shrinks to this, then wraps onto up to maxLines lines
+        // where the button has the height, and only then is cut.
+        double minimumScale = paint::labelMinimumScale;
+        int maxLines = 2;
 
         // A fill with the panel's 1-point grey outline (Cancel, Apply, Close, ...).
         static Style filled(const QColor& fill, const QColor& foreground = Qt::white);
@@ -62,12 +68,24 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // Tall enough for the label to stand whole at width, wrapped if need be;
+    // layouts ask when the size policy says the height follows the width.
+    bool hasHeightForWidth() const override { return sizePolicy().hasHeightForWidth(); }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
+    // The label's parts for a width: the room its text has.
+    struct LabelGeometry {
+        QRectF labelArea;
+        double textRoom = 0;
+    };
+    LabelGeometry labelGeometry(const QRectF& inner) const;
+    paint::TextStyle textStyle(const QColor& color) const;
+
     Style style_;
     QString symbol_;
     QString trailingSymbol_;

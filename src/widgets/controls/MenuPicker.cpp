@@ -194,7 +194,7 @@ void MenuPicker::paintEvent(QPaintEvent*)
                           style_.textColor);
         textArea.setRight(inner.right() - s - chevronGap);
     }
-    drawLine(p, textArea, displayedTitle(), {style_.font, style_.textColor});
+    drawLabel(p, textArea, displayedTitle(), TextStyle::label(style_.font, style_.textColor));
 }
 
 void MenuPicker::changeEvent(QEvent* event)

@@ -125,7 +125,7 @@ void SegmentedControl::paintEvent(QPaintEvent*)
             p.fillPath(seg, withOpacity(Qt::white, 0.08));
         TextStyle text(style_.font, marked ? style_.selectedTextColor : style_.textColor, Qt::AlignCenter);
         text.minimumScale = 0.7;
-        drawLine(p, rects[i].adjusted(2, 0, -2, 0), titles_[i], text);
+        drawLabel(p, rects[i].adjusted(2, 0, -2, 0), titles_[i], text);
     }
     p.strokePath(row, makePen(style_.rowBorder, 1));
 }

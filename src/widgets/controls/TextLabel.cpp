@@ -80,11 +80,11 @@ void TextLabel::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    const TextStyle style(font_, color_, alignment_);
+    const TextStyle style = TextStyle::label(font_, color_, alignment_);
     if (wrapped_)
         drawWrapped(&p, QRectF(rect()), text_, style, lineSpacing_);
     else
-        drawLine(p, QRectF(rect()), text_, style);
+        drawLabel(p, QRectF(rect()), text_, style);
 }
 
 } // namespace kestrune::controls

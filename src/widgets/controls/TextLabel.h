@@ -5,9 +5,10 @@
 
 namespace kestrune::controls {
 
-// A painted text: one line that elides when it does not fit, or, wrapped,
-// as many lines as its width needs (its height follows the width). It
-// takes no clicks.
+// A painted text: a label that stands whole where it can (it shrinks to the
+// kit's floor, then wraps where its height holds two lines, and only then
+// elides), or, wrapped, as many lines as its width needs (its height
+// follows the width). It takes no clicks.
 class TextLabel : public QWidget {
     Q_OBJECT
 public:

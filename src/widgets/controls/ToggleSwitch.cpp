@@ -30,6 +30,9 @@ ToggleSwitch::ToggleSwitch(const QString& title, QWidget* parent)
     ensureFontsLoaded();
     captionFont_ = paint::font(FontDesign::Default, 12, FontWeight::Medium);
     setText(title);
+    // A short row squeezes the caption, which shrinks rather than push the
+    // switch out of sight.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
     connect(this, &QAbstractButton::clicked, this, [this] { emit toggleRequested(!on_); });
@@ -107,8 +110,8 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::TextAntialiasing);
     const QRectF face = switchRect();
     if (!text().isEmpty())
-        drawLine(p, QRectF(0, 0, std::max(0.0, face.left() - captionGap), height()), text(),
-                 {captionFont_, isEnabled() ? captionColor_ : ControlPalette::grey()});
+        drawLabel(p, QRectF(0, 0, std::max(0.0, face.left() - captionGap), height()), text(),
+                  TextStyle::label(captionFont_, isEnabled() ? captionColor_ : ControlPalette::grey()));
 
     const QColor fill = on_ ? accent_ : withOpacity(Qt::white, 0.12);
     const QColor outline = on_ ? accent_ : withOpacity(Qt::white, 0.3);
@@ -116,7 +119,7 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
         const QPainterPath shape = continuousRoundedRect(face.adjusted(0.5, 0.5, -0.5, -0.5), 4);
         p.fillPath(shape, fill);
         p.strokePath(shape, makePen(outline, 1));
-        drawLine(p, face, faceText(on_), {faceFont(), Qt::white, Qt::AlignCenter});
+        drawLabel(p, face, faceText(on_), TextStyle::label(faceFont(), Qt::white, Qt::AlignCenter));
     } else {
         const QPainterPath track = capsule(face.adjusted(0.5, 0.5, -0.5, -0.5));
         p.fillPath(track, fill);

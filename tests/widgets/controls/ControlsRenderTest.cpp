@@ -188,6 +188,35 @@ TEST(FlatButtonLook, SymbolsBeforeTheTextAndAtTheFarEnd)
     EXPECT_GT(b.sizeHint().width(), FlatButton("Volume Knob").sizeHint().width() + 20) << "both take room";
 }
 
+// Narrower than its label, a button wraps it onto two lines where it has
+// the height, cuts it only where it has not, and asks a layout for the
+// height that keeps it whole.
+TEST(FlatButtonLook, ALabelTooLongWrapsWhereTheButtonHasTheHeight)
+{
+    FlatButton::Style style = FlatButton::Style::filled(QColor(40, 40, 40));
+    style.font = paint::font(paint::FontDesign::Default, 10, paint::FontWeight::Bold);
+    style.padding = {4, 0, 4, 0};
+    FlatButton b("Get Browser Tab", style);
+    const double line = paint::lineHeight(style.font);
+    for (double dpr : {1.0, 2.0}) {
+        SCOPED_TRACE(dpr);
+        b.resize(70, 28);
+        paint::ElisionRecorder heard;
+        QImage img = renderAt(b, dpr);
+        EXPECT_TRUE(test::anyPixelNear(img, QRectF(4, 14 - line + 2, 62, line - 4), Qt::white, 90)) << "first line";
+        EXPECT_TRUE(test::anyPixelNear(img, QRectF(4, 16, 62, line - 4), Qt::white, 90)) << "second line";
+        EXPECT_TRUE(heard.elisions().empty());
+
+        b.resize(70, 14);
+        renderAt(b, dpr);
+        ASSERT_EQ(heard.elisions().size(), 1u) << "one line's height: cut";
+        EXPECT_EQ(heard.elisions()[0].device, &b);
+    }
+    EXPECT_GT(b.heightForWidth(70), 1.5 * line) << "two lines";
+    EXPECT_EQ(b.heightForWidth(200), b.sizeHint().height());
+    EXPECT_FALSE(b.hasHeightForWidth()) << "only where its policy asks";
+}
+
 TEST(TextFieldLook, FillPlaceholderAndFocusRing)
 {
     test::DarkPanel panel({240, 48});

@@ -608,49 +608,40 @@ private:
         }
     }
 
-    // An object at the reader; member reads the value of each key.
-    template<class Member>
-    bool object(Member&& member)
+    // The items of a container between open and close, each read by item.
+    template<class Item>
+    bool items(char open, char close, Item&& item)
     {
-        if (!eat('{'))
+        if (!eat(open))
             return false;
         ws();
-        if (peek() == '}')
+        if (peek() == uint8_t(close))
             return ++p_, true;
-        for (std::string k;;) {
-            if (!key(&k))
-                return false;
+        for (;;) {
             ws();
-            if (!member(k))
+            if (!item())
                 return false;
             ws();
             const int c = get();
-            if (c == '}')
+            if (c == uint8_t(close))
                 return true;
             if (c != ',')
                 return false;
         }
     }
 
+    // An object at the reader; member reads the value of each key.
+    template<class Member>
+    bool object(Member&& member)
+    {
+        std::string k;
+        return items('{', '}', [&] { return key(&k) && (ws(), member(k)); });
+    }
+
     template<class Element>
     bool array(Element&& element)
     {
-        if (!eat('['))
-            return false;
-        ws();
-        if (peek() == ']')
-            return ++p_, true;
-        for (;;) {
-            ws();
-            if (!element())
-                return false;
-            ws();
-            const int c = get();
-            if (c == ']')
-                return true;
-            if (c != ',')
-                return false;
-        }
+        return items('[', ']', element);
     }
 
     bool window()

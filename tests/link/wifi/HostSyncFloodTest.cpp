@@ -1,15 +1,8 @@
 // A permitted remote that asks for a sync over and over: one sync at a time
 // for that remote, the requests that wait folded into it, over Wi-Fi and over
 // the cable, with the remote's pings still answered.
+#include "CableRig.h"
 #include "IntakeFixture.h"
-
-#include "core/DataFolder.h"
-#include "link/usb/USBMuxHostManager.h"
-#include "link/wifi/HostWiring.h"
-#include "support/FakeRemoteDevice.h"
-#include "support/FakeUsbmuxd.h"
-
-#include <QTemporaryDir>
 
 #include <atomic>
 #include <thread>
@@ -142,21 +135,9 @@ TEST_F(SyncFlood, ACableFloodReadInOneGoIsOneSync)
 // comes, the syncs never overlap, and they are a handful, not one a request.
 TEST_F(SyncFlood, ACableFloodEndToEndStillAnswersPings)
 {
-    QTemporaryDir dir;
-    FakeUsbmuxd daemon(dir.path() + "/usbmuxd");
-    ASSERT_TRUE(daemon.start());
-    auto client = std::make_unique<USBMuxdClient>(daemon.socketPath());
-    client->setPauses(std::chrono::milliseconds(50), std::chrono::milliseconds(50));
-    USBMuxHostManager usb(std::move(client));
-    usb.setRetryInterval(std::chrono::milliseconds(100));
-    connectUSBHost(*host, usb);
-    host->setPeerAllowed("Desk iPad", true);
-    usb.startMonitoring();
-    ASSERT_TRUE(daemon.waitForListeners(1, 3000));
-    FakeRemoteDevice device("Desk iPad");
-    daemon.attach(7, "SERIAL-7", &device);
-    ASSERT_TRUE(waitFor([&] { return usb.connectedPeerNames().contains("Desk iPad"); }, 5000));
-    ASSERT_TRUE(waitFor([&] { return device.countMessages("auth_status") > 0; }, 5000));
+    CableRig cable;
+    cable.connect(*host);
+    FakeRemoteDevice& device = cable.device;
     device.clearReceived();
 
     QByteArray flood;

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QFile>
 #include <QImage>
 #include <QSizeF>
 #include <QString>
@@ -101,6 +102,18 @@ inline std::unique_ptr<MultipeerHostManager> makeBenchHost()
     o.makeSleepWake = [] { return std::make_unique<SleepWake>(); };
     probe.close();
     return std::make_unique<MultipeerHostManager>(o);
+}
+
+// A figure of /proc/self/status ("VmRSS:", "VmHWM:") in bytes.
+inline double residentBytes(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toDouble() * 1024;
+    return 0;
 }
 
 // The figure to read on a shared machine: the fastest of a few repetitions

@@ -96,14 +96,7 @@ void BM_IconRequests50Clients(benchmark::State& state)
 }
 BENCHMARK(BM_IconRequests50Clients)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-double residentMB()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
+double residentMB() { return bench::residentBytes("VmRSS:") / (1024.0 * 1024.0); }
 
 // Clients from twenty-six addresses (twenty each) that ask for the file and
 // never read: the counter is how much the host's resident memory grew.

@@ -9,6 +9,9 @@
 #include <QFile>
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <fstream>
+
 using namespace kestrune;
 
 namespace {
@@ -62,6 +65,39 @@ void BM_CacheReload300(benchmark::State& state)
     state.counters["entries"] = double(host->cachedButtonConfigs().size());
 }
 BENCHMARK(BM_CacheReload300)->Unit(benchmark::kMillisecond);
+
+// A permitted cable remote sends 300 sync requests (each naming 300 cached
+// icons) in one read of the cable; the figure is the time until the host is
+// idle again, with the syncs that ran and the memory the flood took.
+void BM_SyncRequestFlood(benchmark::State& state)
+{
+    auto host = makeHost();
+    auto links = host->links();
+    std::atomic<int> envelopes {0};
+    links.usbConnectedPeerNames = [] { return QSet<QString> {"Bench iPad"}; };
+    links.usbSendToPeerNamed = [&](const QString&, const QByteArray&) { ++envelopes; };
+    host->setLinks(links);
+    int syncs = 0;
+    QObject::connect(host.get(), &MultipeerHostManager::syncFinished, [&] { ++syncs; });
+    QStringList icons;
+    for (int i = 0; i < 300; ++i)
+        icons << QString("\"uploads/icons/btn_%1_auto_1.png\"").arg(i);
+    const QByteArray request = (R"({"type":"sync_request","cachedIcons":[)" + icons.join(',') + "]}").toUtf8();
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const double before = bench::residentBytes("VmRSS:");
+    int floods = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 300; ++i)
+            host->handleUSBData("Bench iPad", request);
+        do
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        while (host->isBusyWithHeavyTask());
+        ++floods;
+    }
+    state.counters["syncs_per_flood"] = double(syncs) / std::max(1, floods);
+    state.counters["peak_growth_MB"] = (bench::residentBytes("VmHWM:") - before) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_SyncRequestFlood)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

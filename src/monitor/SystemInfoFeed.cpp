@@ -38,7 +38,7 @@ double SystemInfoFeed::monitorInterval(const QStringList& actionURLs)
             if (const auto items = urlQueryItems(url))
                 if (const auto value = firstQueryValue(*items, QStringLiteral("interval")))
                     if (const auto number = parseCDouble(*value))
-                        asks = *number;
+                        asks = std::isfinite(*number) ? *number : kMonitorPeriodFloor;
         } else if (url.startsWith(QLatin1String("sys://volume")) || url.startsWith(QLatin1String("sys://vol"))) {
             asks = 0.2;
         } else {
@@ -56,9 +56,14 @@ double SystemInfoFeed::monitorInterval() const
     return monitorInterval(hooks_.cachedActionURLs ? hooks_.cachedActionURLs() : QStringList());
 }
 
+double SystemInfoFeed::timerPeriodFor(double interval, double floor)
+{
+    return std::isfinite(interval) && interval >= floor ? interval : floor;
+}
+
 double SystemInfoFeed::effectivePeriod(double interval) const
 {
-    return std::isnan(interval) || interval < minimumPeriod_ ? minimumPeriod_ : interval;
+    return timerPeriodFor(interval, minimumPeriod_);
 }
 
 void SystemInfoFeed::startMonitorTimer()

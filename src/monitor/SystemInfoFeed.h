@@ -62,7 +62,10 @@ public:
     };
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
-    static constexpr double kDefaultMinimumPeriod = 0.1; // seconds
+    // The fastest period the system asks for itself (a volume PAD): no PAD
+    // makes the timer tick faster.
+    static constexpr double kMonitorPeriodFloor = 0.2; // seconds
+    static constexpr double kDefaultMinimumPeriod = kMonitorPeriodFloor;
     static constexpr double kWiFiRefreshSeconds = 5.0;
     static constexpr double kDiskRefreshSeconds = 30.0;
 
@@ -70,10 +73,14 @@ public:
     ~SystemInfoFeed() override;
 
     // Shortest period in seconds that the PADs ask for: "interval" of a
-    // "sys://monitor" URL (2.0 when unusable), 0.2 for volume PADs, at most
-    // 60.0; 0.2 when no PAD asks. Unbounded below, as the PADs give it.
+    // "sys://monitor" URL (2.0 when unusable, the floor when not finite),
+    // 0.2 for volume PADs, at most 60.0; 0.2 when no PAD asks. Unbounded
+    // below otherwise, as the PADs give it.
     static double monitorInterval(const QStringList& actionURLs);
     double monitorInterval() const;
+    // The period a timer runs at for that interval: never below floor, and
+    // the floor for a zero, negative or non-finite one.
+    static double timerPeriodFor(double interval, double floor = kMonitorPeriodFloor);
 
     // (Re)schedules the repeating timer at monitorInterval(), never below
     // the minimum period so that a period of 0 or less cannot spin.

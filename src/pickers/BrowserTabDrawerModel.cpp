@@ -35,6 +35,33 @@ double tabDrawerContentHeight(TabDrawerState state, int listedTabs)
     return state == TabDrawerState::List ? 40.0 * listedTabs + 110 : 150;
 }
 
+QString shownTabTitle(const QString& title)
+{
+    QString out;
+    out.reserve(title.size());
+    int marks = 0;
+    for (qsizetype i = 0; i < title.size();) {
+        char32_t c = title[i].unicode();
+        qsizetype n = 1;
+        if (QChar::isHighSurrogate(c) && i + 1 < title.size() && title[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(title[i], title[i + 1]);
+            n = 2;
+        }
+        const qsizetype at = i;
+        i += n;
+        // Dropped whole, and no break in a run of marks around it.
+        if ((c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069))
+            continue;
+        const QChar::Category category = QChar::category(c);
+        const bool mark = category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
+            || category == QChar::Mark_Enclosing;
+        marks = mark ? marks + 1 : 0;
+        if (marks <= maxShownCombiningMarks)
+            out.append(title.constData() + at, n);
+    }
+    return out;
+}
+
 ButtonConfig pickedTabRecord(ButtonConfig draft, const BrowserTabItem& tab)
 {
     draft.actionURL = tab.url;

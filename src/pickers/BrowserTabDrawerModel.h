@@ -25,6 +25,13 @@ QList<int> filteredTabRows(const QList<BrowserTabItem>& browserTabs, const QStri
 // listed tab and 110 for the rest.
 double tabDrawerContentHeight(TabDrawerState state, int listedTabs);
 
+// A tab's title as its row shows it. Titles come from the pages: the bidi
+// overrides, embeddings and isolates they hold are dropped, so that they
+// cannot turn the text around, and a run of combining marks keeps its first
+// maxMarks, so that stacked marks cannot draw over the neighbouring rows.
+inline constexpr int maxShownCombiningMarks = 4;
+QString shownTabTitle(const QString& title);
+
 // The pick: the tab's address and its whole title, nothing else.
 ButtonConfig pickedTabRecord(ButtonConfig draft, const BrowserTabItem& tab);
 

@@ -219,7 +219,7 @@ void BrowserTabDrawerOverlay::paintRow(QPainter& p, const QRectF& rect, const Br
     const double addressHeight = lineHeight(address.font);
     const double textLeft = inner.left() + 16 + 8;
     const double top = inner.center().y() - (titleHeight + 2 + addressHeight) / 2;
-    drawLine(p, QRectF(textLeft, top, inner.right() - textLeft, titleHeight), tab.title, title);
+    drawLine(p, QRectF(textLeft, top, inner.right() - textLeft, titleHeight), shownTabTitle(tab.title), title);
     drawLine(p, QRectF(textLeft, top + titleHeight + 2, inner.right() - textLeft, addressHeight), tab.url, address);
 }
 

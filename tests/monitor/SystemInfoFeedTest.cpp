@@ -117,6 +117,9 @@ TEST(MonitorInterval, ShortestPeriodThePadsAskFor)
         {{"sys://monitor/cpu?interval=3&interval=0.5"}, 3.0},
         {{"sys://monitor/cpu?interval=0"}, 0.0},
         {{"sys://monitor/cpu?interval=-4"}, -4.0},
+        {{"sys://monitor/cpu?interval=nan"}, 0.2},
+        {{"sys://monitor/cpu?interval=inf", "sys://monitor/mem?interval=5"}, 0.2},
+        {{"sys://monitor/cpu?interval=-inf"}, 0.2},
         {{"SYS://monitor/cpu?interval=0.5"}, 0.2},
     };
     for (const Case& c : cases)
@@ -151,13 +154,14 @@ TEST(MonitorTimer, ZeroOrNegativeIntervalDoesNotSpin)
     Machine machine;
     PadModeMonitorProcessor probes(machine.roots());
     SystemInfoFeed feed(host.hooks(), &probes);
-    for (const char* url : {"sys://monitor/cpu?interval=0", "sys://monitor/cpu?interval=-3"}) {
+    for (const char* url : {"sys://monitor/cpu?interval=0", "sys://monitor/cpu?interval=-3",
+             "sys://monitor/cpu?interval=1e-9", "sys://monitor/cpu?interval=nan"}) {
         host.urls = {url};
         host.gateChecks = 0;
         feed.startMonitorTimer();
-        EXPECT_DOUBLE_EQ(*feed.timerPeriod(), SystemInfoFeed::kDefaultMinimumPeriod);
-        test::spin(450);
-        // About four ticks of 0.1 s, each one push through the gate; no re-arming churn.
+        EXPECT_DOUBLE_EQ(*feed.timerPeriod(), 0.2);
+        test::spin(900);
+        // About four ticks of 0.2 s, each one push through the gate; no re-arming churn.
         EXPECT_GE(host.gateChecks.load(), 2) << url;
         EXPECT_LE(host.gateChecks.load(), 6) << url;
         EXPECT_DOUBLE_EQ(*feed.timerPeriod(), SystemInfoFeed::kDefaultMinimumPeriod);

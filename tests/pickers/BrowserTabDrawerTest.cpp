@@ -16,6 +16,7 @@
 
 using namespace kestrune;
 using namespace kestrune::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -113,6 +114,38 @@ TEST(BrowserTabDrawerModel, APickWritesTheAddressAndTheWholeTitleOnly)
     EXPECT_EQ(picked, expected);
 }
 
+TEST(BrowserTabDrawerModel, AShownTitleCannotTurnAroundOrStackMarks)
+{
+    const QString acute(QChar(0x0301));
+    auto marks = [](const QString& mark, int n) {
+        QString out;
+        for (int i = 0; i < n; ++i)
+            out += mark;
+        return out;
+    };
+    const QString musical = QString::fromUcs4(U"\U0001D167"); // a mark beyond the first plane
+    struct Case {
+        const char* name;
+        QString title, shown;
+    } cases[] = {
+        {"override", u"Tab 0 \u202eevil"_s, "Tab 0 evil"},
+        {"every embedding, override and isolate",
+            u"a\u202ab\u202bc\u202cd\u202de\u202ef\u2066g\u2067h\u2068i\u2069j"_s, "abcdefghij"},
+        {"marks that set direction stay", u"a\u200eb\u200fc"_s, u"a\u200eb\u200fc"_s},
+        {"stacked marks", "Ze" + marks(acute, 50) + "al", "Ze" + marks(acute, 4) + "al"},
+        {"each letter its own run", "a" + marks(acute, 6) + "b" + marks(acute, 6),
+            "a" + marks(acute, 4) + "b" + marks(acute, 4)},
+        {"marks with nothing under them", marks(acute, 9) + "x", marks(acute, 4) + "x"},
+        {"marks beyond the first plane", "n" + marks(musical, 7), "n" + marks(musical, 4)},
+        {"marks across an override", "e" + marks(acute, 3) + u"\u202e"_s + marks(acute, 3), "e" + marks(acute, 4)},
+        {"real text", u"Tiếng Việt · עִבְרִית · हिन्दी · 1️⃣ · 👩‍👩‍👧"_s,
+            u"Tiếng Việt · עִבְרִית · हिन्दी · 1️⃣ · 👩‍👩‍👧"_s},
+        {"a lone surrogate", QString(QChar(0xd83d)) + "x", QString(QChar(0xd83d)) + "x"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(shownTabTitle(c.title), c.shown) << c.name;
+}
+
 namespace {
 
 class TabDrawer : public ::testing::Test, protected ListDrawerFixture {
@@ -196,6 +229,42 @@ TEST_F(TabDrawer, APickWritesOnceAsksForTheIconAndCloses)
     EXPECT_EQ(editor.draftBinding(), expected);
     EXPECT_EQ(prompts, QStringList {"https://example.com/page"});
     EXPECT_FALSE(editor.showTabList());
+}
+
+TEST_F(TabDrawer, ARowShowsATitleFromOutsideAsPlainText)
+{
+    // The rows of hostile titles draw as those of their plain forms, at
+    // ratio 1 and 2; the address line is drawn as it stands.
+    edit(1, 0);
+    const QString acute(QChar(0x0301));
+    QString stacked = "Ze", few = "Ze";
+    for (int i = 0; i < 50; ++i)
+        stacked += acute;
+    for (int i = 0; i < maxShownCombiningMarks; ++i)
+        few += acute;
+    const QString address = u"https://a.example/?q=\u202eevil"_s;
+    const QList<BrowserTabRecord> hostile {record(u"Tab 0 \u202eevil"_s, address), record("Top", "https://t.example/"),
+        record(stacked + "al", "https://b.example/"), record("Bottom", "https://c.example/")};
+    const QList<BrowserTabRecord> plain {record("Tab 0 evil", address), record("Top", "https://t.example/"),
+        record(few + "al", "https://b.example/"), record("Bottom", "https://c.example/")};
+    scanTabs(hostile);
+    BrowserTabDrawerOverlay& d = open();
+    ASSERT_EQ(d.list()->count(), 4);
+    auto draw = [&](double ratio) {
+        QImage img((QSizeF(d.size()) * ratio).toSize(), QImage::Format_RGB32);
+        img.setDevicePixelRatio(ratio);
+        img.fill(Qt::black);
+        d.render(&img);
+        return img;
+    };
+    for (double ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(ratio);
+        scanTabs(hostile);
+        const QImage shown = draw(ratio);
+        saveScreenshot(shown, QString("tab_drawer_hostile_titles@%1x.png").arg(ratio));
+        scanTabs(plain);
+        EXPECT_EQ(shown, draw(ratio));
+    }
 }
 
 TEST_F(TabDrawer, TwoTabsOnOneAddressAreTwoRows)

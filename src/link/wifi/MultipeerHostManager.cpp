@@ -331,14 +331,13 @@ double MultipeerHostManager::monitorTimerPeriod() const
 
 void MultipeerHostManager::startMonitorTimer()
 {
-    const double period = monitorInterval();
+    const double period = SystemInfoFeed::timerPeriodFor(monitorInterval());
     if (monitorTimer_) {
         monitorTimer_->stop();
         monitorTimer_->deleteLater();
     }
     monitorTimer_ = new QTimer(this);
     monitorTimer_->setProperty("periodSeconds", period);
-    // A period of zero or less from a PAD still ticks, but never spins the loop.
     monitorTimer_->setInterval(std::max(1, scaled(period)));
     connect(monitorTimer_, &QTimer::timeout, this, &MultipeerHostManager::monitorTimerTick);
     monitorTimer_->start();
@@ -347,7 +346,9 @@ void MultipeerHostManager::startMonitorTimer()
 void MultipeerHostManager::monitorTimerTick()
 {
     pushSystemInfo();
-    if (std::abs(monitorInterval() - monitorTimerPeriod()) > 0.1)
+    // Compared as floored, or a PAD asking for less than the floor would
+    // re-create the timer at every tick.
+    if (std::abs(SystemInfoFeed::timerPeriodFor(monitorInterval()) - monitorTimerPeriod()) > 0.1)
         startMonitorTimer();
 }
 

@@ -301,6 +301,18 @@ private:
     // intake; false when the message is none of them (or lacks a field).
     bool runImmediateHandler(const MultipeerMessage& message);
 
+    // Sync requests: a remote's request is let through the intake while
+    // none of its own is waiting or running, and holds its place until that
+    // sync has ended; what the remote asks meanwhile is folded into it, so a
+    // flood costs one sync. Any thread.
+    bool admitSyncRequest(const QString& remote);
+    void endSyncRequest(const QString& remote);
+    static QString wifiSyncRequester(const PeerID& peer);
+    static QString usbSyncRequester(const QString& peerName);
+    // syncToPeers for a request let through, which it ends when done (main thread).
+    void startSync(const std::optional<QList<PeerID>>& peers, const std::optional<QString>& usbPeerName,
+                   const QString& requester);
+
     // sync job, on a pool thread
     struct SyncJob;
     static void buildSyncEnvelope(const SyncJob& job);
@@ -333,6 +345,8 @@ private:
     QString broadcastStatus_;
     int64_t totalTriggersCount_ = 0;
     std::atomic<int> heavyTaskHolders_ {0};
+    std::mutex syncRequestsMutex_;
+    QSet<QString> syncRequesters_;
     double sysCPU_ = 0;
     QList<double> sysCPUCores_;
     double sysGPU_ = 0;

@@ -149,6 +149,11 @@ void MultipeerHostManager::handleReceivedData(PeerSession& session, const QByteA
         return;
     }
 
+    // One request of a remote waits at a time: a flood is folded into it
+    // here, before it costs the main thread or memory.
+    if (message->type == "sync_request" && !admitSyncRequest(wifiSyncRequester(peer)))
+        return;
+
     // 8. Pointer, knob and display at once; the rest on the main thread.
     if (runImmediateHandler(*message))
         return;
@@ -227,8 +232,9 @@ void MultipeerHostManager::processMessage(const MultipeerMessage& message, const
                 logLine(QString("📥 Sync requested (Cached icons: %1) from ").arg(message.cachedIcons->size()) + peerName);
             else
                 logLine("📥 Sync requested from " + peerName);
-            syncToPeers(QList<PeerID> {peer}, std::nullopt);
+            startSync(QList<PeerID> {peer}, std::nullopt, wifiSyncRequester(peer));
         } else {
+            endSyncRequest(wifiSyncRequester(peer));
             sendAuthStatus(peer, false);
             logLine("🚫 Blocked sync_request from unpermitted peer " + peerName);
         }
@@ -336,6 +342,9 @@ void MultipeerHostManager::handleUSBData(const QString& peerName, const QByteArr
         return;
     }
 
+    if (message->type == "sync_request" && !admitSyncRequest(usbSyncRequester(peerName)))
+        return; // folded into the one that waits or runs
+
     // 5.-6. Pointer, knob and display at once; the rest on the main thread.
     if (runImmediateHandler(*message))
         return;
@@ -373,8 +382,9 @@ void MultipeerHostManager::processUSBMessage(const MultipeerMessage& message, co
                         + peerName);
             else
                 logLine("📥 USB Sync requested from " + peerName);
-            syncToPeers(std::nullopt, peerName);
+            startSync(std::nullopt, peerName, usbSyncRequester(peerName));
         } else {
+            endSyncRequest(usbSyncRequester(peerName));
             logLine("🚫 Blocked sync_request from unpermitted USB peer " + peerName);
         }
     }

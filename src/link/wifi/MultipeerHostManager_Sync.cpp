@@ -23,6 +23,7 @@ struct MultipeerHostManager::SyncJob {
     QStringList usbTargets;
     std::function<QSet<QString>()> usbNames;
     std::function<void(const QString&, const QByteArray&)> usbSend;
+    QString requester; // the sync request this job answers, if any
 };
 
 namespace {
@@ -67,8 +68,41 @@ int sendToEach(PeerSession& session, const QByteArray& data, const QList<PeerID>
 
 } // namespace
 
+bool MultipeerHostManager::admitSyncRequest(const QString& remote)
+{
+    std::lock_guard lock(syncRequestsMutex_);
+    if (syncRequesters_.contains(remote))
+        return false;
+    syncRequesters_.insert(remote);
+    return true;
+}
+
+void MultipeerHostManager::endSyncRequest(const QString& remote)
+{
+    if (remote.isEmpty())
+        return;
+    std::lock_guard lock(syncRequestsMutex_);
+    syncRequesters_.remove(remote);
+}
+
+QString MultipeerHostManager::wifiSyncRequester(const PeerID& peer)
+{
+    return QStringLiteral("wifi ") + peer.uid().toString() + u' ' + peer.displayName();
+}
+
+QString MultipeerHostManager::usbSyncRequester(const QString& peerName)
+{
+    return QStringLiteral("usb ") + peerName;
+}
+
 void MultipeerHostManager::syncToPeers(const std::optional<QList<PeerID>>& peers,
                                        const std::optional<QString>& usbPeerName)
+{
+    startSync(peers, usbPeerName, QString());
+}
+
+void MultipeerHostManager::startSync(const std::optional<QList<PeerID>>& peers,
+                                     const std::optional<QString>& usbPeerName, const QString& requester)
 {
     emit syncRequested(peers.value_or(QList<PeerID> {}));
 
@@ -99,6 +133,7 @@ void MultipeerHostManager::syncToPeers(const std::optional<QList<PeerID>>& peers
 
     // 5. Nobody to send to.
     if (wifiTargets.isEmpty() && usbTargets.isEmpty()) {
+        endSyncRequest(requester);
         logLine("⚠️ No authorized target peers. Sync skipped.");
         QMetaObject::invokeMethod(
             this, [this] { setBroadcastStatus("Send skipped: No authorized peers"); }, Qt::QueuedConnection);
@@ -106,6 +141,7 @@ void MultipeerHostManager::syncToPeers(const std::optional<QList<PeerID>>& peers
     }
     // 7. No way to send.
     if (!session() && usbTargets.isEmpty()) {
+        endSyncRequest(requester);
         logLine("❌ No session available for broadcast.");
         QMetaObject::invokeMethod(this, [this] { setBroadcastStatus("Error: No session"); }, Qt::QueuedConnection);
         return;
@@ -113,7 +149,8 @@ void MultipeerHostManager::syncToPeers(const std::optional<QList<PeerID>>& peers
 
     // 6. The job holds the fail-safe lock until it ends, whichever way.
     acquireHeavyTaskLock();
-    SyncJob job {weakRef(), wifiTargets, usbTargets, links_.usbConnectedPeerNames, links_.usbSendToPeerNamed};
+    SyncJob job {weakRef(), wifiTargets, usbTargets, links_.usbConnectedPeerNames, links_.usbSendToPeerNamed,
+                 requester};
     QThreadPool::globalInstance()->start([job = std::move(job)] { buildSyncEnvelope(job); });
 }
 
@@ -134,14 +171,16 @@ void MultipeerHostManager::buildSyncEnvelope(const SyncJob& job)
     // The release is the job's last act, on every path.
     struct Release {
         const WeakRef& host;
+        const QString& requester;
         ~Release()
         {
-            onMain(host, [](MultipeerHostManager& h) {
+            onMain(host, [requester = requester](MultipeerHostManager& h) {
                 h.releaseHeavyTaskLock();
+                h.endSyncRequest(requester);
                 emit h.syncFinished();
             });
         }
-    } release {job.host};
+    } release {job.host, job.requester};
 
     auto setStatus = [&](const QString& text) {
         onMain(job.host, [text](MultipeerHostManager& h) { h.setBroadcastStatus(text); });

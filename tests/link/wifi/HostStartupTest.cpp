@@ -5,6 +5,7 @@
 #include "link/wifi/TinyHTTPServer.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
@@ -267,6 +268,34 @@ TEST_F(PeerHostTest, MonitorPeriodFollowsThePads)
         R"({"pads":[{"page":1,"index":0,"label":"","actionURL":"sys://monitor/cpu?interval=1","emoji":"","colorClass":""}]})"));
     host->loadConfigCache();
     ASSERT_TRUE(waitFor([&] { return host->monitorTimerPeriod() == 1.0; }, 3000));
+}
+
+TEST_F(PeerHostTest, NoPadMakesTheMonitorTimerTickFasterThanAFifthOfASecond)
+{
+    auto monitorTimer = [&] {
+        QTimer* found = nullptr;
+        for (QTimer* t : host->findChildren<QTimer*>())
+            if (t->property("periodSeconds").isValid())
+                found = t;
+        return found;
+    };
+    for (const char* interval : {"0", "-3", "0.000001", "1e-400", "0.15", "nan", "inf", "-inf"}) {
+        SCOPED_TRACE(interval);
+        ASSERT_TRUE(writeFile(home.dataFolder() + "/config.json",
+            QString(R"({"pads":[{"page":1,"index":0,"label":"","actionURL":"sys://monitor/cpu?interval=%1","emoji":"","colorClass":""}]})")
+                .arg(interval)
+                .toUtf8()));
+        host.reset();
+        start();
+        EXPECT_DOUBLE_EQ(host->monitorTimerPeriod(), 0.2);
+        const QPointer<QTimer> timer = monitorTimer();
+        ASSERT_TRUE(timer);
+        EXPECT_EQ(timer->interval(), ms(0.2));
+        // Ticks go by without the timer being made anew at each of them.
+        spin(ms(0.2) * 10);
+        EXPECT_TRUE(timer);
+        EXPECT_DOUBLE_EQ(host->monitorTimerPeriod(), 0.2);
+    }
 }
 
 TEST_F(PeerHostTest, HeavyTaskLockIsHeldUntilTheLastHolderReleases)

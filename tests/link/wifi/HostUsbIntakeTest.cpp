@@ -1,14 +1,9 @@
 // The USB intake: through its entry point, and end to end with a remote
 // behind the fake usbmuxd tied to the host as the application ties them.
+#include "CableRig.h"
 #include "IntakeFixture.h"
 
 #include "core/DataFolder.h"
-#include "link/usb/USBMuxHostManager.h"
-#include "link/wifi/HostWiring.h"
-#include "support/FakeRemoteDevice.h"
-#include "support/FakeUsbmuxd.h"
-
-#include <QTemporaryDir>
 
 using namespace kestrune;
 using namespace kestrune::test;
@@ -116,21 +111,9 @@ TEST_F(IntakeTest, CableRemoteEndToEnd)
 {
     writeConfig({pad(1, 0, "https://example.com")});
     startSpied();
-    QTemporaryDir dir;
-    FakeUsbmuxd daemon(dir.path() + "/usbmuxd");
-    ASSERT_TRUE(daemon.start());
-    auto client = std::make_unique<USBMuxdClient>(daemon.socketPath());
-    client->setPauses(std::chrono::milliseconds(50), std::chrono::milliseconds(50));
-    USBMuxHostManager usb(std::move(client));
-    usb.setRetryInterval(std::chrono::milliseconds(100));
-    connectUSBHost(*host, usb);
-    host->setPeerAllowed("Desk iPad", true);
-    usb.startMonitoring();
-    ASSERT_TRUE(daemon.waitForListeners(1, 3000));
-    FakeRemoteDevice device("Desk iPad");
-    daemon.attach(7, "SERIAL-7", &device);
-    ASSERT_TRUE(waitFor([&] { return device.countMessages("auth_status") > 0; }, 4000));
-    ASSERT_TRUE(waitFor([&] { return usb.connectedPeerNames().contains("Desk iPad"); }, 3000));
+    CableRig cable;
+    cable.connect(*host);
+    FakeRemoteDevice& device = cable.device;
 
     // A press over the cable is carried out and acknowledged over the cable.
     ASSERT_TRUE(device.sendJson({{"type", "trigger"}, {"buttonId", "btn_0"}, {"targetUrl", "url"}}));

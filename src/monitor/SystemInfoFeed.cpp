@@ -38,7 +38,8 @@ double SystemInfoFeed::monitorInterval(const QStringList& actionURLs)
             if (const auto items = urlQueryItems(url))
                 if (const auto value = firstQueryValue(*items, QStringLiteral("interval")))
                     if (const auto number = parseCDouble(*value))
-                        asks = std::isfinite(*number) ? *number : kMonitorPeriodFloor;
+                        // "nan" is no number to wait for; -inf is floored with the rest.
+                        asks = std::isnan(*number) ? 2.0 : *number;
         } else if (url.startsWith(QLatin1String("sys://volume")) || url.startsWith(QLatin1String("sys://vol"))) {
             asks = 0.2;
         } else {

@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <mutex>
 
 using namespace kestrune;
@@ -117,9 +118,9 @@ TEST(MonitorInterval, ShortestPeriodThePadsAskFor)
         {{"sys://monitor/cpu?interval=3&interval=0.5"}, 3.0},
         {{"sys://monitor/cpu?interval=0"}, 0.0},
         {{"sys://monitor/cpu?interval=-4"}, -4.0},
-        {{"sys://monitor/cpu?interval=nan"}, 0.2},
-        {{"sys://monitor/cpu?interval=inf", "sys://monitor/mem?interval=5"}, 0.2},
-        {{"sys://monitor/cpu?interval=-inf"}, 0.2},
+        {{"sys://monitor/cpu?interval=nan"}, 2.0},
+        {{"sys://monitor/cpu?interval=inf", "sys://monitor/mem?interval=5"}, 5.0},
+        {{"sys://monitor/cpu?interval=-inf"}, -std::numeric_limits<double>::infinity()},
         {{"SYS://monitor/cpu?interval=0.5"}, 0.2},
     };
     for (const Case& c : cases)
@@ -155,7 +156,7 @@ TEST(MonitorTimer, ZeroOrNegativeIntervalDoesNotSpin)
     PadModeMonitorProcessor probes(machine.roots());
     SystemInfoFeed feed(host.hooks(), &probes);
     for (const char* url : {"sys://monitor/cpu?interval=0", "sys://monitor/cpu?interval=-3",
-             "sys://monitor/cpu?interval=1e-9", "sys://monitor/cpu?interval=nan"}) {
+             "sys://monitor/cpu?interval=1e-9", "sys://monitor/cpu?interval=-inf"}) {
         host.urls = {url};
         host.gateChecks = 0;
         feed.startMonitorTimer();

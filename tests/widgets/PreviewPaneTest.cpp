@@ -181,6 +181,9 @@ TEST(PreviewPane, NothingAFaceDrawsInsideItsCellIsCut)
                         cut += std::abs(qAlpha(a) - qAlpha(b)) > 40;
                     }
                 EXPECT_EQ(cut, 0) << url << " at " << side << " points, ratio " << ratio;
+                if (side == 60 && ratio == 2 && QByteArray(url).contains("analog1"))
+                    test::saveScreenshot(shown, QStringLiteral("preview-%1-60pt-ratio2.png")
+                                                    .arg(QString::fromLatin1(url).section(u'=', 1)));
             }
         }
     }

@@ -2,10 +2,18 @@
 
 #include <QImage>
 #include <QThreadPool>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
 namespace kestrune {
+
+namespace {
+std::atomic<bool> enabled = true;
+} // namespace
+
+void LayersAhead::setEnabled(bool on) { enabled = on; }
+bool LayersAhead::isEnabled() { return enabled; }
 
 struct LayersAhead::Job {
     std::function<void(QPainter&)> paint;
@@ -52,6 +60,8 @@ LayersAhead::~LayersAhead() { wait(); }
 
 void LayersAhead::add(std::function<void(QPainter&)> job)
 {
+    if (!enabled)
+        return;
     auto j = std::make_shared<Job>();
     j->paint = std::move(job);
     j->dpr = dpr_;

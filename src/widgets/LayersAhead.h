@@ -20,9 +20,15 @@ public:
     LayersAhead(const LayersAhead&) = delete;
     LayersAhead& operator=(const LayersAhead&) = delete;
 
-    // job must stay callable until wait() returns.
+    // job must stay callable until wait() returns. While painting ahead is
+    // off, add() drops the job: the face paints the layer itself when it
+    // gets there.
     void add(std::function<void(QPainter&)> job);
     void wait();
+
+    // On unless turned off (to compare a face with its parts painted in turn).
+    static void setEnabled(bool enabled);
+    static bool isEnabled();
 
 private:
     struct Job;

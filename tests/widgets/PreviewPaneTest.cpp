@@ -123,7 +123,7 @@ TEST(PreviewPane, NothingAFaceDrawsInsideItsCellIsCut)
         "sys://dimmer",                              "sys://scroll?axis=y",
     };
     constexpr double kMargin = 30;
-    for (const double ratio : {1.0, 2.0}) {
+    for (const double ratio : {1.0, 1.5, 2.0}) {
         for (const double side : {60.0, 120.0}) {
             const QRectF cell(kMargin, kMargin, side, side);
             const QSize px = (QSizeF(side + 2 * kMargin, side + 2 * kMargin) * ratio).toSize();

@@ -4,6 +4,7 @@
 // Targets: under 4 ms cold, 0.15 ms warm, 5 ms a warm page.
 #include "BenchSupport.h"
 #include "paint/LayerCache.h"
+#include "widgets/LayersAhead.h"
 #include "widgets/meters/brennhalt/BrennhaltBezelAssemblyView.h"
 #include "widgets/meters/brennhalt/BrennhaltHousingParts.h"
 #include "widgets/meters/brennhalt/CopperSideMirrorCheekView.h"
@@ -32,19 +33,23 @@ void drawHousing(QImage& img, bool silver, paint::LayerCache& cache)
     paintBrennhaltHousingSample(p, {kSide, kSide}, silver, cache);
 }
 
+// range(2): 1 with the cheeks and bezel painted ahead on other cores, 0
+// every part in turn on this thread.
 void BM_HousingCold(benchmark::State& state)
 {
     const double dpr = double(state.range(0));
-    const bool silver = state.range(1) != 0;
+    const bool silver = state.range(1) != 0, ahead = state.range(2) != 0;
     QImage img = canvas({kSide, kSide}, dpr);
     paint::LayerCache cache;
+    LayersAhead::setEnabled(ahead);
     for (auto _ : state) {
         cache.clear();
         drawHousing(img, silver, cache);
     }
-    state.SetLabel(silver ? "silver" : "black");
+    LayersAhead::setEnabled(true);
+    state.SetLabel(std::string(silver ? "silver" : "black") + (ahead ? "" : ", in turn"));
 }
-BENCHMARK(BM_HousingCold)->ArgsProduct({{1, 2}, {1, 0}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HousingCold)->ArgsProduct({{1, 2}, {1, 0}, {1, 0}})->Unit(benchmark::kMillisecond);
 
 void BM_HousingWarm(benchmark::State& state)
 {

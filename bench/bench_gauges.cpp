@@ -7,6 +7,7 @@
 #include "paint/LayerCache.h"
 #include "paint/Ticker.h"
 #include "widgets/FaceCell.h"
+#include "widgets/LayersAhead.h"
 #include "widgets/PreviewViews.h"
 #include "core/PreviewDate.h"
 #include "widgets/gauges/GaugeFaces.h"
@@ -158,18 +159,24 @@ FaceInputs brandInputsOf(const BrandSample& b, int salt = 0)
     return in;
 }
 
-// range(0): view; range(1): 1 warm cache, 0 none.
+// range(0): view; range(1): 1 warm cache, 0 none, 2 cold (emptied before
+// each paint: a first paint, its layers kept for what else it draws), 3
+// cold with every part painted in turn on this thread; range(2): pixel ratio.
 void BM_BrandView(benchmark::State& state)
 {
     const BrandSample& b = kBrandViews[state.range(0)];
-    const bool warm = state.range(1) != 0;
+    const bool warm = state.range(1) != 0, cold = state.range(1) >= 2, inTurn = state.range(1) == 3;
+    LayersAhead::setEnabled(!inTurn);
+    const double dpr = double(state.range(2));
     paint::LayerCache cache;
     paint::LayerCache none(0);
     paint::SteppedClock clock;
     FaceState faceState(clock);
-    QImage img = canvas({120, 120}, 1);
+    QImage img = canvas({120, 120}, dpr);
     const FaceInputs in = brandInputsOf(b);
     for (auto _ : state) {
+        if (cold)
+            cache.clear();
         img.fill(Qt::black);
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing);
@@ -177,10 +184,13 @@ void BM_BrandView(benchmark::State& state)
         FaceContext ctx(faceState, warm ? cache : none);
         FaceRegistry::shared().make(b.view, in)->paint(p, QRectF(0, 0, 120, 120), ctx);
     }
-    state.SetLabel(std::string(b.name) + (warm ? " warm" : " uncached"));
+    LayersAhead::setEnabled(true);
+    state.SetLabel(std::string(b.name) + (inTurn ? " cold, in turn" : cold ? " cold" : warm ? " warm" : " uncached")
+                   + (dpr > 1 ? " ratio 2" : " ratio 1"));
 }
 BENCHMARK(BM_BrandView)
-    ->ArgsProduct({benchmark::CreateDenseRange(0, kBrandViewCount - 1, 1), {0, 1}})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, kBrandViewCount - 1, 1), {0, 1}, {1}})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, kBrandViewCount - 1, 1), {0, 2, 3}, {2}})
     ->ComputeStatistics("min", fastest)
     ->Unit(benchmark::kMicrosecond);
 

@@ -37,14 +37,16 @@ void FaceCell::setVisible(bool visible)
         repaint_();  // its time may have moved on while hidden
 }
 
-bool FaceCell::paint(QPainter& p, const QRectF& rect)
+bool FaceCell::paint(QPainter& p, const QRectF& area, const QRectF& layout, double scale)
 {
     lastWasCopy_ = false;
-    if (rect.isEmpty())
+    if (area.isEmpty() || layout.isEmpty() || !(scale > 0))
         return false;
     const double ratio = paint::painterPixelRatio(p);
-    if (still_ && name_ == stillName_ && rect.size() == stillSize_ && ratio == stillRatio_ && inputs_ == stillInputs_) {
-        paint::drawImageAsIs(p, rect.topLeft(), canvas_);
+    const QRectF local = layout.translated(-area.topLeft());
+    if (still_ && name_ == stillName_ && area.size() == stillSize_ && local == stillLayout_ && scale == stillScale_
+        && ratio == stillRatio_ && inputs_ == stillInputs_) {
+        paint::drawImageAsIs(p, area.topLeft(), canvas_);
         lastWasCopy_ = true;
         return true;
     }
@@ -52,7 +54,7 @@ bool FaceCell::paint(QPainter& p, const QRectF& rect)
     const std::unique_ptr<WidgetFace> face = registry_.make(name_, inputs_);
     if (!face)
         return false;
-    const QSize px(int(std::ceil(rect.width() * ratio - 1e-9)), int(std::ceil(rect.height() * ratio - 1e-9)));
+    const QSize px(int(std::ceil(area.width() * ratio - 1e-9)), int(std::ceil(area.height() * ratio - 1e-9)));
     if (canvas_.size() != px || canvas_.devicePixelRatio() != ratio) {
         canvas_ = QImage(px, QImage::Format_ARGB32_Premultiplied);
         canvas_.setDevicePixelRatio(ratio);
@@ -62,18 +64,26 @@ bool FaceCell::paint(QPainter& p, const QRectF& rect)
     {
         QPainter cp(&canvas_);
         cp.setRenderHints(p.renderHints() | QPainter::Antialiasing | QPainter::TextAntialiasing);
+        if (scale != 1.0) {
+            const QPointF c(area.width() / 2, area.height() / 2);
+            cp.translate(c);
+            cp.scale(scale, scale);
+            cp.translate(-c);
+        }
         FaceContext ctx(state_, cache_);
-        face->paint(cp, QRectF(QPointF(0, 0), rect.size()), ctx);
+        face->paint(cp, local, ctx);
         next = face->nextFrameTime(ctx);
     }
-    paint::drawImageAsIs(p, rect.topLeft(), canvas_);
+    paint::drawImageAsIs(p, area.topLeft(), canvas_);
     if (next == paint::kNoFrame) {
         // A frame asked for while it still moved would only copy the picture.
         subscription_.cancel();
         still_ = true;
         stillName_ = name_;
         stillInputs_ = inputs_;
-        stillSize_ = rect.size();
+        stillSize_ = area.size();
+        stillLayout_ = local;
+        stillScale_ = scale;
         stillRatio_ = ratio;
     } else if (visible_) {
         subscription_.requestFrame(next);

@@ -35,7 +35,12 @@ public:
     // Paints the face in rect (the face is clipped to rect) and asks for its
     // next frame. False, with nothing drawn, when the registry has no face
     // for the name and inputs (the caller draws its own stand-in).
-    bool paint(QPainter& p, const QRectF& rect);
+    bool paint(QPainter& p, const QRectF& rect) { return paint(p, rect, rect, 1.0); }
+    // The face laid out in layout and drawn scaled by scale about the
+    // centre of area, over all of area: what the face draws past its
+    // layout but inside area is kept (a bezel's stroke, a glow), the rest
+    // is clipped to area.
+    bool paint(QPainter& p, const QRectF& area, const QRectF& layout, double scale);
     // Whether the last paint was a copy of the picture at rest.
     bool lastPaintWasCopy() const { return lastWasCopy_; }
     // The frame this cell has asked the ticker for, or kNoFrame.
@@ -58,6 +63,8 @@ private:
     QString stillName_;
     FaceInputs stillInputs_;
     QSizeF stillSize_;
+    QRectF stillLayout_;  // relative to the area's top left
+    double stillScale_ = 1;
     double stillRatio_ = 0;
     bool lastWasCopy_ = false;
 };

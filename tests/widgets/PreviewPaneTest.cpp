@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QTransform>
 #include <gtest/gtest.h>
 
 using namespace kestrune;
@@ -102,4 +103,88 @@ TEST(PreviewPane, TheZoneBadgeSitsBottomTrailing)
     EXPECT_TRUE(test::anyPixelNear(img, QRectF(90, 100, 26, 16), Qt::white, 60));
     EXPECT_FALSE(test::anyPixelNear(img, QRectF(0, 0, 120, 95), Qt::white, 60));
     EXPECT_FALSE(test::anyPixelNear(img, QRectF(116, 0, 4, 120), Qt::white, 60)) << "4 points of padding";
+}
+
+// Every row of the preview table, as the cell shows it, against the same
+// face laid out and scaled the same way with nothing but the cell to clip
+// it: a bezel stroked past its radius or a glow past the inset must stay.
+TEST(PreviewPane, NothingAFaceDrawsInsideItsCellIsCut)
+{
+    const char* urls[] = {
+        "sys://monitor/clock?format=analog1",        "sys://monitor/clock?format=analog11",
+        "sys://monitor/clock?format=avionics",       "sys://monitor/clock?format=digital4",
+        "sys://monitor/clock?format=digital_bh_black", "sys://monitor/vexortimer?format=digital9",
+        "sys://monitor/kitchentimer",                "sys://monitor/vumeter?theme=vl_blue",
+        "sys://volume?type=rotary",                  "sys://volume?type=rotary2",
+        "sys://volume?type=rotary_classic",          "sys://volume?type=rotary_minimal",
+        "sys://volume?type=rotary_dj",               "sys://volume?type=rotary_bh_silver",
+        "sys://monitor/cpu?format=vl_black",         "sys://monitor/cpu?format=tachometer",
+        "sys://monitor/cpu?format=ring",             "sys://monitor/mem?format=bar",
+        "sys://dimmer",                              "sys://scroll?axis=y",
+    };
+    constexpr double kMargin = 30;
+    for (const double ratio : {1.0, 1.5, 2.0}) {
+        for (const double side : {60.0, 120.0}) {
+            const QRectF cell(kMargin, kMargin, side, side);
+            const QSize px = (QSizeF(side + 2 * kMargin, side + 2 * kMargin) * ratio).toSize();
+            auto canvas = [&] {
+                QImage img(px, QImage::Format_ARGB32_Premultiplied);
+                img.setDevicePixelRatio(ratio);
+                img.fill(Qt::transparent);
+                return img;
+            };
+            for (const char* url : urls) {
+                ButtonConfig pad;
+                pad.page = 1;
+                pad.actionURL = QString::fromLatin1(url);
+                const PreviewSpec spec = *cellPreview(pad);
+
+                paint::SteppedClock clock;
+                paint::Ticker ticker {clock};
+                paint::LayerCache cache;
+                PreviewPane pane {[] {}, ticker, FaceRegistry::shared(), cache};
+                pane.setSpec(spec);
+                QImage shown = canvas();
+                {
+                    QPainter p(&shown);
+                    p.setRenderHint(QPainter::Antialiasing);
+                    p.setClipRect(cell);
+                    pane.paint(p, cell);
+                }
+                ASSERT_FALSE(pane.lastPaintWasStandIn()) << url;
+
+                const std::unique_ptr<WidgetFace> face = FaceRegistry::shared().make(spec.view, spec.inputs);
+                ASSERT_NE(face, nullptr) << url;
+                QImage whole = canvas();
+                {
+                    paint::SteppedClock faceClock;
+                    FaceState state(faceClock);
+                    state.setLook(spec.view);
+                    paint::LayerCache faceCache;
+                    QPainter p(&whole);
+                    p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+                    p.setClipRect(cell);
+                    const QPointF c = cell.center();
+                    p.translate(c);
+                    p.scale(spec.scale, spec.scale);
+                    p.translate(-c);
+                    QRectF layout = cell;
+                    if (spec.fit == PreviewFit::Inset)
+                        layout.adjust(kPreviewInset, kPreviewInset, -kPreviewInset, -kPreviewInset);
+                    FaceContext ctx(state, faceCache);
+                    face->paint(p, layout, ctx);
+                }
+                int cut = 0;
+                for (int y = 0; y < px.height(); ++y)
+                    for (int x = 0; x < px.width(); ++x) {
+                        const QRgb a = shown.pixel(x, y), b = whole.pixel(x, y);
+                        cut += std::abs(qAlpha(a) - qAlpha(b)) > 40;
+                    }
+                EXPECT_EQ(cut, 0) << url << " at " << side << " points, ratio " << ratio;
+                if (side == 60 && ratio == 2 && QByteArray(url).contains("analog1"))
+                    test::saveScreenshot(shown, QStringLiteral("preview-%1-60pt-ratio2.png")
+                                                    .arg(QString::fromLatin1(url).section(u'=', 1)));
+            }
+        }
+    }
 }

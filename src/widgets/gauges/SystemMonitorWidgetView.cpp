@@ -115,15 +115,19 @@ QColor SystemMonitorWidgetView::levelColor() const
 
 QString SystemMonitorWidgetView::scoreText() const
 {
+    // No reading has no figure: "--" rather than "nan%".
+    auto percent = [this](const char* format) {
+        return std::isfinite(value) ? cFormat(format, value) : QStringLiteral("--");
+    };
     if (type == u"disk")
-        return cFormat("%.0f%%", value);
+        return percent("%.0f%%");
     if (isBattery(type)) {
         const QString t = withoutBolt(text);
         if (t.isEmpty())
-            return cFormat("%.0f%%", value);
+            return percent("%.0f%%");
         return t.contains(u'%') ? t : t + u'%';
     }
-    return text.isEmpty() ? cFormat("%.1f%%", value) : text;
+    return text.isEmpty() ? percent("%.1f%%") : text;
 }
 
 double SystemMonitorWidgetView::normalizedLevel(const MonitorItemGaugeStyle& style) const

@@ -148,6 +148,25 @@ void drawKnobText(QPainter& p, const QString& text, const QFont& font, QPointF c
                textBox(font, text, centre));
 }
 
+std::pair<QString, QFont> fittedKnobFigure(const QString& text, const QFont& font, double room)
+{
+    constexpr double kSmallest = 0.5;
+    if (!(textWidth(font, text) > room))
+        return {text, font};
+    const QFont smaller = fittedFont(font, text, std::max(0.0, room), kSmallest);
+    if (!(textWidth(smaller, text) > room + 0.01))
+        return {text, smaller};
+    const QString none = QStringLiteral("--");
+    return {none, fittedFont(font, none, std::max(0.0, room), kSmallest)};
+}
+
+void drawKnobFigure(QPainter& p, const QString& text, const QFont& font, QPointF centre, double room,
+                    const QColor& color, const std::optional<Shadow>& shadow)
+{
+    const auto [shown, f] = fittedKnobFigure(text, font, room);
+    drawKnobText(p, shown, f, centre, color, shadow);
+}
+
 double KnobCaptionRow::height() const { return symbol ? fontSize(font) : lineHeight(font); }
 
 std::vector<QPointF> knobCaptionCentres(const KnobCaption& rows, QPointF centre, double spacing)

@@ -13,6 +13,7 @@
 #include "widgets/WidgetFace.h"
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace kestrune {
@@ -106,6 +107,13 @@ QString knobRoundedNumber(double value);
 // One line centred on centre, with an optional blurred shadow.
 void drawKnobText(QPainter& p, const QString& text, const QFont& font, QPointF centre, const QColor& color,
                   const std::optional<paint::Shadow>& shadow = std::nullopt);
+
+// A figure on a knob within room points across: it shrinks to half its
+// size at most, then reads "--" (an absurd value is no reason to print
+// nineteen digits across the knob). Returns the text and font drawn.
+std::pair<QString, QFont> fittedKnobFigure(const QString& text, const QFont& font, double room);
+void drawKnobFigure(QPainter& p, const QString& text, const QFont& font, QPointF centre, double room,
+                    const QColor& color, const std::optional<paint::Shadow>& shadow = std::nullopt);
 
 // One row of a caption stacked on a knob: a line of text, or a system
 // symbol (paint/Symbols.h) drawn like a glyph at the font's size.

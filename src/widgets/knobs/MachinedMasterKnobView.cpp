@@ -147,8 +147,8 @@ void BrennhaltMasterEncoderView::paintContent(QPainter& p, double d, LayerCache&
     const QString number = valueText(), captionText = caption ? label.toUpper() : QString();
     const LayerKey key = LayerKey::of(QStringLiteral("knobs.brennhalt.master.text"), number, captionText, isSilver);
     drawKnobLayer(p, cache, KnobFrame {{r, r}, d}, key, [&](QPainter& lp, const KnobFrame& l) {
-        drawKnobText(lp, number, font(FontDesign::Serif, 0.28 * d, FontWeight::Bold), l.centre, finish.ink,
-                     finish.inkShadow);
+        drawKnobFigure(lp, number, font(FontDesign::Serif, 0.28 * d, FontWeight::Bold), l.centre, 0.7 * d, finish.ink,
+                       finish.inkShadow);
         if (!caption)
             return;
         // Kept within the dial's chord 0.65 r below its centre.

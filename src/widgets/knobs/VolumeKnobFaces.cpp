@@ -59,8 +59,8 @@ void RotaryEncoderWidgetView::draw(QPainter& p, const KnobFrame& f, double v, Fa
     const double s = f.s;
     const QPointF c = f.centre;
     drawKnob(p, f, v, ctx);
-    drawKnobText(p, knobWholeNumber(v), font(FontDesign::Rounded, 0.25 * s, FontWeight::Bold), c, Qt::white,
-                 Shadow {Qt::black, 2, {0, 1}});
+    drawKnobFigure(p, knobWholeNumber(v), font(FontDesign::Rounded, 0.25 * s, FontWeight::Bold), c, 0.6 * s, Qt::white,
+                   Shadow {Qt::black, 2, {0, 1}});
     drawKnobText(p, knobText("Vol"), font(FontDesign::Rounded, 0.1 * s, FontWeight::Bold), c + QPointF(0, -0.2 * s),
                  palette::gray());
     drawKnobText(p, knobText("%"), font(FontDesign::Default, 0.08 * s, FontWeight::Semibold),
@@ -104,8 +104,8 @@ void IlluminatedEncoderWidgetView::draw(QPainter& p, const KnobFrame& f, double 
     drawKnobTurned(p, c, knobTurn(v, 225),
                    [&](QPainter& q) { drawKnobPointerDot(q, c + QPointF(0, -0.18 * s), 0.06 * s); });
 
-    drawKnobText(p, knobWholeNumber(v), font(FontDesign::Rounded, 0.2 * s, FontWeight::Bold), c, Qt::white,
-                 Shadow {grey(0, 0.5), 2, {0, 1}});
+    drawKnobFigure(p, knobWholeNumber(v), font(FontDesign::Rounded, 0.2 * s, FontWeight::Bold), c, 0.5 * s, Qt::white,
+                   Shadow {grey(0, 0.5), 2, {0, 1}});
     drawKnobText(p, knobText("Vol"), font(FontDesign::Rounded, 0.1 * s, FontWeight::Bold), c + QPointF(0, 0.15 * s),
                  palette::gray());
 }
@@ -151,8 +151,8 @@ void ClassicAudioEncoderWidgetView::draw(QPainter& p, const KnobFrame& f, double
 
     drawKnobText(p, knobText("Vol"), font(FontDesign::Default, 0.12 * s, FontWeight::Bold), c + QPointF(0, -0.1 * s),
                  grey(1, 0.6));
-    drawKnobText(p, knobRoundedNumber(v), font(FontDesign::Monospaced, 0.15 * s, FontWeight::Medium),
-                 c + QPointF(0, 0.04 * s), palette::red());
+    drawKnobFigure(p, knobRoundedNumber(v), font(FontDesign::Monospaced, 0.15 * s, FontWeight::Medium),
+                   c + QPointF(0, 0.04 * s), 0.5 * s, palette::red());
 }
 
 void MinimalEncoderWidgetView::drawKnob(QPainter& p, const KnobFrame& f, double v, FaceContext& ctx)
@@ -187,8 +187,8 @@ void MinimalEncoderWidgetView::draw(QPainter& p, const KnobFrame& f, double v, F
 
     drawKnobText(p, knobText("Vol"), font(FontDesign::Rounded, 0.12 * s, FontWeight::Bold), c + QPointF(0, -0.08 * s),
                  grey(0, 0.8));
-    drawKnobText(p, knobRoundedNumber(v), font(FontDesign::Rounded, 0.18 * s, FontWeight::Heavy),
-                 c + QPointF(0, 0.04 * s), Qt::black);
+    drawKnobFigure(p, knobRoundedNumber(v), font(FontDesign::Rounded, 0.18 * s, FontWeight::Heavy),
+                   c + QPointF(0, 0.04 * s), 0.6 * s, Qt::black);
 }
 
 bool DJMixerEncoderWidgetView::segmentLit(int i, double value) { return double(i) / kSegmentCount <= value / 100; }

@@ -109,8 +109,14 @@ void PreviewPane::paint(QPainter& p, const QRectF& cellRect)
     standIn_ = false;
     if (!spec_)
         return;
-    const QRectF faceRect = previewFaceRect(*spec_, cellRect);
-    if (!face_.paint(p, faceRect)) {
+    // The face is laid out in the cell (or its inset) and scaled over the
+    // whole cell, so what it draws past its own rectangle is not cut off.
+    QRectF layout = cellRect;
+    if (spec_->fit == PreviewFit::Inset)
+        layout.adjust(kPreviewInset, kPreviewInset, -kPreviewInset, -kPreviewInset);
+    const double scale = spec_->scale > 0 ? spec_->scale : 1.0;
+    if (!face_.paint(p, cellRect, layout, scale)) {
+        const QRectF faceRect = previewFaceRect(*spec_, cellRect);
         standIn_ = true;
         drawPreviewStandIn(p, faceRect, *spec_, cache_);
     }

@@ -56,9 +56,13 @@ TEST(VexorTimerReading, RowsFromTheElapsedSeconds)
         {kNaN, "00:00", "00:00"},
         {kInf, "00:00", "00:00"},
         {-kInf, "00:00", "00:00"},
-        // Past the 64-bit range: the largest count of seconds.
-        {1e300, "2562047788015215:30", "07:00"},
-        {9223372036854775808.0, "2562047788015215:30", "07:00"},
+        // A count of hours wider than the seconds' row shrinks, to half its
+        // size, then reads "--".
+        {3.6e10, "10000000:00", "00:00"},
+        // Past the 64-bit range: the largest count of seconds, whose hours
+        // no row has room for.
+        {1e300, "--:30", "07:00"},
+        {9223372036854775808.0, "--:30", "07:00"},
     };
     for (const auto& c : cases) {
         const TimeStack stack(TimerComponents::of(c.elapsed), 100, paint::FontWeight::Bold);
@@ -66,7 +70,12 @@ TEST(VexorTimerReading, RowsFromTheElapsedSeconds)
             << c.elapsed;
         EXPECT_EQ(stack.lower().firstText + u':' + stack.lower().secondText, QString::fromLatin1(c.lower))
             << c.elapsed;
+        EXPECT_LE(stack.upper().width(), stack.lower().width() + 0.01) << c.elapsed;
+        EXPECT_GE(paint::fontSize(stack.upper().font), 9) << "half of 18 at least, " << c.elapsed;
     }
+    EXPECT_EQ(paint::fontSize(TimeStack(TimerComponents::of(360000), 100, paint::FontWeight::Bold).upper().font), 18)
+        << "three digits of hours still fit";
+    EXPECT_LT(paint::fontSize(TimeStack(TimerComponents::of(3.6e10), 100, paint::FontWeight::Bold).upper().font), 18);
     EXPECT_EQ(TimerComponents::of(1e300).totalSeconds, std::numeric_limits<int64_t>::max());
 
     // The value handed on (to the brand view) is a finite count, never negative.

@@ -12,6 +12,8 @@
 #include "widgets/gauges/looks/CrtRingLook.h"
 #include "widgets/gauges/looks/RingGaugeLook.h"
 
+#include <QCoreApplication>
+#include <QTranslator>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -122,6 +124,11 @@ TEST(GaugeHelpers, CaptionsAndFigures)
         EXPECT_EQ(widget("disk", 70.4, "FREE / TOTAL", f).displayText(), "70%") << f;
     EXPECT_EQ(widget("cpu", 38.46).scoreText(), "38.5%");
     EXPECT_EQ(widget("wifi", 79, "-45 dBm").scoreText(), "-45 dBm");
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    for (const char* type : {"cpu", "disk", "bat"}) {
+        EXPECT_EQ(widget(type, nan).scoreText(), "--") << type << ": no reading, no figure";
+        EXPECT_EQ(widget(type, -inf).scoreText(), "--") << type;
+    }
 }
 
 // printf's rounding, ties to even in binary: what every "%.0f%%" figure shows.
@@ -531,4 +538,27 @@ TEST(BatteryCell, MainsLevelsAndPowerLines)
     EXPECT_EQ(cell(10, "\u26A1\uFE0F").powerStateColor(), paint::palette::red()) << "the colour follows the level alone";
     EXPECT_EQ(cell(10, "\u26A1\uFE0F").litBlocks(), 1);
     EXPECT_EQ(cell(0).powerState(), "BATTERY CRITICAL");
+}
+
+// The rack markings and power states go through the translation function
+// like every other caption the gauges print.
+TEST(HardwareKit, MarkingsAndPowerStatesAreTranslated)
+{
+    class Bracketing : public QTranslator {
+    public:
+        QString translate(const char* context, const char* source, const char*, int) const override
+        {
+            return QLatin1String(context) == u"SystemMonitorWidgetView" ? u'[' + QString::fromUtf8(source) + u']'
+                                                                         : QString();
+        }
+    } translator;
+    QCoreApplication::installTranslator(&translator);
+    auto cell = [](double v, const QString& text = {}) { return MilitaryBatteryCellView {v, text, 100, 8}; };
+    EXPECT_EQ(LinearSegmentLEDView::plate(), "[SYS RACK]");
+    EXPECT_EQ(MilitaryBatteryCellView::plate(), "[24V REG]");
+    EXPECT_EQ(cell(80, "AC").powerState(), "[AC LINE ACTIVE]");
+    EXPECT_EQ(cell(80).powerState(), "[DC DISCHARGE]");
+    EXPECT_EQ(cell(10).powerState(), "[BATTERY CRITICAL]");
+    QCoreApplication::removeTranslator(&translator);
+    EXPECT_EQ(cell(10).powerState(), "BATTERY CRITICAL");
 }

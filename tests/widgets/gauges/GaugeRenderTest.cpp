@@ -237,3 +237,58 @@ TEST(GaugeRender, BatteryBlocksGlintsAndLevelColours)
         EXPECT_EQ(block.green() > 200, c.greenBlock) << c.value << " " << block.name().toStdString();
     }
 }
+
+TEST(GaugeRender, AStencilCaptionKeepsToTheRoomItIsGiven)
+{
+    const StencilLabelView caption {QStringLiteral("POWER CELL"), 8, Qt::white};
+    auto draw = [&](std::optional<double> room) {
+        QImage img(120, 20, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        caption.paint(p, {60, 10}, room);
+        return img;
+    };
+    // Columns holding any bright letter pixel (the shadow is black).
+    auto litSpan = [](const QImage& img) {
+        int first = img.width(), last = -1;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (img.pixelColor(x, y).lightness() > 60)
+                    first = std::min(first, x), last = std::max(last, x);
+        return std::pair {first, last};
+    };
+    const double full = caption.extent().width();
+    const auto whole = litSpan(draw(std::nullopt));
+    EXPECT_GT(whole.second - whole.first, full - 4) << "no limit: the whole caption";
+    for (const double room : {0.0, -5.0, 2.0}) {
+        const auto none = litSpan(draw(room));
+        EXPECT_EQ(none.second, -1) << "room " << room << " draws nothing";
+    }
+    for (const double room : {14.0, 30.0}) {
+        const auto cut = litSpan(draw(room));
+        EXPECT_GE(cut.second, cut.first) << "room " << room << " has space for an ellipsis";
+        EXPECT_GE(cut.first, std::floor(60 - room / 2)) << room;
+        EXPECT_LE(cut.second, std::ceil(60 + room / 2)) << room;
+    }
+}
+
+TEST(GaugeRender, HeaderCaptionsWithoutRoomLeaveTheLampsAndFigureAlone)
+{
+    struct Case {
+        const char* kind;
+        const char* format;
+        QSizeF size;
+    } cases[] = {
+        {"cpu_core", "eq_bars", {70, 70}},
+        {"cpu_core", "eq_bars", {60, 160}},
+        {"mem", "linear_led", {60, 160}},
+    };
+    for (const Case& c : cases) {
+        FaceInputs in = gauge(c.kind, c.format, 85, "85%");
+        in.values = std::vector<double> {40, 60, 80, 20};
+        const QImage bare = drawGauge(in, c.size);
+        in.label = QStringLiteral("Battery");
+        EXPECT_EQ(drawGauge(in, c.size), bare) << c.format << " at " << c.size.width() << "x" << c.size.height();
+    }
+}

@@ -4,6 +4,7 @@
 #include "paint/Fonts.h"
 #include "paint/LayerCache.h"
 #include "paint/MonotonicClock.h"
+#include "paint/TextLayout.h"
 #include "support/ViewProbe.h"
 #include "widgets/FaceGallery.h"
 #include "widgets/FaceRegistry.h"
@@ -241,4 +242,47 @@ TEST(KnobSkins, StyleNamesNormalisedAndMatchedWhole)
     }
     EXPECT_EQ(normalizedKnobSkinName("Type=Rotary_DJtype="), "rotary_dj");
     EXPECT_EQ(normalizedKnobSkinName("DJ type=x"), "dj type=x") << "only a leading type= takes them out";
+}
+
+TEST(KnobTexts, AFigureTooWideForItsKnobShrinksThenReadsDashes)
+{
+    paint::ensureFontsLoaded();
+    const QFont f = paint::font(paint::FontDesign::Rounded, 25, paint::FontWeight::Bold);
+    const double natural = paint::textWidth(f, "1234");
+    struct Row {
+        QString text;
+        double room;
+        QString shown;
+        bool smaller;
+    } rows[] = {
+        {"70", natural, "70", false},
+        {"1234", natural * 0.8, "1234", true},
+        {"9223372036854775807", natural, "--", false},
+        {"1234", 0, "--", true},
+    };
+    for (const Row& r : rows) {
+        const auto [shown, font] = fittedKnobFigure(r.text, f, r.room);
+        EXPECT_EQ(shown, r.shown) << r.text.toStdString() << " in " << r.room;
+        EXPECT_EQ(paint::fontSize(font) < 25, r.smaller) << r.text.toStdString() << " in " << r.room;
+        EXPECT_GE(paint::fontSize(font), 12.5) << "half its size at most";
+    }
+
+    // Absurd values a binding may hand over: none of the figure's ink
+    // outside the knob's body (white, or the classic knob's red).
+    const double s = 100;
+    auto white = [](QColor c) { return c.red() > 200 && c.green() > 200 && c.blue() > 200; };
+    auto red = [](QColor c) { return c.red() > 180 && c.green() < 110 && c.blue() < 110; };
+    const std::pair<QString, std::function<bool(QColor)>> faces[] = {
+        {views::RotaryEncoderWidget, white}, {views::IlluminatedEncoderWidget, white},
+        {views::ClassicAudioEncoderWidget, red}};
+    for (const auto& [view, ink] : faces) {
+        for (const double v : {1e300, -1e300, 1e18}) {
+            const QImage img = draw(view, v, {s, s});
+            int outside = 0;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    outside += ink(img.pixelColor(x, y)) && std::hypot(x + 0.5 - 50, y + 0.5 - 50) > 0.36 * s;
+            EXPECT_EQ(outside, 0) << view.toStdString() << " at " << v;
+        }
+    }
 }

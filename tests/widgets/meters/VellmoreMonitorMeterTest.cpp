@@ -376,3 +376,25 @@ TEST(VellmoreInstrumentScale, RedArcAndNumeralPixels)
             EXPECT_GT(inked, 3);
     }
 }
+
+// A figure too long for the corner shrinks and is cut short there; it
+// never runs left over the scale.
+TEST(VellmoreMonitorMeter, AHugeScoreKeepsToItsCorner)
+{
+    paint::ensureFontsLoaded();
+    paint::LayerCache cache;
+    for (const double side : {80.0, 120.0, 200.0}) {
+        const QSizeF size(side, side);
+        const QRectF window = vellmorePanelGeometry(size).window;
+        const QImage unscored = draw(meter(0.5, size, ""), cache);
+        const QImage huge = draw(meter(0.5, size, "1000000000000.0%"), cache);
+        int right = 0, left = 0;
+        for (int y = int(window.top()); y < int(window.bottom()); ++y)
+            for (int x = int(window.left()); x < int(window.right()); ++x) {
+                const bool changed = difference(huge.pixelColor(x, y), unscored.pixelColor(x, y)) > 30;
+                (x >= window.center().x() - 1 ? right : left) += changed;
+            }
+        EXPECT_GT(right, 10) << side;
+        EXPECT_EQ(left, 0) << side;
+    }
+}

@@ -55,6 +55,27 @@ TimeRow::TimeRow(int64_t first, int64_t second, QFont f, double rise)
 {
 }
 
+void TimeRow::fitTo(double room)
+{
+    constexpr double kSmallest = 0.5;
+    if (!(width() > room + 0.01))
+        return;
+    const double scale = room > 0 ? std::max(kSmallest, room / width()) : kSmallest;
+    font = withSize(font, fontSize(font) * scale);
+    colonRise *= scale;
+    auto measure = [this] {
+        firstWidth = textWidth(font, firstText);
+        colonWidth = textWidth(font, QStringLiteral(":"));
+        secondWidth = textWidth(font, secondText);
+        height = lineHeight(font);
+    };
+    measure();
+    if (width() > room + 0.01) {
+        firstText = QStringLiteral("--");
+        measure();
+    }
+}
+
 std::array<QPointF, 3> TimeRow::pieceCenters(QPointF center) const
 {
     const double left = center.x() - width() / 2;
@@ -112,6 +133,8 @@ TimeStack::TimeStack(const TimerComponents& c, double size, FontWeight weight)
     , upper_(upperRowText(c.hours, c.minutes, size, weight))
     , lower_(lowerRowText(c.seconds, c.centiseconds, size, weight))
 {
+    // Hours are not wrapped: a count of years must not run past the seconds.
+    upper_.fitTo(lower_.width());
 }
 
 QSizeF TimeStack::boxSize() const

@@ -70,6 +70,9 @@ struct TimeRow {
     double height = 0;  // the font's line height
 
     double width() const { return firstWidth + colonWidth + secondWidth; }
+    // Keeps the row within room: it shrinks to half its size at most, and
+    // where even that is too wide the first pair reads "--".
+    void fitTo(double room);
     // Where the line boxes of first, colon and second are centred.
     std::array<QPointF, 3> pieceCenters(QPointF center) const;
     // elementPrefix names the two rolls ("time.upper" gives

@@ -129,12 +129,18 @@ QSizeF StencilLabelView::extent() const
     return {textWidth(f, text), lineHeight(f)};
 }
 
-void StencilLabelView::paint(QPainter& p, QPointF centre, double maxWidth) const
+void StencilLabelView::paint(QPainter& p, QPointF centre, std::optional<double> maxWidth) const
 {
-    if (text.isEmpty())
+    if (text.isEmpty() || (maxWidth && !(*maxWidth > 0)))
         return;
     const QFont f = font();
-    const double width = maxWidth > 0 ? maxWidth : textWidth(f, text) + 1;
+    double width = textWidth(f, text) + 1;
+    if (maxWidth && *maxWidth < width) {
+        width = *maxWidth;
+        // An ellipsis wider than the room would spill over the neighbours.
+        if (textWidth(f, elided(f, text, width)) > width + 0.01)
+            return;
+    }
     TextStyle style(f, color, Qt::AlignCenter);
     style.shadows = {Shadow {Qt::black, 1, {0, 1}}};
     const double h = lineHeight(f);

@@ -9,6 +9,7 @@
 #include <QSizeF>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace kestrune {
@@ -71,8 +72,10 @@ struct StencilLabelView {
 
     QFont font() const;
     QSizeF extent() const;
-    // One line centred on centre, cut to maxWidth when given.
-    void paint(QPainter& p, QPointF centre, double maxWidth = 0) const;
+    // One line centred on centre. A given maxWidth is the room there is: a
+    // longer text ends in an ellipsis, and where not even that fits nothing
+    // is drawn (a row squeezed to nothing gives 0).
+    void paint(QPainter& p, QPointF centre, std::optional<double> maxWidth = std::nullopt) const;
 };
 
 // Where a header row's three items go: the first from the left edge, the

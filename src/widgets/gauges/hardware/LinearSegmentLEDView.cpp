@@ -6,6 +6,7 @@
 #include "paint/TextLayout.h"
 #include "widgets/gauges/GaugeNumbers.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 namespace kestrune {
@@ -14,10 +15,11 @@ using namespace paint;
 
 namespace {
 const PilotLEDIndicatorView kBusLamp {true, LEDColor::amber, QStringLiteral("BUS"), 4.5};
-const QString kPlate = QStringLiteral("SYS RACK");
 } // namespace
 
 int LinearSegmentLEDView::litSegments() const { return litCount(value, segmentCount); }
+
+QString LinearSegmentLEDView::plate() { return QCoreApplication::translate("SystemMonitorWidgetView", "SYS RACK"); }
 
 QString LinearSegmentLEDView::footerText() const
 {
@@ -79,7 +81,7 @@ void LinearSegmentLEDView::paint(QPainter& p, const QRectF& rect, FaceContext& c
         drawRackHeader(q, l.header, kBusLamp, caption(), cFormat("%.0f%%", value), percentFont(),
                        isHot() ? rgbF(1.0, 0.3, 0.3) : grey(0.88), ctx.cache);
         drawLedSegments(q, segments(l.segments), 1, 0.7);
-        drawRackFooter(q, l.footer, footerText(), footerFont(), grey(0.65), kPlate, plateFont(), grey(1, 0.25));
+        drawRackFooter(q, l.footer, footerText(), footerFont(), grey(0.65), plate(), plateFont(), grey(1, 0.25));
     }, ctx.cache);
 }
 

@@ -21,6 +21,7 @@ struct LinearSegmentLEDView {
 
     int litSegments() const;
     bool isHot() const { return value >= kHot; }
+    static QString plate();      // the rack's marking, "SYS RACK"
     QString footerText() const;  // text, or the used gigabytes of a 32 GB machine
     static QColor segmentColor(int index, int count);
 

@@ -9,6 +9,7 @@
 #include "widgets/gauges/SystemMonitorWidgetView.h"
 #include "widgets/gauges/hardware/HardwareBezelView.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 namespace kestrune {
@@ -17,7 +18,7 @@ using namespace paint;
 
 namespace {
 
-const QString kPlate = QStringLiteral("24V REG");
+QString localised(const char* source) { return QCoreApplication::translate("SystemMonitorWidgetView", source); }
 
 QFont percentFont(double m) { return font(FontDesign::Monospaced, std::max(0.095 * m, 9.0), FontWeight::Heavy); }
 QFont stateFont(double m) { return font(FontDesign::Monospaced, std::max(0.062 * m, 6.0), FontWeight::Bold); }
@@ -47,11 +48,13 @@ QColor MilitaryBatteryCellView::levelColor() const
     return rgbF(0.25, 0.95, 0.5);
 }
 
+QString MilitaryBatteryCellView::plate() { return localised("24V REG"); }
+
 QString MilitaryBatteryCellView::powerState() const
 {
     if (isOnMains())
-        return QStringLiteral("AC LINE ACTIVE");
-    return isCritical() ? QStringLiteral("BATTERY CRITICAL") : QStringLiteral("DC DISCHARGE");
+        return localised("AC LINE ACTIVE");
+    return isCritical() ? localised("BATTERY CRITICAL") : localised("DC DISCHARGE");
 }
 
 QColor MilitaryBatteryCellView::powerStateColor() const { return isCritical() ? palette::red() : grey(0.55); }
@@ -87,7 +90,7 @@ void MilitaryBatteryCellView::paint(QPainter& p, const QRectF& rect, FaceContext
                            grey(1, 0.4));
         q.restore();
 
-        drawRackFooter(q, l.footer, powerState(), stateFont(minDim), powerStateColor(), kPlate, plateFont(minDim),
+        drawRackFooter(q, l.footer, powerState(), stateFont(minDim), powerStateColor(), plate(), plateFont(minDim),
                        grey(1, 0.25));
     }, ctx.cache);
 }

@@ -22,6 +22,7 @@ struct MilitaryBatteryCellView {
     bool isCritical() const { return value <= kCritical; }
     int litBlocks() const;
     QColor levelColor() const;  // red to 15, amber to 30, green above
+    static QString plate();  // the cell's marking, "24V REG"
     QString powerState() const;
     QColor powerStateColor() const;
 

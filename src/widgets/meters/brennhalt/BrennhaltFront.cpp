@@ -2,12 +2,14 @@
 
 #include "paint/Pens.h"
 #include "paint/Shapes.h"
+#include "widgets/LayersAhead.h"
 #include "widgets/meters/VUMeterScale.h"
 #include "widgets/meters/brennhalt/BrennhaltBezelAssemblyView.h"
 #include "widgets/meters/brennhalt/BrennhaltPartSupport.h"
 #include "widgets/meters/brennhalt/CopperSideMirrorCheekView.h"
 
 #include <cmath>
+#include <optional>
 
 namespace kestrune {
 
@@ -154,6 +156,20 @@ void paintBrennhaltFront(QPainter& p, QSizeF size, bool isSilver, const std::vec
     LayerKey back = LayerKey::of(QStringLiteral("brennhalt.front"), size, isSilver, int(shown.size()));
     for (const BrennhaltRoundMeter* m : shown)
         addUnderKey(back, *m, isSilver);
+    const CopperSideMirrorCheekView left {true, g.cheekWidth, H}, right {false, g.cheekWidth, H};
+    const Shadow leftShadow = brennhaltLeftCheekShadow(size, isSilver), rightShadow = brennhaltRightCheekShadow(size, isSilver);
+    // Drawn cold, the cheeks and the bezels have nothing to wait for: they
+    // are painted on other cores while this one paints the panel and faces.
+    const double dpr = painterPixelRatio(p);
+    std::optional<LayersAhead> cheeks, overs;
+    if (cache.byteLimit() > 0 && !cache.find(back, frame.size(), dpr)) {
+        cheeks.emplace(dpr);
+        cheeks->add([&](QPainter& q) { left.paintCached(q, leftShadow, cache); });
+        cheeks->add([&](QPainter& q) { right.paintCached(q, rightShadow, cache); });
+        overs.emplace(dpr);
+        for (const BrennhaltRoundMeter* m : shown)
+            overs->add([&, m](QPainter& q) { paintOver(q, *m, isSilver, cache); });
+    }
     drawCachedLayer(p, back, frame, [&](QPainter& lp) {
         withMask(lp, continuousRoundedRect(frame, kFrontCornerRadius), [&](QPainter& q) {
             q.save();
@@ -163,17 +179,19 @@ void paintBrennhaltFront(QPainter& p, QSizeF size, bool isSilver, const std::vec
             else
                 BrennhaltBlackCenterPanel {g.panelWidth, H}.paintCached(q, cache);
             q.restore();
-            CopperSideMirrorCheekView {true, g.cheekWidth, H}.paintCached(q, brennhaltLeftCheekShadow(size, isSilver),
-                                                                         cache);
+            if (cheeks)
+                cheeks->wait();
+            left.paintCached(q, leftShadow, cache);
             q.translate(W - g.cheekWidth, 0);
-            CopperSideMirrorCheekView {false, g.cheekWidth, H}.paintCached(
-                q, brennhaltRightCheekShadow(size, isSilver), cache);
+            right.paintCached(q, rightShadow, cache);
         }, frame);
         for (const BrennhaltRoundMeter* m : shown)
             paintUnder(lp, *m, isSilver);
     }, cache);
     for (const BrennhaltRoundMeter* m : shown)
         paintContent(p, *m);
+    if (overs)
+        overs->wait();
     for (const BrennhaltRoundMeter* m : shown)
         paintOver(p, *m, isSilver, cache);
 }

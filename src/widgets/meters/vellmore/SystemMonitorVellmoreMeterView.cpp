@@ -104,7 +104,12 @@ void paintFace(QPainter& p, const SystemMonitorVellmoreMeterView& v, QSizeF wind
     if (v.showsScore()) {
         TextStyle score(v.scoreFont(window), withOpacity(Qt::white, v.style.vlScoreOpacity),
                         Qt::AlignRight | Qt::AlignBottom);
-        drawLine(p, v.scoreBox(window), v.text, score);
+        // The corner right of the pivot is the score's: a long figure
+        // shrinks, then is cut short, rather than run across the scale.
+        score.minimumScale = 0.5;
+        QRectF corner = v.scoreBox(window);
+        corner.setLeft(std::min(corner.right(), g.pivot.x()));
+        drawLine(p, corner, v.text, score);
     }
 
     drawVellmoreNeedle(p, needle, {v.needleAngle(), g.pivot, v.interval}, {g.pivot, g.needleLength, g.needleBaseWidth},

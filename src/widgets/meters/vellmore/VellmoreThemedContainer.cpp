@@ -4,6 +4,7 @@
 #include "paint/Fonts.h"
 #include "paint/Shapes.h"
 #include "paint/TextLayout.h"
+#include "widgets/LayersAhead.h"
 #include "widgets/meters/MeterSize.h"
 #include "widgets/meters/vellmore/CutoutMaskShape.h"
 #include "widgets/meters/vellmore/DialWindowGlow.h"
@@ -13,6 +14,7 @@
 #include "widgets/meters/vellmore/VellmoreWindowShading.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace kestrune {
 
@@ -84,14 +86,35 @@ void VellmoreThemedContainer::paint(QPainter& p, LayerCache& cache) const
     const QRectF& win = g.window;
     const QRectF panel(QPointF(0, 0), size);
 
+    const LayerKey key = LayerKey::of(QStringLiteral("vellmore.container.front"), size, isBlackTheme, label);
+    auto front = [&](QPainter& fp) {
+        drawCachedLayer(fp, key, panel, [&](QPainter& lp) {
+            withMask(lp, continuousRoundedRect(panel, kPanelCornerRadius), [&](QPainter& q) {
+                paintVellmorePanelFront(q, size, win, isBlackTheme, label, labelFont(), g.labelCenter,
+                                        size.width() - 2 * g.sideInset);
+            }, panel);
+        }, cache);
+    };
+    auto backlight = [&](QPainter& bp) {
+        if (isBlackTheme)
+            BlackAluminumPanelBacklightView {win.size(), g.backlight.pivot, g.backlight.radius}.paintCached(bp, cache);
+        else
+            VellmoreVividBlueBacklightView {win.size(), g.backlight.pivot, g.backlight.radius}.paintCached(bp, cache);
+    };
+    // Drawn cold, the front over the window waits for nothing: another core
+    // paints it while this one paints the backlight and the content.
+    const double dpr = painterPixelRatio(p);
+    std::optional<LayersAhead> ahead;
+    if (content && cache.byteLimit() > 0 && !cache.find(key, panel.size(), dpr)) {
+        ahead.emplace(dpr);
+        ahead->add(front);
+    }
+
     p.save();
     p.translate(win.topLeft());
     // Only a panel too small for its window's floor has a window reaching past it.
     p.setClipRect(QRectF(QPointF(0, 0), win.size()) & panel.translated(-win.topLeft()), Qt::IntersectClip);
-    if (isBlackTheme)
-        BlackAluminumPanelBacklightView {win.size(), g.backlight.pivot, g.backlight.radius}.paintCached(p, cache);
-    else
-        VellmoreVividBlueBacklightView {win.size(), g.backlight.pivot, g.backlight.radius}.paintCached(p, cache);
+    backlight(p);
     if (content) {
         p.save();
         content(p, win.size());
@@ -99,13 +122,9 @@ void VellmoreThemedContainer::paint(QPainter& p, LayerCache& cache) const
     }
     p.restore();
 
-    const LayerKey key = LayerKey::of(QStringLiteral("vellmore.container.front"), size, isBlackTheme, label);
-    drawCachedLayer(p, key, panel, [&](QPainter& lp) {
-        withMask(lp, continuousRoundedRect(panel, kPanelCornerRadius), [&](QPainter& q) {
-            paintVellmorePanelFront(q, size, win, isBlackTheme, label, labelFont(), g.labelCenter,
-                                    size.width() - 2 * g.sideInset);
-        }, panel);
-    }, cache);
+    if (ahead)
+        ahead->wait();
+    front(p);
 }
 
 } // namespace kestrune

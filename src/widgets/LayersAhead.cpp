@@ -1,0 +1,86 @@
+#include "widgets/LayersAhead.h"
+
+#include <QImage>
+#include <QThreadPool>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+namespace kestrune {
+
+namespace {
+std::atomic<bool> enabled = true;
+} // namespace
+
+void LayersAhead::setEnabled(bool on) { enabled = on; }
+bool LayersAhead::isEnabled() { return enabled; }
+
+struct LayersAhead::Job {
+    std::function<void(QPainter&)> paint;
+    double dpr = 1;
+    std::mutex mutex;
+    std::condition_variable finished;
+    enum class State { Waiting, Running, Done } state = State::Waiting;
+
+    // False when another thread has it already.
+    bool claim()
+    {
+        std::lock_guard lock(mutex);
+        if (state != State::Waiting)
+            return false;
+        state = State::Running;
+        return true;
+    }
+    void run()
+    {
+        QImage sink(1, 1, QImage::Format_ARGB32_Premultiplied);
+        sink.setDevicePixelRatio(dpr);
+        {
+            QPainter p(&sink);
+            p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+            paint(p);
+        }
+        std::lock_guard lock(mutex);
+        state = State::Done;
+        finished.notify_all();
+    }
+    void await()
+    {
+        std::unique_lock lock(mutex);
+        finished.wait(lock, [this] { return state == State::Done; });
+    }
+};
+
+LayersAhead::LayersAhead(double devicePixelRatio)
+    : dpr_(devicePixelRatio > 0 ? devicePixelRatio : 1)
+{
+}
+
+LayersAhead::~LayersAhead() { wait(); }
+
+void LayersAhead::add(std::function<void(QPainter&)> job)
+{
+    if (!enabled)
+        return;
+    auto j = std::make_shared<Job>();
+    j->paint = std::move(job);
+    j->dpr = dpr_;
+    jobs_.push_back(j);
+    QThreadPool::globalInstance()->start([j] {
+        if (j->claim())
+            j->run();
+    });
+}
+
+void LayersAhead::wait()
+{
+    for (const std::shared_ptr<Job>& j : jobs_) {
+        if (j->claim())
+            j->run();
+        else
+            j->await();
+    }
+    jobs_.clear();
+}
+
+} // namespace kestrune

@@ -347,9 +347,13 @@ void finishFolder(const QString& work)
     QDir(work).removeRecursively();
 }
 
-// After a rollback: without its journal the folder holds nothing of value.
+// After a rollback what is left in the folder was superseded (an undo's
+// first old copy of "config.json", say); it goes before the journal, so a
+// crash in between never leaves old files without one.
 void dropRolledBackFolder(const QString& work)
 {
+    QDir(work + QStringLiteral("/old")).removeRecursively();
+    QDir(work + QStringLiteral("/new")).removeRecursively();
     QFile::remove(work + u'/' + journalName);
     QDir(work).removeRecursively();
 }

@@ -129,5 +129,41 @@ TEST_F(EditCrash, RandomKillsLoseNothing)
     }
 }
 
+// On a full disk a save fails, changes nothing and says why in the OS's
+// words. The data folder is a small file system of its own, filled up,
+// in a user and mount namespace of the child's.
+TEST_F(EditCrash, AFullDiskIsReportedWithItsCause)
+{
+    QProcess probe;
+    probe.start("unshare", {"-rm", "true"});
+    if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        GTEST_SKIP() << "no user namespaces here to mount a small file system in";
+    writeOldState();
+    const QString script = R"(set -e
+cp -a "$1/." "$2/"
+mount -t tmpfs -o size=256k none "$1"
+cp -a "$2/." "$1/"
+head -c 1M /dev/zero > "$1/filler" 2>/dev/null || true
+"$3" step "$4" 0 || echo "exit $?"
+cmp -s "$2/config.json" "$1/config.json" && echo "config unchanged"
+)";
+    for (const char* operation : {"save", "clear"}) {
+        SCOPED_TRACE(operation);
+        const QString copy = home_.root() + "/copy";
+        QDir(copy).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(copy));
+        QProcess child;
+        child.start("unshare", {"-rm", "sh", "-c", script, "sh", data(), copy, KESTRUNE_EDIT_CHILD, operation});
+        ASSERT_TRUE(child.waitForFinished(30000));
+        const QString out = QString::fromUtf8(child.readAllStandardOutput());
+        const QString err = QString::fromUtf8(child.readAllStandardError());
+        EXPECT_TRUE(out.contains("exit 1")) << out.toStdString() << err.toStdString();
+        EXPECT_TRUE(out.contains("config unchanged")) << out.toStdString();
+        EXPECT_TRUE(err.contains(QString(operation) + " failed: Save Error: ")) << err.toStdString();
+        EXPECT_TRUE(err.contains("No space left on device")) << err.toStdString();
+        EXPECT_FALSE(err.contains("Unknown error")) << err.toStdString();
+    }
+}
+
 } // namespace
 } // namespace kestrune::test

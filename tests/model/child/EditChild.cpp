@@ -68,9 +68,9 @@ struct Host {
     }
 };
 
-void fail(const char* what)
+void fail(const char* what, const ConfigManager& store)
 {
-    std::fprintf(stderr, "%s failed\n", what);
+    std::fprintf(stderr, "%s failed: %s\n", what, store.statusMessage().toUtf8().constData());
     std::fflush(stderr);
 }
 
@@ -108,7 +108,7 @@ int main(int argc, char** argv)
             } else
                 return 2;
             if (!ok) {
-                fail(operation.constData());
+                fail(operation.constData(), host.store);
                 return 1;
             }
         }
@@ -141,6 +141,6 @@ int main(int argc, char** argv)
             return 2;
     }
     if (!ok)
-        fail(operation.constData());
+        fail(operation.constData(), host.store);
     return ok ? 0 : 1;
 }

@@ -144,25 +144,29 @@ cp -a "$1/." "$2/"
 mount -t tmpfs -o size=256k none "$1"
 cp -a "$2/." "$1/"
 head -c 1M /dev/zero > "$1/filler" 2>/dev/null || true
+truncate -s -$5K "$1/filler"
 "$3" step "$4" 0 || echo "exit $?"
 cmp -s "$2/config.json" "$1/config.json" && echo "config unchanged"
 )";
-    for (const char* operation : {"save", "clear"}) {
-        SCOPED_TRACE(operation);
-        const QString copy = home_.root() + "/copy";
-        QDir(copy).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(copy));
-        QProcess child;
-        child.start("unshare", {"-rm", "sh", "-c", script, "sh", data(), copy, KESTRUNE_EDIT_CHILD, operation});
-        ASSERT_TRUE(child.waitForFinished(30000));
-        const QString out = QString::fromUtf8(child.readAllStandardOutput());
-        const QString err = QString::fromUtf8(child.readAllStandardError());
-        EXPECT_TRUE(out.contains("exit 1")) << out.toStdString() << err.toStdString();
-        EXPECT_TRUE(out.contains("config unchanged")) << out.toStdString();
-        EXPECT_TRUE(err.contains(QString(operation) + " failed: Save Error: ")) << err.toStdString();
-        EXPECT_TRUE(err.contains("No space left on device")) << err.toStdString();
-        EXPECT_FALSE(err.contains("Unknown error")) << err.toStdString();
-    }
+    // No room at all, and room for a part of the file: a short write too
+    // has its cause.
+    for (const char* operation : {"save", "clear"})
+        for (const char* room : {"0", "16"}) {
+            SCOPED_TRACE(std::string(operation) + ", room " + room + "K");
+            const QString copy = home_.root() + "/copy";
+            QDir(copy).removeRecursively();
+            ASSERT_TRUE(QDir().mkpath(copy));
+            QProcess child;
+            child.start("unshare", {"-rm", "sh", "-c", script, "sh", data(), copy, KESTRUNE_EDIT_CHILD, operation, room});
+            ASSERT_TRUE(child.waitForFinished(30000));
+            const QString out = QString::fromUtf8(child.readAllStandardOutput());
+            const QString err = QString::fromUtf8(child.readAllStandardError());
+            EXPECT_TRUE(out.contains("exit 1")) << out.toStdString() << err.toStdString();
+            EXPECT_TRUE(out.contains("config unchanged")) << out.toStdString();
+            EXPECT_TRUE(err.contains(QString(operation) + " failed: Save Error: ")) << err.toStdString();
+            EXPECT_TRUE(err.contains("No space left on device")) << err.toStdString();
+            EXPECT_FALSE(err.contains("Unknown error")) << err.toStdString();
+        }
 }
 
 } // namespace

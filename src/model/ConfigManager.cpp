@@ -409,8 +409,12 @@ bool ConfigManager::revertConfigWith(FileTransaction& files)
         noteSaveError(error);
         return false;
     }
-    if (!ok)
+    if (!ok) {
+        // Put back in part (the next start finishes it) or settled meanwhile:
+        // the file is written the usual way, with the same contents.
         logLine(QStringLiteral("[ID0500.005] Save error: ") + error);
+        return saveConfig();
+    }
     noteSaved();
     return true;
 }

@@ -105,7 +105,9 @@ std::optional<QByteArray> journalKey(QString* error)
     const QString temporary =
         path + QStringLiteral(".%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
     if (writeFileDurably(temporary, key, error)) {
-        ::link(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData());
+        if (::link(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0
+            && errno != EEXIST)
+            renamePath(temporary, path, nullptr); // a file system without hard links
         QFile::remove(temporary);
     }
     if (auto stored = readJournalKey())

@@ -14,11 +14,11 @@
 #include "model/ConfigManager.h"
 #include "model/FileTransaction.h"
 #include "panel/ButtonAssignPanelModel.h"
+#include "StepKill.h"
 
 #include <QApplication>
 #include <QUndoStack>
 
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -114,13 +114,7 @@ int main(int argc, char** argv)
         }
     }
 
-    int steps = 0;
-    auto hook = [&](const char* step) {
-        std::printf("%s\n", step);
-        std::fflush(stdout);
-        if (++steps == killAt)
-            std::raise(SIGKILL);
-    };
+    const auto hook = killAtStep(killAt);
     bool ok = true;
     if (operation == "undo") {
         ok = host.save("Saved");

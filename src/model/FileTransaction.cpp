@@ -73,9 +73,48 @@ void syncFolder(const QString& path)
 
 using Move = FileTransaction::Move;
 
+// The bytes in a new file, on disk when it returns; errno says why not.
+bool writeSynced(const QString& path, const QByteArray& bytes, mode_t mode = 0666)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    bool ok = fd >= 0;
+    for (qsizetype done = 0; ok && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        done += ok ? n : 0;
+    }
+    ok = ok && ::fdatasync(fd) == 0;
+    if (fd >= 0) {
+        const int saved = errno;
+        ::close(fd);
+        errno = saved;
+    }
+    return ok;
+}
+
+bool writeWholeFile(const QString& path, const QByteArray& bytes, mode_t mode, QString* error)
+{
+    const QString temporary = path + QStringLiteral(".tmp");
+    if (!writeSynced(temporary, bytes, mode)) {
+        if (error)
+            *error = QStringLiteral("Could not write %1: %2").arg(path, systemError());
+        QFile::remove(temporary);
+        return false;
+    }
+    if (!renamePath(temporary, path, error)) {
+        QFile::remove(temporary);
+        return false;
+    }
+    syncFolder(QFileInfo(path).absolutePath());
+    return true;
+}
+
+// The work folder's own files (journal, mark, key) are this user's alone.
 bool writeDurably(const QString& path, const QByteArray& bytes, QString* error)
 {
-    return writeFileDurably(path, bytes, error);
+    return writeWholeFile(path, bytes, 0600, error);
 }
 
 // The key that seals this user's journals: beside the settings, outside the
@@ -104,7 +143,7 @@ std::optional<QByteArray> journalKey(QString* error)
     // end up with the one key.
     const QString temporary =
         path + QStringLiteral(".%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-    if (writeFileDurably(temporary, key, error)) {
+    if (writeDurably(temporary, key, error)) {
         if (::link(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0
             && errno != EEXIST)
             renamePath(temporary, path, nullptr); // a file system without hard links
@@ -135,46 +174,9 @@ bool sameBytes(const QByteArray& a, const QByteArray& b)
 
 } // namespace
 
-namespace {
-
-// The bytes in a new file, on disk when it returns; errno says why not.
-bool writeSynced(const QString& path, const QByteArray& bytes)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    bool ok = fd >= 0;
-    for (qsizetype done = 0; ok && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        done += ok ? n : 0;
-    }
-    ok = ok && ::fdatasync(fd) == 0;
-    if (fd >= 0) {
-        const int saved = errno;
-        ::close(fd);
-        errno = saved;
-    }
-    return ok;
-}
-
-} // namespace
-
 bool writeFileDurably(const QString& path, const QByteArray& bytes, QString* error)
 {
-    const QString temporary = path + QStringLiteral(".tmp");
-    if (!writeSynced(temporary, bytes)) {
-        if (error)
-            *error = QStringLiteral("Could not write %1: %2").arg(path, systemError());
-        QFile::remove(temporary);
-        return false;
-    }
-    if (!renamePath(temporary, path, error)) {
-        QFile::remove(temporary);
-        return false;
-    }
-    syncFolder(QFileInfo(path).absolutePath());
-    return true;
+    return writeWholeFile(path, bytes, 0666, error);
 }
 
 namespace {

@@ -1,13 +1,9 @@
-// SIGINT and SIGTERM end the event loop at once, also while the editor
-// window holds unsaved changes: logout and shutdown wait on no popup.
-#include "ShellTestSupport.h"
+// SIGINT and SIGTERM end the event loop at once, also while the PAD editor
+// holds unsaved changes: logout and shutdown wait on no popup, and the
+// draft is given up.
+#include "EditorWindowFixture.h"
 
-#include "app/EditorLeaveGuard.h"
-#include "app/EditorWindow.h"
-#include "app/LaunchAtLoginManager.h"
-#include "app/MainHostView.h"
 #include "app/UnixSignals.h"
-#include "model/ConfigManager.h"
 
 #include <QTimer>
 
@@ -16,46 +12,29 @@
 using namespace kestrune;
 using namespace kestrune::test;
 
-namespace {
-
-// Tab content with unsaved edits that never answers a leave request.
-class UnsavedContent : public QWidget, public EditorLeaveGuard {
-public:
-    int asked = 0;
-    void requestLeave(std::function<void()>) override { ++asked; }
-};
-
-} // namespace
-
-TEST(UnixSignals, EndTheEventLoopWithoutAskingTheWindows)
+TEST(UnixSignals, EndTheEventLoopWithAnUnsavedDraft)
 {
     for (int sig : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(sig);
-        TempHome home;
-        LogCapture log;
-        InProcessTransportScope transport;
-        MultipeerHostManager host(hostOptions());
-        ConfigManager config;
-        LaunchAtLoginManager launch;
-        UnsavedContent* content = nullptr;
-        MainHostView::setContentFactory(HostTab::assign, [&](MainHostView&, MultipeerHostManager&, ConfigManager&) {
-            content = new UnsavedContent;
-            return content;
-        });
-        {
-            EditorWindow window(new MainHostView(host, config, &launch));
-            window.resize(1000, 640);
-            window.show();
-            ASSERT_TRUE(content);
+        EditorWindowParts parts;
+        parts.openWindow({1487, 922});
+        ASSERT_NE(parts.editorView(), nullptr);
+        EditorModel& m = parts.editorView()->model();
+        m.selectPad(*m.storedConfig(1, 0));
+        ButtonConfig d = *m.draftConfig();
+        d.label = "Unsaved";
+        m.setDraftConfig(d);
+        ASSERT_TRUE(m.hasUnsavedChanges());
+        const QString stored = parts.config->buttons()[0].label;
 
-            UnixSignals unixSignals;
-            QObject::connect(&unixSignals, &UnixSignals::terminationRequested, &UnixSignals::quitForSignal);
-            QTimer::singleShot(0, [sig] { std::raise(sig); });
-            QTimer::singleShot(10000, [] { QCoreApplication::exit(99); }); // the loop never ended
-            EXPECT_EQ(QCoreApplication::exec(), 0);
-            EXPECT_EQ(content->asked, 0) << "no window was asked to close";
-            EXPECT_TRUE(log.contains(QString("Signal %1 received, quitting").arg(sig)));
-        }
-        MainHostView::setContentFactory(HostTab::assign, {});
+        UnixSignals unixSignals;
+        QObject::connect(&unixSignals, &UnixSignals::terminationRequested, &UnixSignals::quitForSignal);
+        QTimer::singleShot(0, [sig] { std::raise(sig); });
+        QTimer::singleShot(10000, [] { QCoreApplication::exit(99); }); // the loop never ended
+        EXPECT_EQ(QCoreApplication::exec(), 0);
+        EXPECT_FALSE(m.showUnsavedChangesAlert()) << "no window was asked to close";
+        EXPECT_EQ(parts.config->buttons()[0].label, stored) << "the draft is given up";
+        EXPECT_TRUE(parts.log.contains(QString("Signal %1 received, quitting").arg(sig)));
+        parts.closeWindow();
     }
 }

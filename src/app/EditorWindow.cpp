@@ -1,6 +1,7 @@
 #include "app/EditorWindow.h"
 
 #include "app/MainHostView.h"
+#include "editor/EditorModel.h"
 #include "model/PadActionParser.h"
 
 #include <QCloseEvent>
@@ -46,6 +47,8 @@ EditorWindow::EditorWindow(MainHostView* root)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint)
     , root_(root)
 {
+    // Each step keeps the files it replaced; the oldest go with their step.
+    undoStack_.setUndoLimit(EditorModel::undoSteps);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(root_);

@@ -1,5 +1,8 @@
 #include "app/UnixSignals.h"
 
+#include "core/Log.h"
+
+#include <QCoreApplication>
 #include <QSocketNotifier>
 #include <csignal>
 #include <fcntl.h>
@@ -36,6 +39,14 @@ UnixSignals::UnixSignals(QObject* parent)
     sa.sa_flags = SA_RESTART;
     ::sigaction(SIGINT, &sa, nullptr);
     ::sigaction(SIGTERM, &sa, nullptr);
+}
+
+void UnixSignals::quitForSignal(int signal)
+{
+    logLine(QStringLiteral("🛑 [Kestrune] Signal %1 received, quitting").arg(signal));
+    // exit(), not quit(): quit() first offers every window a close, and the
+    // editor's answers that with the unsaved-changes popup.
+    QCoreApplication::exit(0);
 }
 
 UnixSignals::~UnixSignals()

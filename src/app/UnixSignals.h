@@ -12,6 +12,12 @@ public:
     explicit UnixSignals(QObject* parent = nullptr);
     ~UnixSignals() override;
 
+    // What the host does on terminationRequested: logs the signal and ends
+    // the event loop at once. Logout and shutdown wait on no window: an
+    // unsaved draft is given up, as Discard would, and no window is asked
+    // to close (a close asks about unsaved changes).
+    static void quitForSignal(int signal);
+
 signals:
     void terminationRequested(int signal);
 

@@ -6,7 +6,11 @@
 #include "core/Settings.h"
 
 #include <QApplication>
+#include <QThreadPool>
 #include <QTimer>
+
+#include <cstdio>
+#include <unistd.h>
 
 using namespace kestrune;
 
@@ -27,10 +31,7 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
 
     UnixSignals unixSignals;
-    QObject::connect(&unixSignals, &UnixSignals::terminationRequested, &app, [](int sig) {
-        logLine(QString("🛑 [Kestrune] Signal %1 received, quitting").arg(sig));
-        QApplication::quit();
-    });
+    QObject::connect(&unixSignals, &UnixSignals::terminationRequested, &app, &UnixSignals::quitForSignal);
 
     const QString root = storageRootPath();
     // Started again while running: the running host opens its editor window.
@@ -47,6 +48,15 @@ int main(int argc, char** argv)
         QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
         rc = app.exec();
         delegate.applicationWillTerminate();
+    }
+    // Work on the pool (a read of a slow file or server, say) does not hold
+    // the exit up: after a short wait the host leaves without it, as the
+    // pool's own clean-up at exit would wait for ever.
+    if (!QThreadPool::globalInstance()->waitForDone(500)) {
+        logLine("⚠️ [Kestrune] Background work still running; leaving without it");
+        logLine("👋 [Kestrune] Host stopped");
+        std::fflush(nullptr);
+        ::_exit(rc);
     }
     logLine("👋 [Kestrune] Host stopped");
     return rc;

@@ -451,6 +451,8 @@ void EditorModel::fileURLDropped(const QUrl& url, const ButtonConfig& stored)
 
 bool EditorModel::savePadDraft() { return saveDraft() == SaveResult::saved; }
 
+bool EditorModel::savePadDraftRemoving(const QStringList& paths) { return saveDraft(paths) == SaveResult::saved; }
+
 void EditorModel::applyDraft(const ButtonConfig& config)
 {
     setDraftConfig(config);

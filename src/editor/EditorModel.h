@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <functional>
 #include <memory>
@@ -65,6 +66,8 @@ class EditorModel : public QObject {
     Q_OBJECT
 public:
     using Options = EditorModelOptions;
+    // The undo steps a window keeps: a step holds the files it replaced.
+    static constexpr int undoSteps = 50;
 
     explicit EditorModel(ConfigManager& config, Options options = {}, QObject* parent = nullptr);
     ~EditorModel() override;
@@ -153,6 +156,9 @@ public:
     // ---- saving -------------------------------------------------------------
     // True when the draft was stored and "config.json" written.
     bool savePadDraft();
+    // The same, and the files at these absolute paths go in the same step
+    // (and come back with its undo): Clear's icon and layout.
+    bool savePadDraftRemoving(const QStringList& paths);
     void revertPadDraft();
     // The panel hands back an edited record.
     void applyDraft(const ButtonConfig& config);
@@ -210,7 +216,7 @@ private:
     // The popup's Save (true) or Discard, then what was held.
     void answerHeld(bool save);
     void postSaveToast();
-    SaveResult saveDraft();
+    SaveResult saveDraft(const QStringList& alsoRemove = {});
     void loadApplicationList();
     void draftFromDrop(const QUrl& url, const ButtonConfig& stored);
     void extractAppIcon(const AppEntry& entry);

@@ -1,7 +1,7 @@
 // The operations that change stored PADs and their files: saving a draft,
 // reverting it, swapping two PADs and pasting one onto another, each with
-// its undo step. Their file changes land in one transaction after
-// "config.json" was written, or not at all.
+// its undo step. Their file changes land in one transaction with
+// "config.json", or not at all.
 #include "editor/EditorFilePlan.h"
 
 #include "core/DataFolder.h"
@@ -53,8 +53,8 @@ std::optional<QString> swappedName(const QString& name, const QString& from, con
 }
 
 // An undo step's work: the earlier contents go back into the PADs of their
-// identifiers, "config.json" is written, then the files go back. False, and
-// nothing changed, when a PAD is gone or the write fails.
+// identifiers, and "config.json" is written in one step with the files going
+// back. False, and nothing changed, when a PAD is gone or the write fails.
 bool restoreRecords(ConfigManager& config, const QList<ButtonConfig>& earlier, FileTransaction* files,
                     const QStringList& cacheKeys)
 {
@@ -73,13 +73,11 @@ bool restoreRecords(ConfigManager& config, const QList<ButtonConfig>& earlier, F
         back.copyContent(earlier[n]);
         config.setButton(current[n].first, back);
     }
-    if (!config.saveConfig()) {
+    if (!(files ? config.revertConfigWith(*files) : config.saveConfig())) {
         for (const auto& [j, record] : current)
             config.setButton(j, record);
         return false;
     }
-    if (files)
-        files->revert();
     for (const QString& key : cacheKeys)
         ImageCache::shared().remove(key);
     PadIconLookup::shared().invalidate();
@@ -239,16 +237,9 @@ bool EditorModel::storeAndCommit(const QList<std::pair<int, ButtonConfig>>& reco
             config_.setButton(i, record);
     };
     // The store's status line tells the user about a failed write.
-    if (!config_.saveConfig()) {
+    if (!config_.saveConfigWith(*plan.files, true)) {
+        logLine(QStringLiteral("⚠️ [ButtonAssignEditorView] The PAD's files could not be changed"));
         putBack();
-        return false;
-    }
-    QString error;
-    if (!plan.files->commitKeepingOld(&error)) {
-        logLine(QStringLiteral("⚠️ [ButtonAssignEditorView] The PAD's files could not be changed: ") + error);
-        putBack();
-        config_.saveConfig();
-        config_.setStatusMessage(QStringLiteral("Save Error: ") + error);
         return false;
     }
     plan.updateImageCache();
@@ -257,7 +248,7 @@ bool EditorModel::storeAndCommit(const QList<std::pair<int, ButtonConfig>>& reco
 
 // ---- saving -------------------------------------------------------------------------
 
-EditorModel::SaveResult EditorModel::saveDraft()
+EditorModel::SaveResult EditorModel::saveDraft(const QStringList& alsoRemove)
 {
     if (!draftConfig_)
         return SaveResult::nothing;
@@ -272,6 +263,10 @@ EditorModel::SaveResult EditorModel::saveDraft()
     const qint64 ms = nowMs();
     const auto baseBefore = currentBaseCustomImagePath_;
     FilePlan plan;
+    for (const QString& path : alsoRemove) {
+        plan.remove(QDir(plan.root).relativeFilePath(path)); // the plan's view of the folder
+        plan.files->removeOnCommit(path);
+    }
     ButtonConfig saved = EditorRules::normalizedForSave(draft);
 
     if (EditorRules::saveAction(u) == EditorRules::SaveAction::monitor && hasText(old.iconPath)

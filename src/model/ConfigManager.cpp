@@ -17,7 +17,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <array>
@@ -380,16 +379,47 @@ QByteArray ConfigManager::configDocument(const QList<ButtonConfig>& buttons)
 bool ConfigManager::saveConfig()
 {
     recomputeFeedbackTimings();
-    const QByteArray bytes = configDocument(buttons_);
-
-    QSaveFile file(configPath());
     QString error;
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        error = file.errorString().isEmpty() ? QStringLiteral("the file could not be written") : file.errorString();
-    if (!error.isEmpty()) {
-        file.cancelWriting();
+    if (!writeFileDurably(configPath(), configDocument(buttons_), &error)) {
         noteSaveError(error);
         return false;
+    }
+    noteSaved();
+    return true;
+}
+
+bool ConfigManager::saveConfigWith(FileTransaction& files, bool keepOld)
+{
+    recomputeFeedbackTimings();
+    QString error;
+    const bool ok = files.stage(configPath(), configDocument(buttons_), &error)
+        && (keepOld ? files.commitKeepingOld(&error) : files.commit(&error));
+    if (!ok) {
+        noteSaveError(error);
+        return false;
+    }
+    noteSaved();
+    return true;
+}
+
+bool ConfigManager::revertConfigWith(FileTransaction& files)
+{
+    recomputeFeedbackTimings();
+    QString error;
+    if (!files.isKeepingOld()) {
+        // Nothing kept to put back: the file alone.
+        return saveConfig();
+    }
+    const bool ok = files.revert({{configPath(), configDocument(buttons_)}}, &error);
+    if (!ok && files.isKeepingOld()) {
+        noteSaveError(error);
+        return false;
+    }
+    if (!ok) {
+        // Put back in part (the next start finishes it) or settled meanwhile:
+        // the file is written the usual way, with the same contents.
+        logLine(QStringLiteral("[ID0500.005] Save error: ") + error);
+        return saveConfig();
     }
     noteSaved();
     return true;

@@ -50,6 +50,16 @@ public:
     void loadConfig();
     // Writes "config.json" whole and atomically; true when written.
     bool saveConfig();
+    // Writes "config.json" in the one transaction with the files of files,
+    // so that a crash leaves both old or both new; keepOld commits with
+    // commitKeepingOld() (an undo step). True when all of it landed.
+    bool saveConfigWith(FileTransaction& files, bool keepOld);
+    // An undo: puts back the files of a transaction committed with
+    // saveConfigWith(files, true) and writes "config.json" for the PADs as
+    // they are now, in one step. False, and nothing changed on disk, when it
+    // could not; true also when the files were only partly put back, which
+    // the next start completes.
+    bool revertConfigWith(FileTransaction& files);
     // 300 PADs in slot order: the first input PAD of each slot, else a fresh PAD.
     static QList<ButtonConfig> normalizedButtons(const QList<ButtonConfig>& input);
     static QList<ButtonConfig> emptyButtons();
@@ -67,7 +77,9 @@ public:
     bool clearAllPads();
     bool clearBank(int bank);
     bool restoreInitialPresets();
-    // The number of files removed from the icon folder.
+    // The number of files removed from the icon folder. It keeps what the
+    // PADs, the "config.json" on disk and any transaction still in the data
+    // folder name.
     int cleanupOrphanIcons();
 
     // ---- export and import ---------------------------------------------

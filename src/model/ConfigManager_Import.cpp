@@ -63,6 +63,30 @@ void storeColorPresets(const std::optional<QStringList>& presets)
     Settings::shared().sync();
 }
 
+// Where an imported file may land: an icon somewhere under "uploads/", a
+// layout as a "workspace_layout_*.json" of the data folder, as an export
+// names them. Nothing for any other name: an import must not reach the
+// host's own files ("config.json", the work folders of its transactions).
+std::optional<QString> importTarget(const QString& root, const QString& key, bool layout)
+{
+    const auto target = safeDataPath(root, key);
+    if (!target || QFileInfo(*target).isDir())
+        return std::nullopt;
+    const QString base = QFileInfo(root).canonicalFilePath();
+    const QString relative = target->mid(base.size() + 1);
+    for (const QString& part : relative.split(u'/'))
+        if (part.startsWith(QLatin1String(".import-")))
+            return std::nullopt;
+    if (layout) {
+        if (relative.contains(u'/') || !relative.startsWith(QLatin1String("workspace_layout_"))
+            || !relative.endsWith(QLatin1String(".json")))
+            return std::nullopt;
+    } else if (!relative.startsWith(QLatin1String("uploads/"))) {
+        return std::nullopt;
+    }
+    return target;
+}
+
 void logSkipped(const QString& key)
 {
     logLine(QStringLiteral("⚠️ [ConfigManager] Import skipped a name outside the data folder: ") + key);
@@ -96,8 +120,8 @@ bool ConfigManager::importAllBanksFrom(const QString& path)
     int skipped = 0;
     if (project->icons)
         for (const auto& [key, value] : *project->icons) {
-            const auto target = safeDataPath(root, key);
-            if (!target || QFileInfo(*target).isDir()) {
+            const auto target = importTarget(root, key, false);
+            if (!target) {
                 logSkipped(key);
                 ++skipped;
                 continue;
@@ -112,8 +136,8 @@ bool ConfigManager::importAllBanksFrom(const QString& path)
         }
     if (project->workspaces)
         for (const auto& [key, value] : *project->workspaces) {
-            const auto target = safeDataPath(root, key);
-            if (!target || QFileInfo(*target).isDir()) {
+            const auto target = importTarget(root, key, true);
+            if (!target) {
                 logSkipped(key);
                 ++skipped;
                 continue;

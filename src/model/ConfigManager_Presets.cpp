@@ -2,10 +2,13 @@
 
 #include "core/DataFolder.h"
 #include "core/Log.h"
+#include "core/RegularFile.h"
 #include "core/Settings.h"
 #include "icons/ImageCache.h"
 #include "icons/ImageProcessingUtilities.h"
 #include "model/FeedbackTiming.h"
+#include "model/FileTransaction.h"
+#include "model/JsonCoding.h"
 #include "model/PresetApps.h"
 
 #include <QDir>
@@ -14,6 +17,8 @@
 #include <QSet>
 
 namespace kestrune {
+
+using json::ordered_json;
 
 namespace {
 
@@ -146,17 +151,38 @@ int ConfigManager::cleanupOrphanIcons()
         return 0;
     }
     QSet<QString> keep;
-    for (const ButtonConfig& b : buttons_) {
-        if (!b.iconPath || b.iconPath->isEmpty())
-            continue;
-        const QString name = lastPathComponent(*b.iconPath);
-        if (name.isEmpty())
-            continue;
-        keep.insert(name);
-        if (name.contains(QLatin1String("_auto_")) || name.contains(QLatin1String("_preview_")))
-            if (const auto base = ImageProcessingUtilities::latestBaseIconPath(b.id()))
-                keep.insert(lastPathComponent(*base));
+    auto keepNamedBy = [&keep](const QList<ButtonConfig>& pads) {
+        for (const ButtonConfig& b : pads) {
+            if (!b.iconPath || b.iconPath->isEmpty())
+                continue;
+            const QString name = lastPathComponent(*b.iconPath);
+            if (name.isEmpty())
+                continue;
+            keep.insert(name);
+            if (name.contains(QLatin1String("_auto_")) || name.contains(QLatin1String("_preview_")))
+                if (const auto base = ImageProcessingUtilities::latestBaseIconPath(b.id()))
+                    keep.insert(lastPathComponent(*base));
+        }
+    };
+    keepNamedBy(buttons_);
+    // The file on disk may name what the PADs in memory no longer do (a
+    // save that failed half-way), and a transaction not yet settled may
+    // still put its files back: neither loses a file to the clean-up.
+    if (const auto onDisk = readRegularFile(configPath())) {
+        const auto doc = json::parse(*onDisk);
+        const ordered_json* list = !doc ? nullptr
+            : doc->is_object()        ? (doc->contains("pads") ? json::present(*doc, "pads") : json::present(*doc, "buttons"))
+                                      : &*doc;
+        if (list && list->is_array()) {
+            QList<ButtonConfig> pads;
+            for (const ordered_json& entry : *list)
+                if (auto pad = ButtonConfig::fromJson(entry))
+                    pads << std::move(*pad);
+            keepNamedBy(pads);
+        }
     }
+    for (const QString& path : FileTransaction::pendingPaths(storageRootPath()))
+        keep.insert(lastPathComponent(path));
 
     const QString folder = iconFolderPath();
     const QFileInfo folderInfo(folder);

@@ -1,7 +1,9 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace kestrune {
@@ -18,6 +20,11 @@ namespace kestrune {
 // A transaction committed with commitKeepingOld() keeps the old files in its
 // work folder instead, so that revert() can put them back later (an undo
 // step); they go when it is finished or destroyed, or at the next start.
+//
+// Every journal is sealed with a key of this user's that lives outside the
+// data folder: recovery follows only journals this host wrote, and only
+// moves of the data folder's own files ("config.json", "uploads/" and the
+// window layouts), never a file planted by an import.
 class FileTransaction {
 public:
     explicit FileTransaction(const QString& root);
@@ -42,9 +49,12 @@ public:
     bool commitKeepingOld(QString* error = nullptr);
     // After commitKeepingOld: puts back the files it replaced and removed
     // and takes away the ones it wrote. Whatever happened to them since, a
-    // path ends as it was before the commit; false when one could not be
-    // put back (the work folder then stays for the next start).
-    bool revert();
+    // path ends as it was before the commit, except the paths of contents,
+    // which end holding those bytes, in the same step (an undo writes the
+    // "config.json" of that moment with the files). False when a file could
+    // not be put back: while isKeepingOld() still holds nothing changed,
+    // otherwise the work folder stays and the next start finishes the job.
+    bool revert(const std::vector<std::pair<QString, QByteArray>>& contents = {}, QString* error = nullptr);
     // After commitKeepingOld: forgets the old files.
     void finish();
     bool isKeepingOld() const { return keepingOld_; }
@@ -57,9 +67,23 @@ public:
     // next start and logged.
     static void recoverInterrupted(const QString& root);
 
+    // The work folders ("/.import-*") of root that are still there, settled
+    // or not, and the paths their journals name (to keep them from clean-ups).
+    static QStringList pendingPaths(const QString& root);
+
     // Tests stop the process between steps: the hook runs before each one
-    // ("journal", "aside", "place", "mark", "finish", "restore").
+    // ("journal", "aside", "place", "mark", "finish", "restore",
+    // "unmark").
     static void setStepHookForTesting(std::function<void(const char* step)> hook);
+
+    // One file of a commit: a write has staged set, and aside when it
+    // replaces a file; a removal has aside alone. Both name files inside the
+    // work folder.
+    struct Move {
+        QString path;
+        QString staged;
+        QString aside;
+    };
 
 private:
     struct Write {
@@ -68,6 +92,7 @@ private:
     };
 
     bool ensureWorkFolder(QString* error);
+    QString nextName(const char* folder);
     bool commitMoves(bool keepOld, QString* error);
 
     QString root_;
@@ -76,6 +101,13 @@ private:
     std::vector<Write> writes_;
     std::vector<QString> removals_;
     bool keepingOld_ = false; // committed by commitKeepingOld, not finished
+    // What the kept commit did: its moves and the folders it made.
+    std::vector<Move> moves_;
+    QStringList madeFolders_;
 };
+
+// Writes a whole file through a temporary beside it, on disk before the
+// rename; the error names the system's cause ("No space left on device").
+bool writeFileDurably(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 } // namespace kestrune

@@ -3,12 +3,10 @@
 
 #include "core/DataFolder.h"
 #include "core/Log.h"
-#include "editor/EditorUndoCommand.h"
 #include "icons/ImageCache.h"
 #include "link/wifi/MultipeerHostManager.h"
 #include "model/ConfigManager.h"
 #include "model/FeedbackTiming.h"
-#include "model/FileTransaction.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -78,15 +76,13 @@ void ButtonAssignPanelModel::clearPad()
     const ButtonConfig draft = binding();
     const std::optional<QString> iconPath = draft.iconPath;
 
-    // The files go aside, not away: a failed save or the Undo brings them back.
-    auto files = std::make_unique<FileTransaction>(storageRootPath());
+    // The files go in the save's own transaction with "config.json": a
+    // failed save or a crash leaves both, and the Undo brings both back.
+    QStringList files;
     const QString icon = removableIconFile(iconPath);
     if (!icon.isEmpty())
-        files->removeOnCommit(icon);
-    files->removeOnCommit(storageRootPath() + QStringLiteral("/workspace_layout_") + draft.id() + ".json");
-    QString error;
-    if (!files->commitKeepingOld(&error))
-        logLine(QStringLiteral("⚠️ [ClearPad] The PAD's files stay: ") + error);
+        files << icon;
+    files << storageRootPath() + QStringLiteral("/workspace_layout_") + draft.id() + ".json";
 
     writeBinding(clearedRecord(draft));
     editor_.setSelectedPanelMode(QStringLiteral("TRIGGER"));
@@ -97,25 +93,12 @@ void ButtonAssignPanelModel::clearPad()
     setDrawerOpen(PanelDrawer::Control, false);
     ImageCache::shared().remove(iconPath.value_or(QString()));
 
-    // One Undo runs the save's entry, which puts the stored record back,
-    // saves, syncs the remotes and reloads the draft, and Clear's own, which
-    // puts the files back. Clear's is pushed last, so it runs first: the
-    // files are in place before the sync.
     QUndoStack* stack = editor_.undoStack();
     if (stack)
         stack->beginMacro(QStringLiteral("Clear PAD"));
-    const bool saved = editor_.savePadDraft();
-    if (!saved)
-        files->revert();
-    if (stack) {
-        stack->push(new EditorUndoCommand(QStringLiteral("Clear PAD"), std::move(files),
-                                          [iconPath](FileTransaction* aside) {
-                                              if (aside)
-                                                  aside->revert();
-                                              ImageCache::shared().remove(iconPath.value_or(QString()));
-                                          }));
+    const bool saved = editor_.savePadDraftRemoving(files);
+    if (stack)
         stack->endMacro();
-    }
     if (saved)
         setStatusMessage(QStringLiteral("🧹 Cleared"));
     setShowClearConfirm(false);

@@ -3,6 +3,7 @@
 // unsaved edits away, and its undo list outlives it in the window.
 #include "EditorWindowFixture.h"
 
+#include "core/DataFolder.h"
 #include "core/SaveToastCenter.h"
 #include "widgets/SaveToastOverlay.h"
 
@@ -86,4 +87,27 @@ TEST_F(EditorTab, TheHostsWindowLayoutNoticesReachTheToast)
     EXPECT_EQ(toast->toastIcon(), "camera.viewfinder");
     emit host->saveToastRequested("", "", "");
     EXPECT_EQ(toast->toastTitle(), "ASSIGN SAVED");
+}
+
+// The window keeps a bounded undo list: the files the oldest steps kept go
+// with them, and the steps still there undo as before.
+TEST_F(EditorTab, UndoKeepsTheLastFiftyStepsAndTheirFilesOnly)
+{
+    EditorModel& m = editor()->model();
+    const QString data = storageRootPath();
+    auto kept = [&] { return QDir(data).entryList({".import-*"}, QDir::Dirs | QDir::Hidden).size(); };
+    for (int n = 1; n <= EditorModel::undoSteps + 10; ++n) {
+        m.selectPad(*m.storedConfig(1, 0));
+        ButtonConfig d = *m.draftConfig();
+        d.label = QString("Save %1").arg(n);
+        m.setDraftConfig(d);
+        ASSERT_TRUE(m.savePadDraft());
+    }
+    EXPECT_EQ(window->undoStack().count(), EditorModel::undoSteps);
+    EXPECT_EQ(kept(), EditorModel::undoSteps);
+    for (int n = 0; n < EditorModel::undoSteps; ++n)
+        window->undoStack().undo();
+    EXPECT_EQ(config->buttons()[0].label, "Save 10");
+    EXPECT_EQ(kept(), 0);
+    EXPECT_EQ(window->undoStack().count(), 0);
 }

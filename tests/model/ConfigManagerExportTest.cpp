@@ -263,6 +263,54 @@ TEST_F(Transfer, ImportSkipsNamesThatLeaveTheDataFolder)
     EXPECT_EQ(ConfigManager::userColorPresets(), QStringList({"#123", "#456"}));
 }
 
+// An import may write icons under "uploads/" and layouts beside
+// "config.json", as an export names them, and nothing else: not a
+// transaction's journal that would delete "config.json" at the next start,
+// nor "config.json" or any other file of the host's.
+TEST_F(Transfer, ImportCannotWriteTheHostsOwnFiles)
+{
+    const QString root = QFileInfo(data()).canonicalFilePath();
+    const QString journal = "{\"moves\":[{\"path\":\"" + root + "/config.json\",\"aside\":\"old/0\"}]}";
+    auto b64 = [](const QString& text) { return QString::fromLatin1(text.toUtf8().toBase64()); };
+    const QString file = home_.root() + "/forged.ks5";
+    writeFile(file, project("{\"page\":1,\"index\":2,\"label\":\"Kept\"}",
+                            ",\"icons\":{\".import-1-forged/journal.json\":\"" + b64(journal)
+                                + "\",\".import-1-forged/old/0\":\"" + b64("x") + "\",\"config.json\":\"" + b64("{}")
+                                + "\",\"uploads/.import-2/journal.json\":\"" + b64(journal)
+                                + "\",\"notes.txt\":\"" + b64("n") + "\",\"uploads/icons/fine.png\":\"" + b64("png")
+                                + "\"},\"workspaces\":{\"config.json\":\"{}\",\"uploads/icons/w.png\":\"[]\""
+                                + ",\"workspace_layout_ok.json\":\"[1]\"}"));
+    ASSERT_TRUE(store_->importAllBanksFrom(file)) << store_->statusMessage().toStdString();
+    EXPECT_TRUE(store_->statusMessage().endsWith("(skipped 7 file name(s) outside the data folder)"))
+        << store_->statusMessage().toStdString();
+    EXPECT_EQ(readFile(icons() + "/fine.png"), "png");
+    EXPECT_EQ(readFile(data() + "/workspace_layout_ok.json"), "[1]");
+    EXPECT_EQ(entries(data()), QStringList({"config.json", "uploads", "workspace_layout_ok.json"}));
+    EXPECT_EQ(entries(data() + "/uploads"), QStringList({"icons"}));
+
+    // The next start finds the imported PADs.
+    ConfigManager::recoverInterruptedImports();
+    ConfigManager next;
+    EXPECT_FALSE(next.presetStandsIn());
+    EXPECT_EQ(next.buttons()[2].label, "Kept");
+}
+
+// A failed import leaves no folder it made for its files behind.
+TEST_F(Transfer, FailedImportRemovesTheFoldersItMade)
+{
+    const QString ok = QString::fromLatin1(QByteArray("png").toBase64());
+    const QString file = home_.root() + "/long.ks5";
+    writeFile(file, project("{\"page\":1,\"index\":0,\"label\":\"X\"}",
+                            ",\"icons\":{\"uploads/zz-newdir/sub/deeper/" + QString(300, 'n') + ".png\":\"" + ok
+                                + "\",\"uploads/icons/a.png\":\"" + ok + "\"}"));
+    const QByteArray config = readFile(data() + "/config.json");
+    EXPECT_FALSE(store_->importAllBanksFrom(file));
+    EXPECT_TRUE(store_->statusMessage().contains("File name too long")) << store_->statusMessage().toStdString();
+    EXPECT_EQ(entries(data() + "/uploads"), QStringList({"icons"}));
+    EXPECT_EQ(entries(data()), QStringList({"config.json", "uploads"}));
+    EXPECT_EQ(readFile(data() + "/config.json"), config);
+}
+
 TEST_F(Transfer, UnreadableImportChangesNothing)
 {
     populate();

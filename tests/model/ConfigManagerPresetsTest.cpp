@@ -230,5 +230,28 @@ TEST_F(Presets, CleanupKeepsWhatPadsNeed)
     EXPECT_TRUE(QFileInfo(icons()).isDir());
 }
 
+// The PADs in memory are not the only ones that count: what "config.json"
+// on disk names, and what a transaction still in the data folder may put
+// back or keep, stays too.
+TEST_F(Presets, CleanupKeepsWhatTheFileOnDiskAndPendingTransactionsName)
+{
+    ConfigManager store;
+    QList<ButtonConfig> list = store.buttons();
+    list[3].iconPath = "uploads/icons/btn_3_custom.png";
+    store.setButtons(list);
+    ASSERT_TRUE(store.saveConfig());
+    list[3].iconPath = QString(); // not written
+    store.setButtons(list);
+    for (const char* name : {"btn_3_custom.png", "btn_4_pending.png", "btn_5_orphan.png"})
+        writePng(icons() + "/" + name);
+    ASSERT_TRUE(writeFile(data() + "/.import-1-a/journal.json",
+                          ("{\"moves\":[{\"path\":\"" + icons() + "/btn_4_pending.png\",\"staged\":\"new/0\"}]}").toUtf8()));
+    store.cleanupOrphanIcons();
+    const QStringList left = entries(icons());
+    EXPECT_TRUE(left.contains("btn_3_custom.png"));
+    EXPECT_TRUE(left.contains("btn_4_pending.png"));
+    EXPECT_FALSE(left.contains("btn_5_orphan.png"));
+}
+
 } // namespace
 } // namespace kestrune::test

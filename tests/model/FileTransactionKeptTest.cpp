@@ -41,6 +41,23 @@ TEST_F(KeptTransaction, RevertPutsEveryPathBackAsItWas)
     EXPECT_FALSE(tx->revert()) << "once";
 }
 
+// An undo writes the contents of that moment with the files it puts back,
+// for a path the commit replaced and for one it never touched.
+TEST_F(KeptTransaction, RevertLandsTheGivenContentsWithTheOldFiles)
+{
+    ASSERT_TRUE(writeFile(at("a.png"), "old a"));
+    ASSERT_TRUE(writeFile(at("config.json"), "old config"));
+    FileTransaction tx(data());
+    ASSERT_TRUE(tx.stage(at("a.png"), "new a"));
+    ASSERT_TRUE(tx.stage(at("config.json"), "new config"));
+    ASSERT_TRUE(tx.commitKeepingOld());
+    ASSERT_TRUE(tx.revert({{at("config.json"), "undone config"}, {at("workspace_layout_x.json"), "[x]"}}));
+    EXPECT_EQ(readFile(at("a.png")), "old a");
+    EXPECT_EQ(readFile(at("config.json")), "undone config");
+    EXPECT_EQ(readFile(at("workspace_layout_x.json")), "[x]");
+    EXPECT_TRUE(workFolders().isEmpty());
+}
+
 TEST_F(KeptTransaction, FinishedDestroyedOrRecoveredItForgetsTheOldFiles)
 {
     for (int way = 0; way < 3; ++way) {

@@ -2,25 +2,16 @@
 // the start-up that follows: "config.json" and the files it names always
 // agree afterwards, as all of the old or all of the new, and no work folder
 // is left behind.
-#include "ConfigManagerTestSupport.h"
+#include "CrashTestSupport.h"
 
 #include "model/FileTransaction.h"
-#include "model/JsonCoding.h"
-#include "support/ChildProcess.h"
-
-#include <QDirIterator>
-#include <QProcess>
-
-#include <map>
 
 namespace kestrune::test {
 namespace {
 
-using Files = std::map<QString, QByteArray>;
-
 QByteArray base64(const char* text) { return QByteArray(text).toBase64(); }
 
-class ImportCrash : public StoreTest {
+class ImportCrash : public CrashTest {
 protected:
     // The store before the import: two icons, two layouts.
     void writeOldState()
@@ -52,58 +43,10 @@ protected:
         return file;
     }
 
-    // Every file of the data folder; for "config.json" its PADs alone, since
-    // the time of the save differs from run to run.
-    Files state() const
-    {
-        Files files;
-        QDirIterator it(data(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            const QString relative = QDir(data()).relativeFilePath(path);
-            QByteArray bytes = readFile(path);
-            if (relative == "config.json") {
-                const auto doc = json::parse(bytes);
-                bytes = doc && doc->contains("pads") ? json::dump((*doc)["pads"]) : "unreadable: " + bytes;
-            }
-            files[relative] = bytes;
-        }
-        return files;
-    }
-
-    // The PADs' icons are all there: what the issue was about.
-    void expectNamedIconsExist(const Files& files)
-    {
-        const auto pads = json::parse(files.count("config.json") ? files.at("config.json") : QByteArray());
-        ASSERT_TRUE(pads && pads->is_array());
-        for (const auto& pad : *pads) {
-            const QString icon = QString::fromStdString(pad.value("iconPath", std::string()));
-            if (!icon.isEmpty()) {
-                EXPECT_TRUE(files.count(icon)) << icon.toStdString();
-            }
-        }
-    }
-
-    // Runs the child; the step it died in, or "" when it ran to the end.
     QString runChild(const QStringList& args, bool* finished)
     {
-        QProcess child;
-        child.start(KESTRUNE_IMPORT_CHILD, args);
-        if (!child.waitForFinished(60000)) {
-            ADD_FAILURE() << "the child hung at: " << child.readAllStandardOutput().toStdString();
-            endChild(&child);
-        }
-        const QStringList steps = QString::fromUtf8(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-        *finished = child.exitStatus() == QProcess::NormalExit;
-        if (*finished) {
-            EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
-            return {};
-        }
-        EXPECT_EQ(child.error(), QProcess::Crashed);
-        return steps.isEmpty() ? QStringLiteral("before the first step") : steps.last();
+        return CrashTest::runChild(KESTRUNE_IMPORT_CHILD, args, finished);
     }
-
-    QStringList workFolders() const { return entries(data()).filter(".import-"); }
 
     // The data folder before the import and after one that ran to its end.
     void wholeImport(const QString& file, Files& before, Files& after)
@@ -219,6 +162,53 @@ TEST_F(ImportCrash, JournalNamingFilesOutsideTheDataFolderIsNotFollowed)
     ConfigManager::recoverInterruptedImports();
     EXPECT_EQ(readFile(home_.root() + "/outside.txt"), "keep");
     EXPECT_EQ(workFolders(), QStringList {".import-3-c"});
+}
+
+// Recovery follows only journals this host sealed, and only moves of the
+// data folder's own files: a planted journal naming "config.json", one with
+// the seal of another folder and a sealed one that would put back a file
+// that is none of the data folder's are all left alone.
+TEST_F(ImportCrash, JournalsTheHostDidNotWriteAreNotFollowed)
+{
+    writeOldState();
+    const Files before = state();
+    const QString root = QFileInfo(data()).canonicalFilePath();
+    std::string seal;
+    {
+        FileTransaction tx(data());
+        ASSERT_TRUE(tx.stage(data() + "/config.json", readFile(data() + "/config.json")));
+        ASSERT_TRUE(tx.commitKeepingOld());
+        ASSERT_EQ(workFolders().size(), 1);
+        const auto real = json::parse(readFile(data() + "/" + workFolders()[0] + "/journal.json"));
+        ASSERT_TRUE(real && real->contains("seal"));
+        seal = (*real)["seal"].get<std::string>();
+    }
+    const QString work = data() + "/.import-1-forged";
+    const auto moves = json::parse(("[{\"path\":\"" + root + "/config.json\",\"aside\":\"old/0\"}]").toUtf8());
+    for (const std::string& forged : {std::string(), seal}) {
+        SCOPED_TRACE(forged.empty() ? "unsealed" : "another folder's seal");
+        ASSERT_TRUE(writeFile(work + "/old/0", "{}"));
+        json::ordered_json doc = {{"moves", *moves}, {"folders", json::ordered_json::array()}};
+        if (!forged.empty())
+            doc["seal"] = forged;
+        ASSERT_TRUE(writeFile(work + "/journal.json", json::dump(doc)));
+        LogCapture log;
+        ConfigManager::recoverInterruptedImports();
+        EXPECT_TRUE(log.contains("An interrupted import was left as it is (.import-1-forged): the journal was not written by this host"));
+        QDir(work).removeRecursively();
+        EXPECT_EQ(state(), before);
+    }
+
+    ASSERT_TRUE(writeFile(data() + "/notes.txt", "n"));
+    FileTransaction tx(data());
+    tx.removeOnCommit(data() + "/notes.txt");
+    ASSERT_TRUE(tx.commitKeepingOld());
+    ASSERT_EQ(workFolders().size(), 1);
+    ASSERT_TRUE(QFile::remove(data() + "/" + workFolders()[0] + "/committed")); // as in an undo cut short
+    LogCapture log;
+    ConfigManager::recoverInterruptedImports();
+    EXPECT_TRUE(log.contains("a move the journal names is not one of this folder's"));
+    EXPECT_FALSE(QFile::exists(data() + "/notes.txt"));
 }
 
 } // namespace

@@ -33,6 +33,17 @@ QByteArray errorReply(const char* status, const char* body)
 }
 QByteArray badRequest() { return errorReply("400 Bad Request", "Bad Request"); }
 
+// The host's transaction folders (".import-*": files an undo keeps, files
+// being staged) are its own, never the remote's.
+bool inWorkFolder(const QString& path, const QString& root)
+{
+    const QString relative = path.mid(root.size());
+    for (const QString& part : relative.split('/', Qt::SkipEmptyParts))
+        if (part.startsWith(QLatin1String(".import-")))
+            return true;
+    return false;
+}
+
 bool isInside(const QString& path, const QString& root)
 {
     return path == root || path.startsWith(root.endsWith('/') ? root : root + '/');
@@ -419,7 +430,11 @@ TinyHTTPServer::Reply TinyHTTPServer::replyFor(const QByteArray& request, const 
         const QString canonical = info.canonicalFilePath();
         if (canonical.isEmpty() || canonicalRoot.isEmpty() || !isInside(canonical, canonicalRoot))
             return Reply(info.exists() ? errorReply("403 Forbidden", "Forbidden") : errorReply("404 Not Found", "Not Found"));
+        if (inWorkFolder(canonical, canonicalRoot))
+            return Reply(errorReply("404 Not Found", "Not Found"));
     }
+    if (inWorkFolder(joined, root))
+        return Reply(errorReply("404 Not Found", "Not Found"));
     // Only regular files: opening a FIFO would block the server's thread.
     if (!info.exists() || !info.isFile())
         return Reply(errorReply("404 Not Found", "Not Found"));

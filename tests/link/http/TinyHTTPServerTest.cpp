@@ -110,6 +110,9 @@ struct Served : ::testing::Test {
         test::writeFile(root + "/config.json", "{\"configs\":[]}");
         test::writeFile(root + "/My Icon.PNG", "caps");
         test::writeFile(root + "/noext", "raw");
+        // Files a transaction keeps for an undo are the host's own.
+        test::writeFile(root + "/.import-1-a/old/0", "kept icon");
+        QFile::link(root + "/.import-1-a/old/0", root + "/link-kept.png");
         test::writeFile(home.root() + "/secret.txt", "top secret");
         QFile::link(home.root() + "/secret.txt", root + "/link-out");
         QFile::link(root + "/config.json", root + "/link-in.json");
@@ -162,6 +165,9 @@ TEST_F(Served, RepliesByTargetAsTable)
         {"GET /%2e%2e/secret.txt HTTP/1.1\r\n\r\n", "HTTP/1.1 403 Forbidden", "text/plain"},
         {"GET /uploads/%2E%2E/%2E%2E/secret.txt HTTP/1.1\r\n\r\n", "HTTP/1.1 403 Forbidden", "text/plain"},
         {"GET /link-out HTTP/1.1\r\n\r\n", "HTTP/1.1 403 Forbidden", "text/plain"},
+        {"GET /.import-1-a/old/0 HTTP/1.1\r\n\r\n", "HTTP/1.1 404 Not Found", "text/plain"},
+        {"GET /uploads/../.import-1-a/old/0 HTTP/1.1\r\n\r\n", "HTTP/1.1 404 Not Found", "text/plain"},
+        {"GET /link-kept.png HTTP/1.1\r\n\r\n", "HTTP/1.1 404 Not Found", "text/plain"},
         // An absolute path in the target is still joined below the root.
         {"GET //etc/passwd HTTP/1.1\r\n\r\n", "HTTP/1.1 404 Not Found", "text/plain"},
     };
@@ -172,6 +178,7 @@ TEST_F(Served, RepliesByTargetAsTable)
         EXPECT_TRUE(reply.contains("Connection: close\r\n")) << c.request.constData();
         EXPECT_FALSE(reply.contains("Access-Control-Allow-Origin")) << c.request.constData();
         EXPECT_FALSE(reply.contains("top secret")) << c.request.constData();
+        EXPECT_FALSE(reply.contains("kept icon")) << c.request.constData();
     }
 }
 

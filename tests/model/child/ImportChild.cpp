@@ -5,11 +5,10 @@
 // Prints each step as it begins; n = 0 runs to the end and exits 0.
 #include "model/ConfigManager.h"
 #include "model/FileTransaction.h"
+#include "StepKill.h"
 
 #include <QGuiApplication>
 
-#include <csignal>
-#include <cstdio>
 #include <cstring>
 
 using namespace kestrune;
@@ -22,13 +21,7 @@ int main(int argc, char** argv)
         return 2;
     const bool import = std::strcmp(argv[1], "import") == 0;
     const int killAt = std::atoi(argv[import ? 3 : 2]);
-    int steps = 0;
-    auto hook = [&](const char* step) {
-        std::printf("%s\n", step);
-        std::fflush(stdout);
-        if (++steps == killAt)
-            std::raise(SIGKILL);
-    };
+    const auto hook = killAtStep(killAt);
     if (!import) {
         FileTransaction::setStepHookForTesting(hook);
         ConfigManager::recoverInterruptedImports();

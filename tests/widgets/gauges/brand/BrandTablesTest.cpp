@@ -103,13 +103,15 @@ TEST(BrandCores, LoadsAreFractionsOrPercentagesAndTheAverageFillsEveryProcessor)
         EXPECT_EQ(normalizedCoreValues(values, 38.5, six), std::vector<double>(6, 0.385));
     EXPECT_EQ(normalizedCoreValues(std::nullopt, 0.5, [] { return 0; }), std::vector<double> {0.5});
 
+    // The online processors of the system, as the gauge counts them; nproc
+    // would count those of this process's CPU set (taskset) instead.
     bool ok = false;
-    QProcess nprocChild;
-    nprocChild.start("nproc", {});
-    ASSERT_TRUE(nprocChild.waitForFinished(20000));
-    const int nproc = QString::fromUtf8(nprocChild.readAllStandardOutput()).trimmed().toInt(&ok);
+    QProcess getconf;
+    getconf.start("getconf", {"_NPROCESSORS_ONLN"});
+    ASSERT_TRUE(getconf.waitForFinished(20000));
+    const int online = QString::fromUtf8(getconf.readAllStandardOutput()).trimmed().toInt(&ok);
     ASSERT_TRUE(ok);
-    EXPECT_EQ(normalizedCoreValues(std::nullopt, 120, onlineProcessorCount), std::vector<double>(size_t(nproc), 1.2));
+    EXPECT_EQ(normalizedCoreValues(std::nullopt, 120, onlineProcessorCount), std::vector<double>(size_t(online), 1.2));
 }
 
 TEST(BrandCores, VellmoreRowIsCentredWhateverTheCoreCount)

@@ -165,7 +165,7 @@ bool ImageProcessingUtilities::svgReachesOutside(const QByteArray& data)
 
 namespace {
 
-QImage decode(const QByteArray& data, bool rasterOnly, const QSize& box)
+QImage decode(const QByteArray& data, bool rasterOnly, const QSize& box, QSize* sourceSize)
 {
     using IPU = ImageProcessingUtilities;
     if (data.isEmpty() || data.size() > IPU::maxEncodedBytes)
@@ -199,8 +199,9 @@ QImage decode(const QByteArray& data, bool rasterOnly, const QSize& box)
     // SVG never hold the full size in memory).
     const bool scaleWhileReading = box.isValid() && count <= 1 && declared.isValid()
         && (declared.width() > box.width() || declared.height() > box.height());
+    const QSize readSize = declared.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
     if (scaleWhileReading)
-        reader.setScaledSize(declared.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+        reader.setScaledSize(readSize);
     else if (isVectorFormat(reader.format()) && declared.isValid())
         reader.setScaledSize(declared); // drawn, never opened again
 
@@ -213,14 +214,37 @@ QImage decode(const QByteArray& data, bool rasterOnly, const QSize& box)
         refuse(QStringLiteral("its frames exceed the budget of %1 pixels per file").arg(IPU::maxDecodedPixels));
         return true;
     };
-    QImage best;
-    if (!reader.read(&best) || best.isNull())
+    QImage first;
+    if (!reader.read(&first) || first.isNull())
         return {};
-    spent = scaleWhileReading ? pixelsOf(declared) : pixelsOf(best.size());
+    spent = scaleWhileReading ? pixelsOf(declared) : pixelsOf(first.size());
     if (spent > IPU::maxDecodedPixels) {
-        refuse(sizeText(best.size()) + QStringLiteral(" exceed the budget of %1 pixels").arg(IPU::maxDecodedPixels));
+        refuse(sizeText(first.size()) + QStringLiteral(" exceed the budget of %1 pixels").arg(IPU::maxDecodedPixels));
         return {};
     }
+    auto fitted = [&](QImage image) {
+        if (box.isValid() && (image.width() > box.width() || image.height() > box.height()))
+            return image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        return image;
+    };
+    // While the frames are compared, memory holds one frame at full size:
+    // a large winner is let go and read again at the end.
+    constexpr qint64 heldPixels = 4ll * 1024 * 1024;
+    int bestIndex = 0;
+    int bestWidth = first.width();
+    // The size before scaling; a turn by EXIF orientation is in first already.
+    QSize bestSize = first.size();
+    if (scaleWhileReading) {
+        const double ratio = double(declared.width()) / readSize.width();
+        bestSize = QSize(int(std::lround(first.width() * ratio)), int(std::lround(first.height() * ratio)));
+        bestWidth = bestSize.width();
+    }
+    QImage best = fitted(std::move(first));
+    auto hold = [&](QImage& image) {
+        if (count > 1 && pixelsOf(image.size()) > heldPixels)
+            image = QImage();
+    };
+    hold(best);
     for (int i = 1; i < count; ++i) {
         if (!reader.jumpToImage(i))
             break;
@@ -232,12 +256,22 @@ QImage decode(const QByteArray& data, bool rasterOnly, const QSize& box)
         if (overBudget(frame.size()))
             return {};
         spent += pixelsOf(frame.size());
-        if (frame.width() > best.width())
-            best = frame;
+        if (frame.width() > bestWidth) {
+            bestIndex = i;
+            bestWidth = frame.width();
+            bestSize = frame.size();
+            best = fitted(std::move(frame));
+            hold(best);
+        }
     }
-    if (box.isValid() && (best.width() > box.width() || best.height() > box.height()))
-        best = best.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (best.isNull()) {
+        if (!reader.jumpToImage(bestIndex) || !reader.read(&best) || best.isNull())
+            return {};
+        best = fitted(std::move(best));
+    }
     best.setDevicePixelRatio(1.0);
+    if (sourceSize)
+        *sourceSize = bestSize;
     return toSRgb(std::move(best));
 }
 
@@ -257,12 +291,12 @@ std::optional<QByteArray> readImageFile(const QString& path)
 
 QImage ImageProcessingUtilities::decodeImageData(const QByteArray& data, const QSize& box)
 {
-    return decode(data, false, box);
+    return decode(data, false, box, nullptr);
 }
 
-QImage ImageProcessingUtilities::decodeRasterImageData(const QByteArray& data, const QSize& box)
+QImage ImageProcessingUtilities::decodeRasterImageData(const QByteArray& data, const QSize& box, QSize* sourceSize)
 {
-    return decode(data, true, box);
+    return decode(data, true, box, sourceSize);
 }
 
 bool ImageProcessingUtilities::looksLikeRasterImage(const QByteArray& head)

@@ -44,8 +44,9 @@ struct ImageProcessingUtilities {
     // comes scaled down to fit in it (aspect kept, never enlarged), decoded
     // at that size where the format allows.
     static QImage decodeImageData(const QByteArray& data, const QSize& box = {});
-    // The same without SVG, for bytes from the web.
-    static QImage decodeRasterImageData(const QByteArray& data, const QSize& box = {});
+    // The same without SVG, for bytes from the web; *sourceSize gets the
+    // image's size before it was fitted to the box.
+    static QImage decodeRasterImageData(const QByteArray& data, const QSize& box = {}, QSize* sourceSize = nullptr);
     // Whether the bytes begin like a raster image this decoder reads.
     static bool looksLikeRasterImage(const QByteArray& head);
     // Reads a regular file (never a FIFO or device) of at most maxEncodedBytes.

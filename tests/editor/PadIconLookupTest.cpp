@@ -122,3 +122,24 @@ TEST_F(PadIconLookupTest, APageListsTheFolderOnceUntilItChanges)
     EXPECT_EQ(colourOf(shown(pad(1, "uploads/icons/btn_1_auto_1.png"))), QColor(Qt::black));
     EXPECT_EQ(lookup.listingCount(), before + 3);
 }
+
+TEST_F(PadIconLookupTest, GeneratedIconsAreKeptAtTheSizeShownNotTheirOwn)
+{
+    // Thirty large generated icons without base pictures: what the lookup
+    // keeps is thirty cell-sized pictures.
+    QImage big(3000, 3000, QImage::Format_RGB32);
+    big.fill(Qt::darkGreen);
+    ASSERT_TRUE(big.save(icons() + "/btn_0_auto_1.png", "PNG"));
+    for (int i = 1; i < 30; ++i)
+        ASSERT_TRUE(QFile::copy(icons() + "/btn_0_auto_1.png", icons() + QString("/btn_%1_auto_1.png").arg(i)));
+    for (int i = 0; i < 30; ++i)
+        EXPECT_TRUE(lookup.image(pad(i, QString("uploads/icons/btn_%1_auto_1.png").arg(i)), 128).isNull())
+            << "nothing until it is decoded";
+    ASSERT_TRUE(test::waitFor([&] { return !lookup.isLoading(); }, 30000));
+    for (int i = 0; i < 30; ++i) {
+        const QImage shownImage = lookup.image(pad(i, QString("uploads/icons/btn_%1_auto_1.png").arg(i)), 128);
+        EXPECT_EQ(shownImage.size(), QSize(128, 128)) << i;
+        EXPECT_EQ(colourOf(shownImage), QColor(Qt::darkGreen)) << i;
+    }
+    EXPECT_FALSE(lookup.isLoading()) << "a repaint decodes nothing again";
+}

@@ -2,13 +2,20 @@
 // http.server with redirects, error bodies, stalled answers and a request
 // log, serving hand-written pages and images made by ImageMagick.
 #include "support/IconWebSite.h"
+#include "support/LogCapture.h"
 #include "support/TempHome.h"
 #include "support/Wait.h"
 #include "icons/WebIconDiscovery.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QHostInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QThreadPool>
 #include <gtest/gtest.h>
 
@@ -283,6 +290,150 @@ TEST_F(WebIconDiscoveryTest, OversizedBodiesAreBounded)
     EXPECT_EQ(paths(*out->result), Paths{"og:image /ok.png"});
     EXPECT_EQ(site.requestCount("/huge.png"), 1);
     EXPECT_EQ(site.requestCount("/tail.png"), 0);
+}
+
+// ---- hostile sites ---------------------------------------------------------------------
+
+// The machine's own names that resolve to loopback: its host name and
+// those /etc/hosts gives loopback addresses.
+QStringList loopbackNames()
+{
+    QStringList candidates {QHostInfo::localHostName(), QStringLiteral("ip6-localhost")};
+    QFile hosts("/etc/hosts");
+    if (hosts.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : hosts.readAll().split('\n')) {
+            const qsizetype comment = line.indexOf('#');
+            const QList<QByteArray> fields = (comment < 0 ? line : line.left(comment)).simplified().split(' ');
+            if (fields.size() > 1 && QHostAddress(QString::fromLatin1(fields[0])).isLoopback())
+                for (const QByteArray& name : fields.mid(1))
+                    candidates << QString::fromLatin1(name);
+        }
+    QStringList names;
+    for (const QString& name : candidates) {
+        const QList<QHostAddress> addresses = QHostInfo::fromName(name).addresses();
+        if (!addresses.isEmpty() && std::all_of(addresses.begin(), addresses.end(), [](const QHostAddress& a) {
+                return a.isLoopback();
+            }) && !names.contains(name))
+            names << name;
+    }
+    return names;
+}
+
+TEST_F(WebIconDiscoveryTest, NamesThatResolveToLoopbackAreNotFetched)
+{
+    const QStringList names = loopbackNames();
+    if (names.isEmpty())
+        GTEST_SKIP() << "no name of this machine resolves to loopback";
+    std::cout << "names resolving to loopback: " << str(names.join(", ")) << std::endl;
+    site.addFile("/canary.png", magickImage(500, 500, "png"));
+    site.addFile("/own.png", magickImage(400, 400, "png"));
+    QString head = R"(<meta property="twitter:image" content="/own.png"><link rel="manifest" href="/m.json">)";
+    QJsonArray manifestIcons;
+    for (int i = 0; i < names.size(); ++i) {
+        const QString elsewhere = QStringLiteral("http://%1:%2").arg(names[i]).arg(site.port());
+        site.addRedirect(QStringLiteral("/hop%1.png").arg(i), elsewhere + "/canary.png?redirect");
+        head += QStringLiteral(R"(<meta property="og:image" content="%1/canary.png?og">
+            <link rel="apple-touch-icon" href="%1/canary.png?link"><link rel="apple-touch-icon" href="/hop%2.png">)")
+                    .arg(elsewhere)
+                    .arg(i);
+        manifestIcons.append(QJsonObject{{"src", elsewhere + "/canary.png?manifest"}});
+    }
+    site.addFile("/m.json", QJsonDocument(QJsonObject{{"icons", manifestIcons}}).toJson());
+    site.addFile("/", page(head));
+    auto out = run(site.url("/"));
+    EXPECT_EQ(paths(*out->result), Paths{"twitter:image /own.png"}) << "the page's own host is still fetched";
+    for (int i = 0; i < names.size(); ++i)
+        EXPECT_EQ(site.requestCount(QStringLiteral("/hop%1.png").arg(i)), 1);
+    EXPECT_EQ(site.requestCount("/m.json"), 1);
+    for (const auto& r : site.requests())
+        EXPECT_TRUE(r.host.startsWith("127.0.0.1")) << str(r.host) << " " << str(r.path);
+
+    // Typed by the user, such a name is the page's own host and is fetched.
+    site.addFile("/mine/", page(R"(<meta property="og:image" content="/own.png">)"));
+    auto own = run(QStringLiteral("http://%1:%2/mine/").arg(names.first()).arg(site.port()));
+    EXPECT_EQ(paths(*own->result), Paths{"og:image /own.png"});
+}
+
+TEST_F(WebIconDiscoveryTest, ASiteThatTricklesEndsAtTheSearchDeadline)
+{
+    site.addFile("/good.png", magickImage(400, 400, "png"));
+    site.addStall("/drip.png", "trickle");
+    site.addFile("/", page(R"(<meta property="og:image" content="/good.png">
+                               <meta property="og:image" content="/drip.png">)"));
+    site.addStall("/drip", "trickle");
+    WebIconDiscoveryOptions options;
+    options.searchTimeoutMs = 2500; // a byte every 0.5 s never trips the 3 s idle limit
+    auto out = run(site.url("/"), options);
+    EXPECT_EQ(paths(*out->result), Paths{"og:image /good.png"});
+    EXPECT_EQ(site.requestCount("/drip.png"), 1);
+    auto page = run(site.url("/drip"), options);
+    EXPECT_TRUE(page->result->isEmpty());
+}
+
+// A PNG of w x h pixels of one colour, deflated by Python's zlib: a bomb of
+// a few hundred kilobytes that never sits in this process at full size.
+QByteArray solidPng(int w, int h)
+{
+    QProcess python;
+    python.start("python3", {"-c", QStringLiteral(R"(
+import struct, sys, zlib
+w, h = %1, %2
+def chunk(t, d): return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d) & 0xffffffff)
+c = zlib.compressobj(9)
+row = b'\0' + b'\x20\x90\xff' * w
+data = b''.join(c.compress(row) for _ in range(h)) + c.flush()
+sys.stdout.buffer.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 2, 0, 0, 0))
+                        + chunk(b'IDAT', data) + chunk(b'IEND', b''))
+)").arg(w).arg(h)});
+    python.waitForFinished(60000);
+    return python.readAllStandardOutput();
+}
+
+// An ICO whose frames are all that PNG.
+QByteArray icoOfPngs(const QByteArray& png, int frames)
+{
+    QByteArray ico(6 + 16 * frames, '\0');
+    auto put = [&](int at, quint32 v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            ico[at + i] = char((v >> (8 * i)) & 0xFF);
+    };
+    put(2, 1, 2);
+    put(4, quint32(frames), 2);
+    for (int i = 0; i < frames; ++i) {
+        put(6 + 16 * i + 4, 1, 2);
+        put(6 + 16 * i + 6, 32, 2);
+        put(6 + 16 * i + 8, quint32(png.size()), 4);
+        put(6 + 16 * i + 12, quint32(ico.size() + i * png.size()), 4);
+    }
+    for (int i = 0; i < frames; ++i)
+        ico += png;
+    return ico;
+}
+
+TEST_F(WebIconDiscoveryTest, ImageBombsAreDecodedAtIconSizeOrRefused)
+{
+    const QByteArray bomb = solidPng(5600, 5600);
+    ASSERT_GT(bomb.size(), 1000);
+    site.addFile("/bomb.png", bomb);
+    site.addFile("/bomb.ico", icoOfPngs(bomb, 64));
+    QString head;
+    for (int i = 0; i < 16; ++i)
+        head += QStringLiteral(R"(<meta property="og:image" content="/bomb.png?%1">)").arg(i);
+    head += R"(<link rel="apple-touch-icon" href="/bomb.ico">)";
+    site.addFile("/", page(head));
+    test::LogCapture log;
+    auto out = run(site.url("/"));
+    ASSERT_EQ(out->reported.size(), 16);
+    for (const IconCandidate& c : out->reported) {
+        EXPECT_EQ(c.width, 5600);
+        EXPECT_EQ(c.height, 5600);
+        EXPECT_EQ(c.image.size(), QSize(IWD::candidateSide, IWD::candidateSide));
+        EXPECT_EQ(c.image.pixelColor(100, 100), QColor(0x20, 0x90, 0xff));
+    }
+    EXPECT_EQ(out->result->size(), IWD::maxCandidates);
+    EXPECT_EQ(site.requestCount("/bomb.ico"), 1);
+    EXPECT_TRUE(log.contains("Refused an image: its frames exceed the budget")) << "the 64-frame icon";
+    EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0) << "decodes keep off the shared pool";
 }
 
 } // namespace

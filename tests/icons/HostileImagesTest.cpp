@@ -5,6 +5,7 @@
 #include "icons/ImageCropStrategy.h"
 #include "icons/ImageProcessingUtilities.h"
 #include "icons/LanczosResampler.h"
+#include "support/ImageBombs.h"
 #include "support/LogCapture.h"
 #include "support/TempHome.h"
 
@@ -136,26 +137,6 @@ QByteArray encodedWith(const QImage& image, const char* format, int compression 
 void put16(QByteArray& b, int at, quint16 v) { qToLittleEndian(v, b.data() + at); }
 void put32(QByteArray& b, int at, quint32 v) { qToLittleEndian(v, b.data() + at); }
 
-// An ICO whose frames are the given PNGs (the directory's sizes say 256).
-QByteArray icoOf(const QList<QByteArray>& pngs)
-{
-    QByteArray ico(6 + 16 * pngs.size(), '\0');
-    put16(ico, 2, 1);
-    put16(ico, 4, quint16(pngs.size()));
-    quint32 offset = quint32(ico.size());
-    for (int i = 0; i < pngs.size(); ++i) {
-        const int e = 6 + 16 * i;
-        put16(ico, e + 4, 1);
-        put16(ico, e + 6, 32);
-        put32(ico, e + 8, quint32(pngs[i].size()));
-        put32(ico, e + 12, offset);
-        offset += quint32(pngs[i].size());
-    }
-    for (const QByteArray& png : pngs)
-        ico += png;
-    return ico;
-}
-
 // A GIF whose screen and image are w x h, holding a single clear code.
 QByteArray gifOf(int w, int h)
 {
@@ -238,11 +219,11 @@ TEST(ImageBudget, EveryFormatAgainstThePixelAndFrameBudget)
         {"svg over", [&] { return QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='100000' height='100000'/>"); }, {}},
         {"svg within", [&] { return svg("<rect width='40' height='40'/>"); }, {40, 40}},
         // 33 frames of 1024 x 1024 are over the per-file budget; 64 small ones are not.
-        {"ico frames over", [&] { return icoOf(QList<QByteArray>(33, png1k)); }, {}},
+        {"ico frames over", [&] { return test::icoOf(QList<QByteArray>(33, png1k)); }, {}},
         {"ico frames within", [&] {
              QList<QByteArray> frames(63, png16);
              frames.insert(40, test::encoded(test::solidImage(48, 48, Qt::blue), "png"));
-             return icoOf(frames);
+             return test::icoOf(frames);
          }, {48, 48}},
         {"ico within", [&] { return test::encoded(small, "ico"); }, {64, 64}},
     };

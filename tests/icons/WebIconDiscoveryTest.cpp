@@ -2,6 +2,7 @@
 // http.server with redirects, error bodies, stalled answers and a request
 // log, serving hand-written pages and images made by ImageMagick.
 #include "support/IconWebSite.h"
+#include "support/ImageBombs.h"
 #include "support/LogCapture.h"
 #include "support/TempHome.h"
 #include "support/Wait.h"
@@ -370,52 +371,12 @@ TEST_F(WebIconDiscoveryTest, ASiteThatTricklesEndsAtTheSearchDeadline)
     EXPECT_TRUE(page->result->isEmpty());
 }
 
-// A PNG of w x h pixels of one colour, deflated by Python's zlib: a bomb of
-// a few hundred kilobytes that never sits in this process at full size.
-QByteArray solidPng(int w, int h)
-{
-    QProcess python;
-    python.start("python3", {"-c", QStringLiteral(R"(
-import struct, sys, zlib
-w, h = %1, %2
-def chunk(t, d): return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d) & 0xffffffff)
-c = zlib.compressobj(9)
-row = b'\0' + b'\x20\x90\xff' * w
-data = b''.join(c.compress(row) for _ in range(h)) + c.flush()
-sys.stdout.buffer.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 2, 0, 0, 0))
-                        + chunk(b'IDAT', data) + chunk(b'IEND', b''))
-)").arg(w).arg(h)});
-    python.waitForFinished(60000);
-    return python.readAllStandardOutput();
-}
-
-// An ICO whose frames are all that PNG.
-QByteArray icoOfPngs(const QByteArray& png, int frames)
-{
-    QByteArray ico(6 + 16 * frames, '\0');
-    auto put = [&](int at, quint32 v, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            ico[at + i] = char((v >> (8 * i)) & 0xFF);
-    };
-    put(2, 1, 2);
-    put(4, quint32(frames), 2);
-    for (int i = 0; i < frames; ++i) {
-        put(6 + 16 * i + 4, 1, 2);
-        put(6 + 16 * i + 6, 32, 2);
-        put(6 + 16 * i + 8, quint32(png.size()), 4);
-        put(6 + 16 * i + 12, quint32(ico.size() + i * png.size()), 4);
-    }
-    for (int i = 0; i < frames; ++i)
-        ico += png;
-    return ico;
-}
-
 TEST_F(WebIconDiscoveryTest, ImageBombsAreDecodedAtIconSizeOrRefused)
 {
-    const QByteArray bomb = solidPng(5600, 5600);
+    const QByteArray bomb = test::solidPng(5600, 5600);
     ASSERT_GT(bomb.size(), 1000);
     site.addFile("/bomb.png", bomb);
-    site.addFile("/bomb.ico", icoOfPngs(bomb, 64));
+    site.addFile("/bomb.ico", test::icoOfPngs(bomb, 64));
     QString head;
     for (int i = 0; i < 16; ++i)
         head += QStringLiteral(R"(<meta property="og:image" content="/bomb.png?%1">)").arg(i);

@@ -14,7 +14,7 @@ IconWorkPool::IconWorkPool(const QString& name, int threads)
     if (QCoreApplication* app = QCoreApplication::instance())
         QObject::connect(app, &QCoreApplication::aboutToQuit, pool_, [this] {
             clear();
-            pool_->waitForDone(exitGraceMs);
+            abandoned_ = !pool_->waitForDone(exitGraceMs);
         });
 }
 
@@ -25,7 +25,7 @@ void IconWorkPool::release()
     clear();
     // QThreadPool's own destructor waits without a bound; a pool still busy
     // past the grace is left to the process's end.
-    if (pool_->waitForDone(exitGraceMs))
+    if (!abandoned_ && pool_->waitForDone(exitGraceMs))
         delete pool_;
     pool_ = nullptr;
 }

@@ -30,12 +30,14 @@ public:
     // For tests: whether nothing runs or waits, after waiting up to ms.
     bool waitForIdle(int ms);
 
-    static constexpr int exitGraceMs = 1000;
+    // Two pools drain one after the other, within the 2 s a quit may take.
+    static constexpr int exitGraceMs = 700;
 
 private:
     void release();
 
     QThreadPool* pool_;
+    bool abandoned_ = false; // still busy when the application quit
 };
 
 } // namespace kestrune

@@ -67,29 +67,17 @@ protected:
         a.actionURL = "https://a.example";
         ButtonConfig b = ConfigManager::freshButton(1, 1);
         b.label = "B";
-        json::ordered_json doc;
-        doc["pads"] = json::ordered_json::array();
-        for (const auto& p : ConfigManager::normalizedButtons({a, b}))
-            doc["pads"].push_back(p.toJson());
-        writeFile(home.dataFolder() + "/config.json", json::dump(doc, true));
-        openWindow({1200, 740}, {20, 20});
+        writePads({a, b});
         // The editor's own keys beside a focused field: the stand-in's label field.
-        ButtonAssignEditorView::setPanelFactory({});
-        window->activateWindow();
-        ASSERT_TRUE(waitFor([&] { return window->windowHandle()->isExposed() && window->isActiveWindow(); }, 10000));
+        ASSERT_TRUE(openActiveEditor());
     }
     void TearDown() override
     {
         if (!inXChild())
             return;
-        InputSynth::shared().releaseEverything();
-        closeWindow();
-        InputSynth::setShared(nullptr);
+        closeActiveEditor();
     }
 
-    ButtonAssignEditorView& editor() { return *editorView(); }
-    EditorModel& model() { return editor().model(); }
-    QPointF cell(int index) { return QPointF(editor().mapToGlobal(editor().gridLayout().cellRect(index).center().toPoint())); }
     AssignPanelStandIn& panel() { return *qobject_cast<AssignPanelStandIn*>(editor().panel()); }
     bool select(int index)
     {

@@ -102,14 +102,10 @@ struct Pointer {
 
 } // namespace
 
-TEST(HostUnderX, WindowAtStartReopenAndQuitFromThePopover)
+// The real host's surroundings: this server, the home's folders, no
+// usbmuxd and no session bus.
+static QProcessEnvironment hostEnvironment(const test::XServer& server, const test::TempHome& home)
 {
-    test::XServer server({{"1600x1000x24"}, true});
-    KESTRUNE_REQUIRE_X(server);
-    test::TempHome home;
-    // Not a fresh installation: without a tray the window opens all the same.
-    test::writeFile(home.configHome() + "/Kestrune/Kestrune.conf",
-                    "[General]\nhas_launched_before=true\nhas_shown_background_notice=true\n");
     auto env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", server.display());
     env.remove("QT_QPA_PLATFORM");
@@ -119,6 +115,18 @@ TEST(HostUnderX, WindowAtStartReopenAndQuitFromThePopover)
     env.insert("XDG_RUNTIME_DIR", home.root());
     env.insert("USBMUXD_SOCKET_ADDRESS", "UNIX:" + home.root() + "/no-usbmuxd");
     env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.root() + "/no-bus");
+    return env;
+}
+
+TEST(HostUnderX, WindowAtStartReopenAndQuitFromThePopover)
+{
+    test::XServer server({{"1600x1000x24"}, true});
+    KESTRUNE_REQUIRE_X(server);
+    test::TempHome home;
+    // Not a fresh installation: without a tray the window opens all the same.
+    test::writeFile(home.configHome() + "/Kestrune/Kestrune.conf",
+                    "[General]\nhas_launched_before=true\nhas_shown_background_notice=true\n");
+    const QProcessEnvironment env = hostEnvironment(server, home);
     auto start = [&](QProcess& p) {
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::MergedChannels);
@@ -206,15 +214,7 @@ TEST(HostUnderX, HostileIconsInTheStoreLeaveTheHostQuittingOnSigterm)
     }
     ASSERT_TRUE(test::writeFile(home.dataFolder() + "/config.json", "{\"pads\":[" + pads + "]}"));
 
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", server.display());
-    env.remove("QT_QPA_PLATFORM");
-    env.remove("WAYLAND_DISPLAY");
-    env.insert("XDG_DATA_HOME", home.dataHome());
-    env.insert("XDG_CONFIG_HOME", home.configHome());
-    env.insert("XDG_RUNTIME_DIR", home.root());
-    env.insert("USBMUXD_SOCKET_ADDRESS", "UNIX:" + home.root() + "/no-usbmuxd");
-    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.root() + "/no-bus");
+    const QProcessEnvironment env = hostEnvironment(server, home);
     QProcess host;
     host.setProcessEnvironment(env);
     host.setProcessChannelMode(QProcess::MergedChannels);

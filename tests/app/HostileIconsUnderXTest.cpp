@@ -93,35 +93,24 @@ protected:
         ASSERT_TRUE(secret.save(outside));
         bomb = solidPng(5600, 5600);
         ASSERT_GT(bomb.size(), 1000);
-        json::ordered_json doc;
-        doc["pads"] = json::ordered_json::array();
+        QList<ButtonConfig> pads;
         for (int i = 0; i < 3; ++i) {
-            ButtonConfig pad = ConfigManager::freshButton(1, i);
-            pad.label = QString("P%1").arg(i);
-            doc["pads"].push_back(pad.toJson());
+            pads << ConfigManager::freshButton(1, i);
+            pads.last().label = QString("P%1").arg(i);
         }
-        ASSERT_TRUE(writeFile(home.dataFolder() + "/config.json", json::dump(doc, true)));
-        openWindow({1200, 740}, {20, 20});
-        ButtonAssignEditorView::setPanelFactory({});
-        window->activateWindow();
-        ASSERT_TRUE(waitFor([&] { return window->windowHandle()->isExposed() && window->isActiveWindow(); }, 10000));
+        writePads(pads);
+        ASSERT_TRUE(openActiveEditor());
     }
     void TearDown() override
     {
         if (!inXChild())
             return;
         // Whatever still waits on the FIFO is let go.
-        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0)
+        if (const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK); fd >= 0)
             ::close(fd);
-        InputSynth::shared().releaseEverything();
-        closeWindow();
-        InputSynth::setShared(nullptr);
+        closeActiveEditor();
     }
 
-    ButtonAssignEditorView& editor() { return *editorView(); }
-    EditorModel& model() { return editor().model(); }
-    QPointF cell(int index) { return QPointF(editor().mapToGlobal(editor().gridLayout().cellRect(index).center().toPoint())); }
     bool iconsSettled(int timeoutMs)
     {
         return waitFor([] { return !PadIconLookup::shared().isLoading() && !ImageCache::shared().isLoading(); },

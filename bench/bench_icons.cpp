@@ -1,12 +1,20 @@
 // A 1024 x 1024 source through each crop strategy to a 256 x 256 icon
 // (target: under 20 ms each), plus the whole save path; the icon link scan
-// of a 2 MiB page (target: under 20 ms) and of a hostile page.
+// of a 2 MiB page (target: under 20 ms) and of a hostile page; and a grid
+// page of 30 PNG bombs: the main thread's longest wait while they decode
+// (target: under 100 ms) and one bomb decoded at cell size.
 #include "BenchSupport.h"
+#include "core/DataFolder.h"
+#include "icons/IconWorkPool.h"
+#include "icons/ImageCache.h"
 #include "icons/ImageCropStrategy.h"
 #include "icons/ImageProcessingUtilities.h"
 #include "icons/LanczosResampler.h"
 #include "icons/WebIconDiscovery.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -112,6 +120,69 @@ void BM_ExtractIconLinksHostilePage(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ExtractIconLinksHostilePage)->Unit(benchmark::kMillisecond);
+
+// 30 icon files of a 5600 x 5600 PNG of one colour (about 100 KB each).
+struct BombPage {
+    bench::BenchHome home;
+    QStringList keys;
+    BombPage()
+    {
+        resetStorageRootPathForTesting();
+        const QString folder = storageRootPath() + "/uploads/icons";
+        QDir().mkpath(folder);
+        QImage bomb(5600, 5600, QImage::Format_RGB32);
+        bomb.fill(QColor(32, 144, 255));
+        bomb.save(folder + "/btn_0.png", "png");
+        keys << "uploads/icons/btn_0.png";
+        for (int i = 1; i < 30; ++i) {
+            QFile::copy(folder + "/btn_0.png", folder + QString("/btn_%1.png").arg(i));
+            keys << QString("uploads/icons/btn_%1.png").arg(i);
+        }
+    }
+};
+
+BombPage& bombPage()
+{
+    static BombPage page;
+    return page;
+}
+
+// What the grid's first paint of such a page costs the main thread, and
+// the longest it then goes unanswered while the icons decode (a paint asks
+// again every 16 ms, as a view would).
+void BM_GridPageOfBombs(benchmark::State& state)
+{
+    BombPage& page = bombPage();
+    double longestGapMs = 0;
+    for (auto _ : state) {
+        ImageCache cache;
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0;
+        auto paintOnce = [&] {
+            for (const QString& key : page.keys)
+                benchmark::DoNotOptimize(cache.requestIconImage(key, 128));
+        };
+        paintOnce();
+        while (cache.isLoading()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 16);
+            paintOnce();
+            const qint64 now = clock.elapsed();
+            longestGapMs = std::max(longestGapMs, double(now - last));
+            last = now;
+        }
+    }
+    state.counters["longest_gap_ms"] = longestGapMs;
+}
+BENCHMARK(BM_GridPageOfBombs)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_DecodeBombAtCellSize(benchmark::State& state)
+{
+    const QString file = storageRootPath() + "/" + bombPage().keys.first();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ImageProcessingUtilities::decodeImageFile(file, QSize(128, 128)));
+}
+BENCHMARK(BM_DecodeBombAtCellSize)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

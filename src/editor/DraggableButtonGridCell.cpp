@@ -56,6 +56,11 @@ DraggableButtonGridCell::DraggableButtonGridCell(std::function<void()> repaint, 
     , preview_(repaint_, ticker, registry, cache)
     , context_(std::make_unique<QObject>())
 {
+    // Icons decode off the main thread: draw again when one lands.
+    QObject::connect(icons_.notifier(), &IconLoadNotifier::iconLoaded, context_.get(), [this] {
+        if (visible_ && repaint_)
+            repaint_();
+    });
 }
 
 DraggableButtonGridCell::~DraggableButtonGridCell() = default;
@@ -161,7 +166,7 @@ void DraggableButtonGridCell::paintBase(QPainter& p, const QRectF& rect, const Q
     face.label = config_.label;
     face.textColor = cellLooks::textColor(config_);
     face.bgColor = cellLooks::fillColor(config_, state_);
-    face.customImage = icons_.image(config_);
+    face.customImage = icons_.image(config_, iconSide(p, rect));
     face.isTrackpad = cellLooks::isTrackpad(config_);
     face.width = rect.width();
     face.height = rect.height();
@@ -184,6 +189,17 @@ void DraggableButtonGridCell::paintBase(QPainter& p, const QRectF& rect, const Q
         lp.restore();
         lp.strokePath(shape, makePen(border, borderWidth));
     }, cache_);
+}
+
+int DraggableButtonGridCell::iconSide(const QPainter& p, const QRectF& rect)
+{
+    // The pixels the face covers on the device, in steps of 64 so that a
+    // resize does not decode again at every size.
+    const QTransform t = p.deviceTransform();
+    const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const double scale = std::max({std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()), dpr});
+    const double px = std::max(rect.width(), rect.height()) * scale;
+    return std::max(64, int(std::ceil(px / 64.0)) * 64);
 }
 
 void DraggableButtonGridCell::paintHint(QPainter& p, const QRectF& rect, const QString& hint)

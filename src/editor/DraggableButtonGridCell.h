@@ -111,6 +111,7 @@ private:
     // The face, the empty-PAD face and (for a width above 0) the frame, cached as one picture.
     void paintBase(QPainter& p, const QRectF& rect, const QColor& border, double borderWidth);
     void paintHint(QPainter& p, const QRectF& rect, const QString& hint);
+    static int iconSide(const QPainter& p, const QRectF& rect);
     void startDrag(QWidget* source);
     void queue(std::function<void()> fn);
     void requestFrames();

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <sys/types.h>
 
@@ -19,14 +20,19 @@ namespace kestrune {
 //
 // The icon folder is listed once for all PADs and listed again only after
 // invalidate() (the store reloaded, icons were written) or when the folder
-// itself changed. Main thread.
+// itself changed. Pictures are decoded off the main thread at the size they
+// are shown; until one lands there is no picture, and notifier() says when
+// to look again. Main thread.
 class PadIconLookup {
 public:
     static PadIconLookup& shared();
     explicit PadIconLookup(ImageCache& cache = ImageCache::shared());
 
-    // Null for no picture.
-    QImage image(const ButtonConfig& pad);
+    // Null for no picture (yet). side: the longer side shown, in pixels.
+    QImage image(const ButtonConfig& pad, int side = 256);
+    IconLoadNotifier* notifier() { return cache_.notifier(); }
+    // Whether a picture asked for is still being decoded.
+    bool isLoading() const;
     // The newest base picture of a PAD, from the kept listing.
     std::optional<QString> latestBaseIconPath(const QString& padId);
 
@@ -45,7 +51,7 @@ private:
     };
     static FolderStamp stampOfIconFolder();
     const std::optional<QStringList>& folderNames();
-    QImage generatedIcon(const ButtonConfig& pad);
+    QImage generatedIcon(const ButtonConfig& pad, int side);
 
     ImageCache& cache_;
     bool listed_ = false;
@@ -58,9 +64,14 @@ private:
     struct Decoded {
         long long mtimeNs = 0;
         qint64 size = -1;
+        int side = 0;
         QImage image;
     };
     QHash<QString, Decoded> generated_;
+    qint64 generatedBytes_ = 0;
+    QHash<QString, Decoded> generatedLoading_; // file -> what is being decoded
+    quint64 generation_ = 0;                   // invalidate() drops what was under way
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
 } // namespace kestrune

@@ -96,6 +96,8 @@ QRectF SquareCenterCropStrategy::fillRect(const QSizeF& px, const QSizeF& target
 
 QImage SquareCenterCropStrategy::crop(const QImage& image, const QSizeF& target) const
 {
+    if (!IPU::isValidTarget(target))
+        return {};
     const QImage t = IPU::trimTransparentMargins(image);
     const QImage b = IPU::fullResolutionCGImage(t);
     if (b.isNull())
@@ -115,6 +117,8 @@ QRectF AppIconCropStrategy::cutRect(const QSizeF& px, const QSizeF& target)
 
 QImage AppIconCropStrategy::crop(const QImage& image, const QSizeF& target) const
 {
+    if (!IPU::isValidTarget(target))
+        return {};
     const QImage t = IPU::trimTransparentMargins(image);
     const QImage b = IPU::fullResolutionCGImage(t);
     if (b.isNull())
@@ -124,6 +128,8 @@ QImage AppIconCropStrategy::crop(const QImage& image, const QSizeF& target) cons
 
 QImage LetterboxCropStrategy::crop(const QImage& image, const QSizeF& target) const
 {
+    if (!IPU::isValidTarget(target))
+        return {};
     const QImage t = IPU::trimTransparentMargins(image);
     const QImage b = IPU::fullResolutionCGImage(t);
     if (b.isNull())
@@ -147,6 +153,8 @@ QImage LetterboxCropStrategy::crop(const QImage& image, const QSizeF& target) co
 
 QImage CenterOriginalCropStrategy::crop(const QImage& image, const QSizeF& target) const
 {
+    if (!IPU::isValidTarget(target))
+        return {};
     const QImage t = IPU::trimTransparentMargins(image);
     QImage canvas = filledCanvas(target, IPU::cornerBackgroundColor(t));
     if (canvas.isNull() || t.isNull())
@@ -165,6 +173,8 @@ QImage CenterOriginalCropStrategy::crop(const QImage& image, const QSizeF& targe
 
 QImage PixelArtScaleCropStrategy::crop(const QImage& image, const QSizeF& target) const
 {
+    if (!IPU::isValidTarget(target))
+        return {};
     const QImage t = IPU::trimTransparentMargins(image);
     QImage canvas = filledCanvas(target, IPU::cornerBackgroundColor(t));
     const QSizeF s = IPU::sizeInPoints(t);
@@ -183,6 +193,8 @@ QImage PixelArtScaleCropStrategy::crop(const QImage& image, const QSizeF& target
 
 QImage RepeatTileCropStrategy::crop(const QImage& image, const QSizeF& target) const
 {
+    if (!IPU::isValidTarget(target))
+        return {};
     const QImage t = IPU::trimTransparentMargins(image);
     QImage canvas = IPU::makeCanvas(target);
     if (canvas.isNull())
@@ -195,6 +207,8 @@ QImage RepeatTileCropStrategy::crop(const QImage& image, const QSizeF& target) c
 
 QImage GridTileCropStrategy::crop(const QImage& image, const QSizeF& target) const
 {
+    if (!IPU::isValidTarget(target))
+        return {};
     QImage canvas = IPU::makeCanvas(target);
     const QSizeF half(target.width() / 2, target.height() / 2);
     const QImage tile = SquareCenterCropStrategy().crop(image, half);
@@ -214,6 +228,8 @@ QImage GridTileCropStrategy::crop(const QImage& image, const QSizeF& target) con
 
 QImage CenterAnchorTileCropStrategy::crop(const QImage& image, const QSizeF& target) const
 {
+    if (!IPU::isValidTarget(target))
+        return {};
     const QImage t = IPU::trimTransparentMargins(image);
     QImage canvas = IPU::makeCanvas(target);
     const QSizeF s = IPU::sizeInPoints(t);
@@ -233,6 +249,8 @@ QImage CenterAnchorTileCropStrategy::crop(const QImage& image, const QSizeF& tar
 
 QImage ForceStretchCropStrategy::crop(const QImage& image, const QSizeF& target) const
 {
+    if (!IPU::isValidTarget(target))
+        return {};
     const QImage t = IPU::trimTransparentMargins(image);
     QImage canvas = IPU::makeCanvas(target);
     if (canvas.isNull() || t.isNull())

@@ -9,7 +9,8 @@ namespace kestrune {
 
 // Fits an image into a target of W x H points. Strategies never fail: where
 // a step cannot be done they return a simpler image, which the caller
-// stretches over the target canvas. Stateless; safe on any thread.
+// stretches over the target canvas. A target that is zero, negative or not
+// finite gives a null image. Stateless; safe on any thread.
 class ImageCropStrategy {
 public:
     virtual ~ImageCropStrategy() = default;

@@ -1,6 +1,8 @@
 #include "icons/ImageProcessingUtilities.h"
 
 #include "core/DataFolder.h"
+#include "core/Log.h"
+#include "core/RegularFile.h"
 #include "icons/ImageCropStrategy.h"
 #include "icons/LanczosResampler.h"
 
@@ -14,6 +16,7 @@
 #include <QPainter>
 #include <QSaveFile>
 #include <QUrl>
+#include <QXmlStreamReader>
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -68,12 +71,6 @@ const bool allocationLimitSet = [] {
     return true;
 }();
 
-bool withinPixelLimit(const QSize& size)
-{
-    return !size.isValid()
-        || qint64(size.width()) * qint64(size.height()) <= ImageProcessingUtilities::maxDecodedPixels;
-}
-
 QImage toSRgb(QImage image)
 {
     const QColorSpace cs = image.colorSpace();
@@ -90,7 +87,85 @@ double snapped(double v)
     return std::fabs(v - r) < 1e-7 ? r : v;
 }
 
-QImage decode(const QByteArray& data, bool rasterOnly)
+void refuse(const QString& why)
+{
+    logLine(QStringLiteral("⚠️ [ImageProcessingUtilities] Refused an image: ") + why);
+}
+
+QString sizeText(const QSize& size)
+{
+    return QStringLiteral("%1 x %2 pixels").arg(size.width()).arg(size.height());
+}
+
+qint64 pixelsOf(const QSize& size)
+{
+    return size.isValid() ? qint64(size.width()) * qint64(size.height()) : 0;
+}
+
+// Only references inside the document itself ("#id") are allowed: Qt's SVG
+// reader opens whatever an <image> names, on the calling thread, and draws
+// it (a FIFO never answers; a file outside the data folder would be shown
+// and saved into the icon). Embedded data: images are refused too, since
+// their decode escapes the pixel budget.
+bool isInternalReference(QStringView value)
+{
+    return value.trimmed().startsWith(u'#');
+}
+
+bool hasOutsideUrl(QStringView text)
+{
+    for (qsizetype at = text.indexOf(u"url(", 0, Qt::CaseInsensitive); at >= 0;
+         at = text.indexOf(u"url(", at + 4, Qt::CaseInsensitive)) {
+        QStringView rest = text.mid(at + 4).trimmed();
+        if (rest.startsWith(u'\'') || rest.startsWith(u'"'))
+            rest = rest.mid(1);
+        if (!rest.startsWith(u'#'))
+            return true;
+    }
+    return text.contains(u"@import", Qt::CaseInsensitive);
+}
+
+} // namespace
+
+bool ImageProcessingUtilities::svgReachesOutside(const QByteArray& data)
+{
+    QXmlStreamReader xml(data);
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::DTD:
+            for (const QXmlStreamEntityDeclaration& e : xml.entityDeclarations())
+                if (!e.systemId().isEmpty() || !e.publicId().isEmpty())
+                    return true;
+            break;
+        case QXmlStreamReader::ProcessingInstruction:
+            if (xml.processingInstructionTarget().compare(u"xml-stylesheet", Qt::CaseInsensitive) == 0)
+                return true;
+            break;
+        case QXmlStreamReader::EntityReference:
+            return true; // an entity the reader could not expand names something outside
+        case QXmlStreamReader::StartElement:
+            for (const QXmlStreamAttribute& a : xml.attributes()) {
+                if (a.name().compare(u"href", Qt::CaseInsensitive) == 0 && !isInternalReference(a.value()))
+                    return true;
+                if (hasOutsideUrl(a.value()))
+                    return true;
+            }
+            break;
+        case QXmlStreamReader::Characters:
+            if (hasOutsideUrl(xml.text()))
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
+    // What cannot be read as XML cannot be vouched for.
+    return xml.hasError();
+}
+
+namespace {
+
+QImage decode(const QByteArray& data, bool rasterOnly, const QSize& box, QSize* sourceSize)
 {
     using IPU = ImageProcessingUtilities;
     if (data.isEmpty() || data.size() > IPU::maxEncodedBytes)
@@ -104,40 +179,124 @@ QImage decode(const QByteArray& data, bool rasterOnly)
     reader.setAutoTransform(true);
     // The order of these queries matters to some handlers: TIFF counts its
     // pages only before the first read.
-    if (!reader.canRead() || !acceptedFormat(reader.format())
-        || (rasterOnly && isVectorFormat(reader.format())))
+    if (!reader.canRead() || !acceptedFormat(reader.format()))
         return {};
+    if (isVectorFormat(reader.format())) {
+        if (rasterOnly)
+            return {};
+        if (IPU::svgReachesOutside(data)) {
+            refuse(QStringLiteral("an SVG that refers to other files"));
+            return {};
+        }
+    }
     const int count = std::min(reader.imageCount(), IPU::maxFramesScanned);
-    if (!withinPixelLimit(reader.size()))
+    const QSize declared = reader.size();
+    if (pixelsOf(declared) > IPU::maxDecodedPixels) {
+        refuse(sizeText(declared) + QStringLiteral(" exceed the budget of %1 pixels").arg(IPU::maxDecodedPixels));
         return {};
-    QImage best;
-    if (!reader.read(&best) || best.isNull())
+    }
+    // A single image is decoded straight at the size it is wanted (JPEG and
+    // SVG never hold the full size in memory).
+    const bool scaleWhileReading = box.isValid() && count <= 1 && declared.isValid()
+        && (declared.width() > box.width() || declared.height() > box.height());
+    const QSize readSize = declared.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    if (scaleWhileReading)
+        reader.setScaledSize(readSize);
+    else if (isVectorFormat(reader.format()) && declared.isValid())
+        reader.setScaledSize(declared); // drawn, never opened again
+
+    // Frames are decoded one by one against one budget for the whole file:
+    // an icon file of many huge frames costs no more than one huge image.
+    qint64 spent = 0;
+    auto overBudget = [&](const QSize& size) {
+        if (spent + pixelsOf(size) <= IPU::maxDecodedPixels)
+            return false;
+        refuse(QStringLiteral("its frames exceed the budget of %1 pixels per file").arg(IPU::maxDecodedPixels));
+        return true;
+    };
+    QImage first;
+    if (!reader.read(&first) || first.isNull())
         return {};
+    spent = scaleWhileReading ? pixelsOf(declared) : pixelsOf(first.size());
+    if (spent > IPU::maxDecodedPixels) {
+        refuse(sizeText(first.size()) + QStringLiteral(" exceed the budget of %1 pixels").arg(IPU::maxDecodedPixels));
+        return {};
+    }
+    auto fitted = [&](QImage image) {
+        if (box.isValid() && (image.width() > box.width() || image.height() > box.height()))
+            return image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        return image;
+    };
+    // While the frames are compared, memory holds one frame at full size:
+    // a large winner is let go and read again at the end.
+    constexpr qint64 heldPixels = 4ll * 1024 * 1024;
+    int bestIndex = 0;
+    int bestWidth = first.width();
+    // The size before scaling; a turn by EXIF orientation is in first already.
+    QSize bestSize = first.size();
+    if (scaleWhileReading) {
+        const double ratio = double(declared.width()) / readSize.width();
+        bestSize = QSize(int(std::lround(first.width() * ratio)), int(std::lround(first.height() * ratio)));
+        bestWidth = bestSize.width();
+    }
+    QImage best = fitted(std::move(first));
+    auto hold = [&](QImage& image) {
+        if (count > 1 && pixelsOf(image.size()) > heldPixels)
+            image = QImage();
+    };
+    hold(best);
     for (int i = 1; i < count; ++i) {
         if (!reader.jumpToImage(i))
             break;
-        if (!withinPixelLimit(reader.size()))
-            continue;
+        if (overBudget(reader.size()))
+            return {};
         QImage frame;
         if (!reader.read(&frame) || frame.isNull())
             continue;
-        if (frame.width() > best.width())
-            best = frame;
+        if (overBudget(frame.size()))
+            return {};
+        spent += pixelsOf(frame.size());
+        if (frame.width() > bestWidth) {
+            bestIndex = i;
+            bestWidth = frame.width();
+            bestSize = frame.size();
+            best = fitted(std::move(frame));
+            hold(best);
+        }
+    }
+    if (best.isNull()) {
+        if (!reader.jumpToImage(bestIndex) || !reader.read(&best) || best.isNull())
+            return {};
+        best = fitted(std::move(best));
     }
     best.setDevicePixelRatio(1.0);
+    if (sourceSize)
+        *sourceSize = bestSize;
     return toSRgb(std::move(best));
+}
+
+std::optional<QByteArray> readImageFile(const QString& path)
+{
+    using IPU = ImageProcessingUtilities;
+    if (path.startsWith(u':')) { // compiled-in resources live in memory
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly) || file.size() > IPU::maxEncodedBytes)
+            return std::nullopt;
+        return file.readAll();
+    }
+    return readRegularFile(path, IPU::maxEncodedBytes);
 }
 
 } // namespace
 
-QImage ImageProcessingUtilities::decodeImageData(const QByteArray& data)
+QImage ImageProcessingUtilities::decodeImageData(const QByteArray& data, const QSize& box)
 {
-    return decode(data, false);
+    return decode(data, false, box, nullptr);
 }
 
-QImage ImageProcessingUtilities::decodeRasterImageData(const QByteArray& data)
+QImage ImageProcessingUtilities::decodeRasterImageData(const QByteArray& data, const QSize& box, QSize* sourceSize)
 {
-    return decode(data, true);
+    return decode(data, true, box, sourceSize);
 }
 
 bool ImageProcessingUtilities::looksLikeRasterImage(const QByteArray& head)
@@ -157,18 +316,10 @@ QStringList ImageProcessingUtilities::imageFileExtensions()
             QStringLiteral("tif"), QStringLiteral("tiff"), QStringLiteral("webp"), QStringLiteral("svg")};
 }
 
-QImage ImageProcessingUtilities::decodeImageFile(const QString& path)
+QImage ImageProcessingUtilities::decodeImageFile(const QString& path, const QSize& box)
 {
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > maxEncodedBytes)
-        return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.read(maxEncodedBytes + 1);
-    if (bytes.size() > maxEncodedBytes)
-        return {};
-    return decodeImageData(bytes);
+    const std::optional<QByteArray> bytes = readImageFile(path);
+    return bytes ? decodeImageData(*bytes, box) : QImage();
 }
 
 QSizeF ImageProcessingUtilities::sizeInPoints(const QImage& image)
@@ -263,8 +414,7 @@ QImage ImageProcessingUtilities::trimTransparentMargins(const QImage& image)
 QImage ImageProcessingUtilities::lanczosResize(const QImage& image, const QSizeF& size)
 {
     const QImage b = fullResolutionCGImage(image);
-    if (b.isNull() || !(size.width() > 0) || !(size.height() > 0) || size.width() > 16384
-        || size.height() > 16384)
+    if (b.isNull() || !isValidTarget(size) || size.width() > 16384 || size.height() > 16384)
         return {};
     const int w = std::max(1, int(std::lround(size.width())));
     const int h = std::max(1, int(std::lround(size.height())));
@@ -323,6 +473,12 @@ qint64 ImageProcessingUtilities::automaticCropModeId(const QImage& image, ImageS
     return kind == ImageSourceType::webURL ? 1 : 2;
 }
 
+bool ImageProcessingUtilities::isValidTarget(const QSizeF& target)
+{
+    return std::isfinite(target.width()) && std::isfinite(target.height()) && target.width() > 0
+        && target.height() > 0;
+}
+
 QImage ImageProcessingUtilities::makeCanvas(const QSizeF& target)
 {
     auto side = [](double v) {
@@ -353,6 +509,10 @@ QImage ImageProcessingUtilities::processImageForIcon(const QVariant& source, Ima
                                                      std::optional<qint64> cropModeId,
                                                      const QSizeF& target, IconError* error)
 {
+    if (!isValidTarget(target)) {
+        setError(error, ImageResizeError::make(ImageResizeError::invalidSourceType));
+        return {};
+    }
     QImage image;
     const int type = source.typeId();
     if (type == QMetaType::QUrl) {

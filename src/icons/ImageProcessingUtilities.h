@@ -27,8 +27,9 @@ struct ImageProcessingUtilities {
     // Images at most this wide and high (in pixels) are shown at natural size
     // by the automatic crop.
     static constexpr int naturalSizeLimit = 392;
-    // Guards on images from outside: encoded bytes read from one file, and
-    // decoded pixels of one image (width x height).
+    // The budget of an image from outside: encoded bytes read from one file,
+    // and decoded pixels (width x height) of one file, summed over the frames
+    // looked at. What exceeds it is refused with a log line.
     static constexpr qint64 maxEncodedBytes = 64ll * 1024 * 1024;
     static constexpr qint64 maxDecodedPixels = 32ll * 1024 * 1024;
     // A multi-image file (ICO, ICNS, TIFF) is searched this far for its widest image.
@@ -38,15 +39,22 @@ struct ImageProcessingUtilities {
     // Decodes PNG, JPEG, GIF, BMP, ICO/CUR, ICNS, TIFF, WebP or SVG. Of a file
     // holding several images the widest wins (the first of equal width).
     // Honours EXIF orientation; converts to sRGB. Null when the bytes are not
-    // an image, are truncated beyond use, or exceed the limits above.
-    static QImage decodeImageData(const QByteArray& data);
-    // The same without SVG, for bytes from the web: Qt's SVG reader draws
-    // any local file that an <image> names by absolute path.
-    static QImage decodeRasterImageData(const QByteArray& data);
+    // an image, are truncated beyond use, exceed the budget above, or are an
+    // SVG that refers to anything outside itself. With a valid box the image
+    // comes scaled down to fit in it (aspect kept, never enlarged), decoded
+    // at that size where the format allows.
+    static QImage decodeImageData(const QByteArray& data, const QSize& box = {});
+    // The same without SVG, for bytes from the web; *sourceSize gets the
+    // image's size before it was fitted to the box.
+    static QImage decodeRasterImageData(const QByteArray& data, const QSize& box = {}, QSize* sourceSize = nullptr);
     // Whether the bytes begin like a raster image this decoder reads.
     static bool looksLikeRasterImage(const QByteArray& head);
     // Reads a regular file (never a FIFO or device) of at most maxEncodedBytes.
-    static QImage decodeImageFile(const QString& path);
+    static QImage decodeImageFile(const QString& path, const QSize& box = {});
+    // Whether an SVG document names anything but itself: an href that is not
+    // "#id", a url() that is not "#id", a style sheet, an external entity,
+    // or XML the check cannot read.
+    static bool svgReachesOutside(const QByteArray& svg);
 
     // The file-name extensions of what decodeImageFile reads, for open panels.
     static QStringList imageFileExtensions();
@@ -72,6 +80,8 @@ struct ImageProcessingUtilities {
     // else 1 for web images and 2 for files and the clipboard.
     static qint64 automaticCropModeId(const QImage& image, ImageSourceType kind);
 
+    // A target size the pipeline accepts: both sides finite and above 0.
+    static bool isValidTarget(const QSizeF& target);
     // A fully transparent canvas of the target size (each side at least 1,
     // at most 4096 points).
     static QImage makeCanvas(const QSizeF& target);
@@ -83,7 +93,8 @@ struct ImageProcessingUtilities {
     // QByteArray of encoded bytes, or a QImage. cropModeId 1-8 picks that
     // strategy; anything else (none, 0, 9, ...) picks automatically.
     // Returns a canvas of the target size, or a null image and *error set to
-    // code 1 (address), 2 (bytes) or 3 (any other kind of source).
+    // code 1 (address), 2 (bytes) or 3 (any other kind of source, or a target
+    // size that is zero, negative or not finite).
     static QImage processImageForIcon(const QVariant& source, ImageSourceType kind,
                                       std::optional<qint64> cropModeId, const QSizeF& target,
                                       IconError* error = nullptr);

@@ -1,16 +1,19 @@
 // The search itself: one object on the main thread that owns its transfers;
-// the page scan, the manifest read and every decode run on the thread pool.
+// the page scan, the manifest read and every decode run on the icon
+// pipeline's own web pool.
 #include "icons/WebIconDiscovery.h"
 
 #include "core/MainThread.h"
+#include "icons/IconWorkPool.h"
 #include "icons/ImageProcessingUtilities.h"
 
 #include <QCoreApplication>
+#include <QHostInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QThreadPool>
+#include <QTimer>
 #include <atomic>
 
 namespace kestrune {
@@ -72,12 +75,16 @@ public:
         , completion_(std::move(completion))
         , options_(options)
         , network_(new QNetworkAccessManager(this))
+        , stopped_(std::make_shared<std::atomic<bool>>(false))
     {
         state.run = this;
+        network_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     }
 
     void start()
     {
+        // However slowly a site trickles its bytes, the search ends.
+        QTimer::singleShot(options_.searchTimeoutMs, this, [this] { stop(); });
         fetch(page_, options_.pageTimeoutMs, {IWD::maxPageBytes, true, IWD::maxImageBytes},
               [this](std::optional<Transfer> t) { pageArrived(std::move(t)); });
     }
@@ -87,10 +94,7 @@ public:
         if (finished_)
             return;
         cancelled_ = true;
-        const QList<QNetworkReply*> open = replies_;
-        for (QNetworkReply* reply : open)
-            reply->abort();
-        finish();
+        stop();
     }
 
 private:
@@ -147,13 +151,24 @@ private:
               });
     }
 
+    // A few candidates at a time, each from its download to the end of its
+    // decode: memory holds that many bodies, not one per link.
     void startDownloads(const QList<IconLink>& downloads)
     {
-        for (const IconLink& link : downloads) {
+        waiting_ += downloads;
+        startWaitingDownloads();
+        finishIfDone();
+    }
+
+    void startWaitingDownloads()
+    {
+        while (!waiting_.isEmpty() && active_ < kParallelCandidates && !finished_) {
+            const IconLink link = waiting_.takeFirst();
+            ++active_;
             fetch(link.address.url(), options_.transferTimeoutMs, {IWD::maxImageBytes, false, 0},
                   [this, link](std::optional<Transfer> t) {
                       if (!t)
-                          return finishIfDone();
+                          return candidateDone();
                       onPool(
                           [link, body = std::move(t->body)] {
                               return IWD::acceptIconCandidate(body, link.address, link.label);
@@ -161,11 +176,29 @@ private:
                           [this](std::optional<IconCandidate> c) {
                               if (c)
                                   accept(std::move(*c));
-                              finishIfDone();
+                              candidateDone();
                           });
                   });
         }
+    }
+
+    void candidateDone()
+    {
+        --active_;
+        startWaitingDownloads();
         finishIfDone();
+    }
+
+    // Ends the search with what has been accepted: the deadline, a cancel.
+    void stop()
+    {
+        if (finished_)
+            return;
+        waiting_.clear();
+        finish(); // first: the aborted transfers then report nothing
+        const QList<QNetworkReply*> open = replies_;
+        for (QNetworkReply* reply : open)
+            reply->abort();
     }
 
     // Keeps the five best in size order as they come (a later equal size
@@ -184,7 +217,7 @@ private:
 
     void finishIfDone()
     {
-        if (replies_.isEmpty() && jobs_ == 0)
+        if (replies_.isEmpty() && jobs_ == 0 && lookups_ == 0 && waiting_.isEmpty() && active_ == 0)
             finish();
     }
 
@@ -193,6 +226,7 @@ private:
         if (finished_)
             return;
         finished_ = true;
+        *stopped_ = true; // work still queued on the pool is skipped
         // Never inside a caller's own call (a cancel from the callback).
         QMetaObject::invokeMethod(
             this,
@@ -210,7 +244,10 @@ private:
     {
         ++jobs_;
         QPointer<SearchRun> self(this);
-        QThreadPool::globalInstance()->start([self, work = std::move(work), done = std::move(done)]() mutable {
+        IconWorkPool::webDecodes().start([self, stopped = stopped_, work = std::move(work),
+                                          done = std::move(done)]() mutable {
+            if (*stopped)
+                return; // nobody waits for it; the run's count goes with the run
             auto result = work();
             runOnMain([self, done = std::move(done), result = std::move(result)]() mutable {
                 if (!self)
@@ -223,14 +260,49 @@ private:
         });
     }
 
+    // Fetches url, following up to maxRedirects redirects itself. A host
+    // other than the page's own is resolved first and the connection made
+    // to the address it resolved to, after that address passed the local
+    // rule: the name cannot lead anywhere else between check and connect.
     void fetch(const QUrl& url, int timeoutMs, TransferLimits limits,
-               std::function<void(std::optional<Transfer>)> done)
+               std::function<void(std::optional<Transfer>)> done, int redirectsLeft = IWD::maxRedirects)
     {
-        QNetworkRequest request(url);
+        if (IWD::isOwnHost(url, ownHost_) || !QHostAddress(url.host()).isNull())
+            return get(url, url, timeoutMs, limits, std::move(done), redirectsLeft);
+        ++lookups_;
+        QHostInfo::lookupHost(url.host(), this, [this, url, timeoutMs, limits, done = std::move(done),
+                                                 redirectsLeft](const QHostInfo& info) mutable {
+            --lookups_;
+            if (finished_)
+                return;
+            const QList<QHostAddress> addresses = info.addresses();
+            const bool allowed = !addresses.isEmpty()
+                && std::none_of(addresses.begin(), addresses.end(),
+                                [](const QHostAddress& a) { return IWD::isRestrictedAddress(a); });
+            if (info.error() != QHostInfo::NoError || !allowed)
+                return done(std::nullopt);
+            QUrl pinned = url;
+            pinned.setHost(addresses.first().toString());
+            get(url, pinned, timeoutMs, limits, std::move(done), redirectsLeft);
+        });
+    }
+
+    void get(const QUrl& url, const QUrl& connectTo, int timeoutMs, TransferLimits limits,
+             std::function<void(std::optional<Transfer>)> done, int redirectsLeft)
+    {
+        QNetworkRequest request(connectTo);
         request.setHeader(QNetworkRequest::UserAgentHeader, QString::fromLatin1(IWD::userAgent));
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                             QNetworkRequest::UserVerifiedRedirectPolicy);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         request.setTransferTimeout(timeoutMs);
+        if (connectTo != url) {
+            // The site and its certificate are still those of the name.
+            const int port = url.port();
+            request.setRawHeader("Host", (url.host(QUrl::FullyEncoded)
+                                          + (port >= 0 ? QStringLiteral(":%1").arg(port) : QString()))
+                                             .toUtf8());
+            request.setPeerVerifyName(url.host());
+            request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+        }
         QNetworkReply* reply = network_->get(request);
         replies_.append(reply);
 
@@ -243,13 +315,9 @@ private:
         };
         auto progress = std::make_shared<Progress>(Progress{{}, limits.bytes});
 
-        connect(reply, &QNetworkReply::redirected, this, [this, reply](const QUrl& to) {
-            if (IWD::isFetchable(to, ownHost_))
-                emit reply->redirectAllowed();
-            else
-                reply->abort();
-        });
         connect(reply, &QNetworkReply::readyRead, this, [reply, progress, limits] {
+            if (reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid())
+                return; // a redirect's own body is not read
             Progress& p = *progress;
             if (p.cutShort || p.overLimit)
                 return;
@@ -272,11 +340,20 @@ private:
             }
             reply->abort();
         });
-        connect(reply, &QNetworkReply::finished, this, [this, reply, progress, done = std::move(done)] {
+        connect(reply, &QNetworkReply::finished, this,
+                [this, reply, progress, url, timeoutMs, limits, redirectsLeft, done = std::move(done)]() mutable {
             replies_.removeOne(reply);
             reply->deleteLater();
             if (finished_ || cancelled_)
                 return;
+            const QVariant target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
+            if (target.isValid() && !progress->cutShort) {
+                // Read against the address asked for, not the one connected to.
+                const QUrl to = url.resolved(target.toUrl());
+                if (redirectsLeft <= 0 || !IWD::isFetchable(to, ownHost_))
+                    return done(std::nullopt);
+                return fetch(to, timeoutMs, limits, std::move(done), redirectsLeft - 1);
+            }
             Progress& p = *progress;
             if (p.overLimit || (!p.cutShort && transferFailed(reply)))
                 return done(std::nullopt);
@@ -284,7 +361,7 @@ private:
                 p.body += reply->read(p.limit + 1 - p.body.size());
             if (p.body.size() > p.limit)
                 return done(std::nullopt);
-            done(Transfer{std::move(p.body), reply->url(), p.cutShort});
+            done(Transfer{std::move(p.body), url, p.cutShort});
         });
     }
 
@@ -295,8 +372,14 @@ private:
     const WebIconDiscoveryOptions options_;
     QNetworkAccessManager* network_;
 
+    static constexpr int kParallelCandidates = 4;
+
     QList<QNetworkReply*> replies_;
     int jobs_ = 0;
+    int lookups_ = 0;
+    QList<IconLink> waiting_; // candidates not yet started
+    int active_ = 0;          // candidates downloading or decoding
+    std::shared_ptr<std::atomic<bool>> stopped_;
     QList<IconCandidate> best_;
     bool cancelled_ = false;
     bool finished_ = false;

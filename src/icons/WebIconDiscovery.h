@@ -2,6 +2,7 @@
 #include "icons/IconCandidate.h"
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -24,7 +25,9 @@ namespace kestrune {
 // Nothing is stored, logged or shown, and no error is reported: every failure
 // ends in fewer candidates. Only http and https are fetched, on links,
 // manifest entries and redirects alike; "localhost" and loopback, private or
-// link-local literal addresses only when they are the page's own host.
+// link-local addresses only when they are the page's own host. That rule is
+// checked on the address every other host name resolves to, and the
+// connection goes to that very address.
 
 using IconCandidateHandler = std::function<void(const IconCandidate&)>;
 using IconCandidateListHandler = std::function<void(QList<IconCandidate>)>;
@@ -33,6 +36,8 @@ struct WebIconDiscoveryOptions {
     // Each is the time a transfer may go without delivering data.
     int pageTimeoutMs = 5000;
     int transferTimeoutMs = 3000; // the manifest and each image
+    // The whole search; what has been accepted by then is the result.
+    int searchTimeoutMs = 20000;
 };
 
 // A running search. Copies share it; dropping every copy does not stop it.
@@ -102,6 +107,12 @@ struct WebIconDiscovery {
     static constexpr qint64 maxPageBytes = 2ll * 1024 * 1024;
     static constexpr qint64 maxManifestBytes = 2ll * 1024 * 1024;
     static constexpr qint64 maxImageBytes = 8ll * 1024 * 1024;
+    // Candidates are decoded to fit in this many pixels a side (twice the
+    // icon's), within the decoder's pixel and frame budget; their width and
+    // height stay those of the file.
+    static constexpr int candidateSide = 512;
+    // Redirects followed for one transfer.
+    static constexpr int maxRedirects = 10;
 
     // Trimmed; "https://" put in front of a text that starts with none of
     // "http://", "https://" and "/", contains a "." and no " ".
@@ -134,6 +145,11 @@ struct WebIconDiscovery {
     // private, link-local or unspecified literal address, unless it is
     // ownHost (the host of the page the user asked for).
     static bool isFetchable(const QUrl& url, const QString& ownHost);
+    // Whether an address a name resolved to is one no connection may reach
+    // (loopback, private, link-local, unspecified, IPv4-mapped alike).
+    static bool isRestrictedAddress(const QHostAddress& address);
+    // Whether url's host is the page's own (by name or literal address).
+    static bool isOwnHost(const QUrl& url, const QString& ownHost);
     // What is downloaded: the fetchable links, the first maxLinks distinct
     // addresses (the first label stays), then the root "apple-touch-icon.png"
     // and "favicon.ico" of pageAddress's host unless already there.

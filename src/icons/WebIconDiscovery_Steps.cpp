@@ -453,6 +453,16 @@ QList<IconLink> WebIconDiscovery::manifestIconLinks(const QByteArray& manifestJs
     return links;
 }
 
+bool WebIconDiscovery::isRestrictedAddress(const QHostAddress& address)
+{
+    return isRestrictedHost(address.toString());
+}
+
+bool WebIconDiscovery::isOwnHost(const QUrl& url, const QString& ownHost)
+{
+    return sameHost(bareHost(url.host()), ownHost);
+}
+
 bool WebIconDiscovery::isFetchable(const QUrl& url, const QString& ownHost)
 {
     if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
@@ -490,10 +500,16 @@ QList<IconLink> WebIconDiscovery::downloadList(const QList<IconLink>& links, con
 
 namespace {
 
-IconCandidate candidateOf(const QImage& image, const IconAddress& address, const QString& label)
+// Decoded at most candidateSide on its longer side; the size is the file's.
+IconCandidate candidateOf(const QImage& image, const QSize& size, const IconAddress& address, const QString& label)
 {
-    const QSizeF size = ImageProcessingUtilities::sizeInPoints(image);
     return {address, label, image, qint64(size.width()), qint64(size.height())};
+}
+
+QImage candidateImage(const QByteArray& body, QSize* size)
+{
+    const int side = WebIconDiscovery::candidateSide;
+    return ImageProcessingUtilities::decodeRasterImageData(body, QSize(side, side), size);
 }
 
 } // namespace
@@ -501,23 +517,24 @@ IconCandidate candidateOf(const QImage& image, const IconAddress& address, const
 std::optional<IconCandidate> WebIconDiscovery::directImageCandidate(const QByteArray& body,
                                                                     const QUrl& pageAddress)
 {
-    const QImage image = ImageProcessingUtilities::decodeRasterImageData(body);
+    QSize size;
+    const QImage image = candidateImage(body, &size);
     if (image.isNull())
         return std::nullopt;
-    return candidateOf(image, IconAddress::absolute(pageAddress), QStringLiteral("直接画像"));
+    return candidateOf(image, size, IconAddress::absolute(pageAddress), QStringLiteral("直接画像"));
 }
 
 std::optional<IconCandidate> WebIconDiscovery::acceptIconCandidate(const QByteArray& body,
                                                                    const IconAddress& address,
                                                                    const QString& label)
 {
-    const QImage image = ImageProcessingUtilities::decodeRasterImageData(body);
+    QSize size;
+    const QImage image = candidateImage(body, &size);
     if (image.isNull())
         return std::nullopt;
-    const QSizeF size = ImageProcessingUtilities::sizeInPoints(image);
     if (std::min(size.width(), size.height()) < minimumShorterSide && label != QLatin1String("favicon.ico"))
         return std::nullopt;
-    return candidateOf(image, address, label);
+    return candidateOf(image, size, address, label);
 }
 
 } // namespace kestrune

@@ -4,6 +4,7 @@
 // left, a PAD dragged onto another and an application dropped from another
 // program. Each test runs again in a child on its own Xvfb.
 #include "EditorWindowFixture.h"
+#include "GtkDragSource.h"
 
 #include "core/SaveToastCenter.h"
 #include "platform/InputSynth.h"
@@ -66,29 +67,17 @@ protected:
         a.actionURL = "https://a.example";
         ButtonConfig b = ConfigManager::freshButton(1, 1);
         b.label = "B";
-        json::ordered_json doc;
-        doc["pads"] = json::ordered_json::array();
-        for (const auto& p : ConfigManager::normalizedButtons({a, b}))
-            doc["pads"].push_back(p.toJson());
-        writeFile(home.dataFolder() + "/config.json", json::dump(doc, true));
-        openWindow({1200, 740}, {20, 20});
+        writePads({a, b});
         // The editor's own keys beside a focused field: the stand-in's label field.
-        ButtonAssignEditorView::setPanelFactory({});
-        window->activateWindow();
-        ASSERT_TRUE(waitFor([&] { return window->windowHandle()->isExposed() && window->isActiveWindow(); }, 10000));
+        ASSERT_TRUE(openActiveEditor());
     }
     void TearDown() override
     {
         if (!inXChild())
             return;
-        InputSynth::shared().releaseEverything();
-        closeWindow();
-        InputSynth::setShared(nullptr);
+        closeActiveEditor();
     }
 
-    ButtonAssignEditorView& editor() { return *editorView(); }
-    EditorModel& model() { return editor().model(); }
-    QPointF cell(int index) { return QPointF(editor().mapToGlobal(editor().gridLayout().cellRect(index).center().toPoint())); }
     AssignPanelStandIn& panel() { return *qobject_cast<AssignPanelStandIn*>(editor().panel()); }
     bool select(int index)
     {
@@ -259,42 +248,10 @@ TEST_F(EditorUnderX, AnApplicationDroppedFromAnotherProgramDraftsThePadWithItsIc
     ASSERT_TRUE(writeFile(desktop, "[Desktop Entry]\nType=Application\nName=Text Editor\nExec=true\nIcon=" + icon.toUtf8()
                                        + "\n"));
 
-    QProcess gtk;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("NO_AT_BRIDGE", "1");
-    gtk.setProcessEnvironment(env);
-    gtk.setProcessChannelMode(QProcess::MergedChannels);
-    gtk.start("/usr/bin/python3", {QStringLiteral(KESTRUNE_SOURCE_DIR "/tests/editor/gtk_drag_source.py"), "0", "0",
-                                   QUrl::fromLocalFile(desktop).toString(QUrl::FullyEncoded)});
-    QByteArray said;
-    auto heard = [&](const char* line) {
-        said += gtk.readAll();
-        return said.contains(line);
-    };
-    ASSERT_TRUE(waitFor([&] { return heard("ready"); }, 15000)) << said.constData();
-    InputSynth& pointer = InputSynth::shared();
-    const QPoint source(40, 40), target = cell(1).toPoint();
-    pointer.movePointer(source, false);
-    ASSERT_TRUE(waitFor([&] { return (QCursor::pos() - source).manhattanLength() <= 1; }, 3000));
-    pointer.postButton(MouseButton::Left, true, source, 1);
-    for (int step = 1; step <= 4 && !heard("begin"); ++step) {
-        pointer.movePointer(source + QPoint(8 * step, 8 * step), true);
-        waitFor([&] { return heard("begin"); }, 500);
-    }
-    ASSERT_TRUE(heard("begin")) << said.constData();
-    pointer.movePointer((source + target) / 2, true);
-    // A GTK drag can let a motion pass without a position for the target:
-    // nudge until the cell hears one.
-    for (int step = 0; step < 20 && model().dropTargetId() != "btn_1"; ++step) {
-        pointer.movePointer(target + QPoint(step % 2, 0), true);
-        waitFor([&] { return model().dropTargetId() == "btn_1"; }, 1000);
-    }
-    ASSERT_EQ(model().dropTargetId(), std::optional<QString>("btn_1"));
-    pointer.movePointer(target + QPoint(2, 2), true);
-    ASSERT_TRUE(waitFor([&] { return (QCursor::pos() - (target + QPoint(2, 2))).manhattanLength() <= 1; }, 3000));
-    pointer.postButton(MouseButton::Left, false, target, 1);
+    GtkDragSource gtk(QUrl::fromLocalFile(desktop).toString(QUrl::FullyEncoded));
+    ASSERT_TRUE(gtk.dropAt(cell(1).toPoint(), [&] { return model().dropTargetId() == "btn_1"; }));
 
-    ASSERT_TRUE(waitFor([&] { return model().selectedButtonId() == "btn_1"; }, 10000)) << said.constData();
+    ASSERT_TRUE(waitFor([&] { return model().selectedButtonId() == "btn_1"; }, 10000)) << gtk.said().constData();
     EXPECT_EQ(model().draftConfig()->label, "Text Editor");
     EXPECT_EQ(model().draftConfig()->actionURL, desktop);
     EXPECT_EQ(model().draftConfig()->targetApp, "org.example.Editor.desktop");
@@ -302,8 +259,6 @@ TEST_F(EditorUnderX, AnApplicationDroppedFromAnotherProgramDraftsThePadWithItsIc
     EXPECT_TRUE(QFile::exists(home.dataFolder() + "/" + *model().draftConfig()->iconPath));
     EXPECT_TRUE(config->statusMessage().startsWith("🎨 Icon extracted and applied (btn_1_base_"));
     EXPECT_FALSE(model().dropTargetId());
-    ASSERT_TRUE(waitFor([&] { return heard("action"); }, 5000)) << said.constData();
-    EXPECT_TRUE(said.contains("action COPY")) << said.constData();
-    gtk.kill();
-    gtk.waitForFinished(5000);
+    ASSERT_TRUE(waitFor([&] { return gtk.heard("action"); }, 5000)) << gtk.said().constData();
+    EXPECT_TRUE(gtk.said().contains("action COPY")) << gtk.said().constData();
 }

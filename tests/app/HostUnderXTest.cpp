@@ -6,14 +6,20 @@
 #include "app/HostMenuView.h"
 #include "app/MainHostModel.h"
 #include "app/EditorWindow.h"
+#include "support/ImageBombs.h"
 #include "support/TempHome.h"
 #include "support/XServer.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
+#include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <unistd.h>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -96,14 +102,10 @@ struct Pointer {
 
 } // namespace
 
-TEST(HostUnderX, WindowAtStartReopenAndQuitFromThePopover)
+// The real host's surroundings: this server, the home's folders, no
+// usbmuxd and no session bus.
+static QProcessEnvironment hostEnvironment(const test::XServer& server, const test::TempHome& home)
 {
-    test::XServer server({{"1600x1000x24"}, true});
-    KESTRUNE_REQUIRE_X(server);
-    test::TempHome home;
-    // Not a fresh installation: without a tray the window opens all the same.
-    test::writeFile(home.configHome() + "/Kestrune/Kestrune.conf",
-                    "[General]\nhas_launched_before=true\nhas_shown_background_notice=true\n");
     auto env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", server.display());
     env.remove("QT_QPA_PLATFORM");
@@ -113,6 +115,18 @@ TEST(HostUnderX, WindowAtStartReopenAndQuitFromThePopover)
     env.insert("XDG_RUNTIME_DIR", home.root());
     env.insert("USBMUXD_SOCKET_ADDRESS", "UNIX:" + home.root() + "/no-usbmuxd");
     env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.root() + "/no-bus");
+    return env;
+}
+
+TEST(HostUnderX, WindowAtStartReopenAndQuitFromThePopover)
+{
+    test::XServer server({{"1600x1000x24"}, true});
+    KESTRUNE_REQUIRE_X(server);
+    test::TempHome home;
+    // Not a fresh installation: without a tray the window opens all the same.
+    test::writeFile(home.configHome() + "/Kestrune/Kestrune.conf",
+                    "[General]\nhas_launched_before=true\nhas_shown_background_notice=true\n");
+    const QProcessEnvironment env = hostEnvironment(server, home);
     auto start = [&](QProcess& p) {
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::MergedChannels);
@@ -173,4 +187,65 @@ TEST(HostUnderX, WindowAtStartReopenAndQuitFromThePopover)
     EXPECT_GE(wifi, 0) << out.constData();
     EXPECT_GT(usb, wifi);
     EXPECT_GT(stopped, usb);
+}
+
+// Icons that once hung the first paint (an SVG naming a FIFO) or kept the
+// main thread decoding (PNG bombs): the window opens, and SIGTERM still
+// ends the host at once.
+TEST(HostUnderX, HostileIconsInTheStoreLeaveTheHostQuittingOnSigterm)
+{
+    test::XServer server({{"1600x1000x24"}, true});
+    KESTRUNE_REQUIRE_X(server);
+    test::TempHome home;
+    test::writeFile(home.configHome() + "/Kestrune/Kestrune.conf",
+                    "[General]\nhas_launched_before=true\nhas_shown_background_notice=true\n");
+    const QString icons = home.dataFolder() + "/uploads/icons";
+    const QString fifo = home.root() + "/pipe";
+    ASSERT_TRUE(test::placeIrregularFile(fifo, "fifo"));
+    ASSERT_TRUE(test::writeFile(icons + "/btn_0.png",
+                                "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+                                "width='9' height='9'><image xlink:href='" + fifo.toUtf8() + "' width='9' height='9'/></svg>"));
+    const QByteArray bomb = test::solidPng(5600, 5600);
+    ASSERT_GT(bomb.size(), 1000);
+    QByteArray pads = "{\"page\":1,\"index\":0,\"label\":\"P0\",\"iconPath\":\"uploads/icons/btn_0.png\"}";
+    for (int i = 1; i < 30; ++i) {
+        ASSERT_TRUE(test::writeFile(icons + QString("/btn_%1.png").arg(i), bomb));
+        pads += QString(",{\"page\":1,\"index\":%1,\"label\":\"P%1\",\"iconPath\":\"uploads/icons/btn_%1.png\"}").arg(i).toUtf8();
+    }
+    ASSERT_TRUE(test::writeFile(home.dataFolder() + "/config.json", "{\"pads\":[" + pads + "]}"));
+
+    const QProcessEnvironment env = hostEnvironment(server, home);
+    QProcess host;
+    host.setProcessEnvironment(env);
+    host.setProcessChannelMode(QProcess::MergedChannels);
+    host.start(KESTRUNE_BINARY_DIR "/src/kestrune", {});
+    ASSERT_TRUE(host.waitForStarted(5000));
+    QByteArray out;
+    auto read = [&] {
+        host.waitForReadyRead(50);
+        out += host.readAll();
+    };
+    ASSERT_TRUE(waitUntil([&] { read(); return windowNamed(server.display(), EditorWindowGeometry::title()).viewable; },
+                          15000))
+        << out.constData();
+    // The grid has painted and its decodes are under way.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 1500)
+        read();
+    ::kill(pid_t(host.processId()), SIGTERM);
+    QElapsedTimer quitting;
+    quitting.start();
+    const bool ended = host.waitForFinished(10000);
+    std::cout << "SIGTERM to exit: " << quitting.elapsed() << " ms" << std::endl;
+    if (!ended) {
+        host.kill();
+        host.waitForFinished(5000);
+        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    ASSERT_TRUE(ended) << "SIGTERM was not heard";
+    EXPECT_LT(quitting.elapsed(), 5000) << "well past the 2 s a quit may take";
+    EXPECT_EQ(host.exitCode(), 0);
 }

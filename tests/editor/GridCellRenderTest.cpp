@@ -5,7 +5,9 @@
 #include "paint/Pens.h"
 #include "support/TempHome.h"
 #include "support/ViewProbe.h"
+#include "support/Wait.h"
 
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -179,4 +181,24 @@ TEST_F(GridCellRenderTest, BlankPadsAndPreviews)
     EXPECT_EQ(cell.preview().spec()->view, views::DisplayDimmerWidget);
     draw(pad("https://example.com"));
     EXPECT_FALSE(cell.preview().spec());
+}
+
+TEST_F(GridCellRenderTest, AnIconArrivesAfterThePaintThatAskedForItAtTheCellsPixels)
+{
+    QDir().mkpath(home.dataFolder() + "/uploads/icons");
+    QImage picture(1000, 1000, QImage::Format_RGB32);
+    picture.fill(QColor(0, 200, 90));
+    ASSERT_TRUE(picture.save(home.dataFolder() + "/uploads/icons/btn_3.png"));
+    ButtonConfig withIcon = pad();
+    withIcon.iconPath = "uploads/icons/btn_3.png";
+
+    const QImage first = draw(withIcon);
+    EXPECT_EQ(at(first, 80, 60), QColor(0x22, 0x22, 0x22)) << "the paint does not wait for the decode";
+    const int before = repaints;
+    ASSERT_TRUE(test::waitFor([&] { return repaints > before && !icons.isLoading(); }, 10000))
+        << "the cell asks to be drawn again when the icon lands";
+    const QImage second = draw(withIcon);
+    EXPECT_TRUE(near(at(second, 80, 80), QColor(0, 200, 90), 8));
+    // 100 points at ratio 2: decoded at 200 pixels, in steps of 64.
+    EXPECT_EQ(images.lookup("uploads/icons/btn_3.png")->size(), QSize(256, 256));
 }

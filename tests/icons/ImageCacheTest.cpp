@@ -3,6 +3,7 @@
 #include "core/DataFolder.h"
 #include "icons/ImageCache.h"
 #include "support/TempHome.h"
+#include "support/Wait.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,6 +92,90 @@ TEST_F(ImageCacheTest, ReadsOnlyInsideTheDataFolder)
     writeIcon("uploads/icons/real.png", Qt::blue);
     ASSERT_TRUE(QFile::link(root + "/uploads/icons/real.png", root + "/uploads/icons/alias.png"));
     EXPECT_EQ(test::px(cache.iconImage("uploads/icons/alias.png"), 0, 0), qRgb(0, 0, 255));
+}
+
+// ---- requests from views -------------------------------------------------------------
+
+class ImageRequestTest : public ImageCacheTest {
+protected:
+    QStringList landed;
+    void SetUp() override
+    {
+        QObject::connect(cache.notifier(), &IconLoadNotifier::iconLoaded, cache.notifier(),
+                         [this](const QString& key) { landed << key; });
+    }
+    bool settled() { return test::waitFor([&] { return !cache.isLoading(); }, 10000); }
+    void writeImage(const QString& key, const QImage& image)
+    {
+        QDir().mkpath(QFileInfo(root + "/" + key).absolutePath());
+        ASSERT_TRUE(image.save(root + "/" + key, "png"));
+    }
+};
+
+TEST_F(ImageRequestTest, DecodesOffTheCallerAtTheSizeAskedAndSharpensForALargerView)
+{
+    const QString key = "uploads/icons/btn_1.png";
+    writeImage(key, test::solidImage(2000, 1000, Qt::red));
+    EXPECT_FALSE(cache.requestIconImage(key, 128).has_value()) << "never decoded on the calling thread";
+    EXPECT_TRUE(cache.isLoading(key));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(landed, QStringList {key});
+    const std::optional<QImage> small = cache.requestIconImage(key, 128);
+    ASSERT_TRUE(small.has_value());
+    EXPECT_EQ(small->size(), QSize(128, 64));
+    EXPECT_EQ(test::px(*small, 64, 32), qRgb(255, 0, 0));
+
+    // A larger view is answered with what there is while a sharper one loads.
+    EXPECT_EQ(cache.requestIconImage(key, 512)->size(), QSize(128, 64));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(cache.requestIconImage(key, 512)->size(), QSize(512, 256));
+    EXPECT_EQ(cache.requestIconImage(key, 128)->size(), QSize(512, 256));
+    EXPECT_FALSE(cache.isLoading());
+
+    // A picture smaller than the view is whole: no decode again.
+    const QString little = "uploads/icons/btn_2.png";
+    writeImage(little, test::solidImage(40, 40, Qt::blue));
+    cache.requestIconImage(little, 64);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(cache.requestIconImage(little, 1024)->size(), QSize(40, 40));
+    EXPECT_FALSE(cache.isLoading());
+}
+
+TEST_F(ImageRequestTest, ARemovalWhileDecodingDropsTheStaleResult)
+{
+    const QString key = "uploads/icons/btn_3.png";
+    writeImage(key, test::solidImage(600, 600, Qt::red));
+    cache.requestIconImage(key, 64);
+    cache.remove(key);
+    writeImage(key, test::solidImage(600, 600, Qt::blue));
+    ASSERT_TRUE(settled());
+    EXPECT_FALSE(cache.lookup(key).has_value()) << "the decode started before the removal is dropped";
+    EXPECT_EQ(landed, QStringList {key}) << "views still look again";
+    cache.requestIconImage(key, 64);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(test::px(*cache.requestIconImage(key, 64), 10, 10), qRgb(0, 0, 255));
+
+    cache.requestIconImage("uploads/icons/btn_4.png", 64);
+    cache.clear();
+    ASSERT_TRUE(settled());
+    EXPECT_FALSE(cache.lookup("uploads/icons/btn_4.png").has_value());
+}
+
+TEST_F(ImageRequestTest, HostileFilesAreMarkedWithoutBlockingTheCaller)
+{
+    const QString fifo = "uploads/icons/btn_5.png";
+    ASSERT_TRUE(test::placeIrregularFile(root + "/" + fifo, "fifo"));
+    const QString bomb = "uploads/icons/btn_6.png";
+    QImage wide(8000, 8000, QImage::Format_Mono);
+    wide.fill(0);
+    writeImage(bomb, wide);
+    for (const QString& key : {fifo, bomb}) {
+        EXPECT_FALSE(cache.requestIconImage(key, 128).has_value()) << key.toStdString();
+        ASSERT_TRUE(settled()) << key.toStdString();
+        EXPECT_TRUE(cache.isNotFoundMarker(*cache.lookup(key))) << key.toStdString();
+        EXPECT_TRUE(cache.requestIconImage(key, 128)->isNull()) << key.toStdString();
+    }
+    EXPECT_TRUE(cache.requestIconImage(QString(), 64)->isNull());
 }
 
 TEST(ImageCacheShared, OneInstance)

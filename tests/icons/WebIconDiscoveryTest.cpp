@@ -2,13 +2,21 @@
 // http.server with redirects, error bodies, stalled answers and a request
 // log, serving hand-written pages and images made by ImageMagick.
 #include "support/IconWebSite.h"
+#include "support/ImageBombs.h"
+#include "support/LogCapture.h"
 #include "support/TempHome.h"
 #include "support/Wait.h"
 #include "icons/WebIconDiscovery.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QHostInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QThreadPool>
 #include <gtest/gtest.h>
 
@@ -283,6 +291,110 @@ TEST_F(WebIconDiscoveryTest, OversizedBodiesAreBounded)
     EXPECT_EQ(paths(*out->result), Paths{"og:image /ok.png"});
     EXPECT_EQ(site.requestCount("/huge.png"), 1);
     EXPECT_EQ(site.requestCount("/tail.png"), 0);
+}
+
+// ---- hostile sites ---------------------------------------------------------------------
+
+// The machine's own names that resolve to loopback: its host name and
+// those /etc/hosts gives loopback addresses.
+QStringList loopbackNames()
+{
+    QStringList candidates {QHostInfo::localHostName(), QStringLiteral("ip6-localhost")};
+    QFile hosts("/etc/hosts");
+    if (hosts.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : hosts.readAll().split('\n')) {
+            const qsizetype comment = line.indexOf('#');
+            const QList<QByteArray> fields = (comment < 0 ? line : line.left(comment)).simplified().split(' ');
+            if (fields.size() > 1 && QHostAddress(QString::fromLatin1(fields[0])).isLoopback())
+                for (const QByteArray& name : fields.mid(1))
+                    candidates << QString::fromLatin1(name);
+        }
+    QStringList names;
+    for (const QString& name : candidates) {
+        const QList<QHostAddress> addresses = QHostInfo::fromName(name).addresses();
+        if (!addresses.isEmpty() && std::all_of(addresses.begin(), addresses.end(), [](const QHostAddress& a) {
+                return a.isLoopback();
+            }) && !names.contains(name))
+            names << name;
+    }
+    return names;
+}
+
+TEST_F(WebIconDiscoveryTest, NamesThatResolveToLoopbackAreNotFetched)
+{
+    const QStringList names = loopbackNames();
+    if (names.isEmpty())
+        GTEST_SKIP() << "no name of this machine resolves to loopback";
+    std::cout << "names resolving to loopback: " << str(names.join(", ")) << std::endl;
+    site.addFile("/canary.png", magickImage(500, 500, "png"));
+    site.addFile("/own.png", magickImage(400, 400, "png"));
+    QString head = R"(<meta property="twitter:image" content="/own.png"><link rel="manifest" href="/m.json">)";
+    QJsonArray manifestIcons;
+    for (int i = 0; i < names.size(); ++i) {
+        const QString elsewhere = QStringLiteral("http://%1:%2").arg(names[i]).arg(site.port());
+        site.addRedirect(QStringLiteral("/hop%1.png").arg(i), elsewhere + "/canary.png?redirect");
+        head += QStringLiteral(R"(<meta property="og:image" content="%1/canary.png?og">
+            <link rel="apple-touch-icon" href="%1/canary.png?link"><link rel="apple-touch-icon" href="/hop%2.png">)")
+                    .arg(elsewhere)
+                    .arg(i);
+        manifestIcons.append(QJsonObject{{"src", elsewhere + "/canary.png?manifest"}});
+    }
+    site.addFile("/m.json", QJsonDocument(QJsonObject{{"icons", manifestIcons}}).toJson());
+    site.addFile("/", page(head));
+    auto out = run(site.url("/"));
+    EXPECT_EQ(paths(*out->result), Paths{"twitter:image /own.png"}) << "the page's own host is still fetched";
+    for (int i = 0; i < names.size(); ++i)
+        EXPECT_EQ(site.requestCount(QStringLiteral("/hop%1.png").arg(i)), 1);
+    EXPECT_EQ(site.requestCount("/m.json"), 1);
+    for (const auto& r : site.requests())
+        EXPECT_TRUE(r.host.startsWith("127.0.0.1")) << str(r.host) << " " << str(r.path);
+
+    // Typed by the user, such a name is the page's own host and is fetched.
+    site.addFile("/mine/", page(R"(<meta property="og:image" content="/own.png">)"));
+    auto own = run(QStringLiteral("http://%1:%2/mine/").arg(names.first()).arg(site.port()));
+    EXPECT_EQ(paths(*own->result), Paths{"og:image /own.png"});
+}
+
+TEST_F(WebIconDiscoveryTest, ASiteThatTricklesEndsAtTheSearchDeadline)
+{
+    site.addFile("/good.png", magickImage(400, 400, "png"));
+    site.addStall("/drip.png", "trickle");
+    site.addFile("/", page(R"(<meta property="og:image" content="/good.png">
+                               <meta property="og:image" content="/drip.png">)"));
+    site.addStall("/drip", "trickle");
+    WebIconDiscoveryOptions options;
+    options.searchTimeoutMs = 2500; // a byte every 0.5 s never trips the 3 s idle limit
+    auto out = run(site.url("/"), options);
+    EXPECT_EQ(paths(*out->result), Paths{"og:image /good.png"});
+    EXPECT_EQ(site.requestCount("/drip.png"), 1);
+    auto page = run(site.url("/drip"), options);
+    EXPECT_TRUE(page->result->isEmpty());
+}
+
+TEST_F(WebIconDiscoveryTest, ImageBombsAreDecodedAtIconSizeOrRefused)
+{
+    const QByteArray bomb = test::solidPng(5600, 5600);
+    ASSERT_GT(bomb.size(), 1000);
+    site.addFile("/bomb.png", bomb);
+    site.addFile("/bomb.ico", test::icoOfPngs(bomb, 64));
+    QString head;
+    for (int i = 0; i < 16; ++i)
+        head += QStringLiteral(R"(<meta property="og:image" content="/bomb.png?%1">)").arg(i);
+    head += R"(<link rel="apple-touch-icon" href="/bomb.ico">)";
+    site.addFile("/", page(head));
+    test::LogCapture log;
+    auto out = run(site.url("/"));
+    ASSERT_EQ(out->reported.size(), 16);
+    for (const IconCandidate& c : out->reported) {
+        EXPECT_EQ(c.width, 5600);
+        EXPECT_EQ(c.height, 5600);
+        EXPECT_EQ(c.image.size(), QSize(IWD::candidateSide, IWD::candidateSide));
+        EXPECT_EQ(c.image.pixelColor(100, 100), QColor(0x20, 0x90, 0xff));
+    }
+    EXPECT_EQ(out->result->size(), IWD::maxCandidates);
+    EXPECT_EQ(site.requestCount("/bomb.ico"), 1);
+    EXPECT_TRUE(log.contains("Refused an image: its frames exceed the budget")) << "the 64-frame icon";
+    EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0) << "decodes keep off the shared pool";
 }
 
 } // namespace

@@ -375,7 +375,12 @@ TEST(IconAcceptance, ShorterSideOf392OrTheRootFavicon)
             continue;
         EXPECT_EQ(candidate->width, c.width) << c.name;
         EXPECT_EQ(candidate->height, c.height) << c.name;
-        EXPECT_EQ(candidate->image.size(), QSize(int(c.width), int(c.height))) << c.name;
+        // The file's size is reported; the picture is decoded at most candidateSide a side.
+        const QSize full(int(c.width), int(c.height));
+        const int side = IWD::candidateSide;
+        EXPECT_EQ(candidate->image.size(),
+                  full.width() > side || full.height() > side ? full.scaled(side, side, Qt::KeepAspectRatio) : full)
+            << c.name;
         EXPECT_EQ(candidate->source, c.label) << c.name;
         EXPECT_EQ(candidate->url, address) << c.name;
     }

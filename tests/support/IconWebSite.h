@@ -28,8 +28,9 @@ public:
     void addRedirect(const QString& path, const QString& location, int status = 302);
     // path answers with status and the body of the file at bodyPath.
     void addStatus(const QString& path, int status, const QString& bodyPath);
-    // path never answers ("before"), or sends headers and half of the file
-    // at bodyPath and then nothing ("body").
+    // path never answers ("before"), sends headers and half of the file at
+    // bodyPath and then nothing ("body"), or sends headers and then a byte
+    // every half second for ever ("trickle").
     void addStall(const QString& path, const QString& how = QStringLiteral("before"),
                   const QString& bodyPath = QString());
 

@@ -6,7 +6,8 @@ every request) gives paths a behaviour of their own:
   {"/a": {"status": 302, "location": "/b"},
    "/gone": {"status": 404, "file": "page.html"},
    "/slow.png": {"stall": "before"},            # never answers
-   "/half.png": {"stall": "body", "file": "x.png"}}  # headers, half the body, then nothing
+   "/half.png": {"stall": "body", "file": "x.png"},  # headers, half the body, then nothing
+   "/drip": {"stall": "trickle", "every": 0.5}}     # headers, then one byte every 0.5 s for ever
 Every request is appended to --log as one JSON line (method, path, host,
 user_agent) before it is answered. Prints "PORT <n>" once it listens.
 """
@@ -55,6 +56,17 @@ def main():
             rule = self.routes().get(self.path) or self.routes().get(path) or {}
             if rule.get("stall") == "before":
                 FOREVER.wait(600)
+                return
+            if rule.get("stall") == "trickle":
+                self.send_response(200)
+                self.send_header("Content-Type", "text/html")
+                self.end_headers()
+                try:
+                    while not FOREVER.wait(float(rule.get("every", 0.5))):
+                        self.wfile.write(b" ")
+                        self.wfile.flush()
+                except OSError:
+                    pass
                 return
             status = rule.get("status", 200)
             body = self.body_of(rule.get("file", path))

@@ -10,6 +10,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
+#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QUuid>
 
@@ -49,6 +50,14 @@ public:
     {
         startThread();
         signals_->onClosed = [this] { sessionEnded(QStringLiteral("closed by the compositor")); };
+        // A compositor that quits or restarts sends no Closed.
+        QMetaObject::invokeMethod(signals_, [this] {
+            auto* watcher = new QDBusServiceWatcher(rdService, bus_, QDBusServiceWatcher::WatchForUnregistration,
+                signals_);
+            QObject::connect(watcher, &QDBusServiceWatcher::serviceUnregistered, signals_,
+                [this] { sessionEnded(QStringLiteral("the compositor left the bus")); });
+        }, Qt::BlockingQueuedConnection);
+        openAhead();
     }
     ~MutterInputSynth() override { stopThread(); }
 

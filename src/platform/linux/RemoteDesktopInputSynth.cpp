@@ -77,6 +77,11 @@ void RemoteDesktopInputSynth::stopThread()
     thread_ = nullptr;
 }
 
+void RemoteDesktopInputSynth::openAhead()
+{
+    enqueue([this] { ensureOpen(); });
+}
+
 void RemoteDesktopInputSynth::enqueue(Op op)
 {
     std::lock_guard lock(queueMutex_);
@@ -202,8 +207,17 @@ void RemoteDesktopInputSynth::releaseAllOnThread()
 {
     if (!open_)
         return forgetHeld();
-    for (auto it = heldKeys_.rbegin(); it != heldKeys_.rend(); ++it)
-        sendKeysym(it->first, false);
+    // Keys first, then the modifiers in the reverse of their order down.
+    auto isModifier = [](uint32_t keysym) {
+        return std::any_of(std::begin(modifierKeys), std::end(modifierKeys),
+            [keysym](const ModifierKey& m) { return m.keysym == keysym; });
+    };
+    for (const auto& [keysym, count] : heldKeys_)
+        if (!isModifier(keysym))
+            sendKeysym(keysym, false);
+    for (auto it = std::rbegin(modifierKeys); it != std::rend(modifierKeys); ++it)
+        if (heldKeys_.count(it->keysym))
+            sendKeysym(it->keysym, false);
     for (const auto& [button, down] : heldButtons_)
         if (down)
             sendButton(button, false);

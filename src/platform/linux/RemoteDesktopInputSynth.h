@@ -68,6 +68,8 @@ protected:
     // start of their destructor, while their session calls still exist.
     void startThread();
     void stopThread();
+    // Opens the session now, so that the first press does not wait for it.
+    void openAhead();
 
     // All below run on the synth's thread. open() may wait for the bus and
     // for the user; false leaves no session and puts the reason in *error.

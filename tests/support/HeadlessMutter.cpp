@@ -150,6 +150,20 @@ void HeadlessMutter::tapSeatKey()
     }
 }
 
+void HeadlessMutter::nudgeSeatPointer()
+{
+    if (seatConnection_.isEmpty())
+        return;
+    QDBusConnection c(seatConnection_);
+    const QString service = "org.gnome.Mutter.RemoteDesktop";
+    for (double dx : {1.0, -1.0}) {
+        QDBusMessage m = QDBusMessage::createMethodCall(service, seatSession_, service + ".Session",
+            "NotifyPointerMotionRelative");
+        m.setArguments({dx, 0.0});
+        c.call(m, QDBus::Block, 5000);
+    }
+}
+
 void HeadlessMutter::stop()
 {
     endChild(mutter_.get());
@@ -184,6 +198,12 @@ WaylandEventRecorder::WaylandEventRecorder(HeadlessMutter& desktop)
         desktop.tapSeatKey();
         waitFor([&] { return ready_; }, 200);
     }
+    // The pointer rests on the window, as a mouse on a desktop rests on some window.
+    desktop.nudgeSeatPointer();
+    waitFor([&] {
+        read();
+        return !events_.empty() && events_.back().text.startsWith("motion");
+    }, 5000);
     spin(50);
     clear();
 }

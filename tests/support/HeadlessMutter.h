@@ -34,6 +34,8 @@ public:
     void stop();
     // A Shift tap on the desktop's own keyboard.
     void tapSeatKey();
+    // A small there-and-back step of the desktop's own mouse.
+    void nudgeSeatPointer();
 
 private:
     bool start();

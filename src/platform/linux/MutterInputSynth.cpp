@@ -49,13 +49,13 @@ public:
         : RemoteDesktopInputSynth(std::move(bus), QStringLiteral("Mutter remote desktop"))
     {
         startThread();
-        signals_->onClosed = [this] { sessionEnded(QStringLiteral("closed by the compositor")); };
+        signals_->onClosed = [this] { sessionEnded(QStringLiteral("closed by the compositor"), true); };
         // A compositor that quits or restarts sends no Closed.
         QMetaObject::invokeMethod(signals_, [this] {
             auto* watcher = new QDBusServiceWatcher(rdService, bus_, QDBusServiceWatcher::WatchForUnregistration,
                 signals_);
             QObject::connect(watcher, &QDBusServiceWatcher::serviceUnregistered, signals_,
-                [this] { sessionEnded(QStringLiteral("the compositor left the bus")); });
+                [this] { sessionEnded(QStringLiteral("the compositor left the bus"), true); });
         }, Qt::BlockingQueuedConnection);
         openAhead();
     }
@@ -70,12 +70,14 @@ protected:
         return open(false, error);
     }
 
-    void closeSession() override
+    void closeSession(bool tellCompositor) override
     {
         if (session_.isEmpty())
             return;
         bus_.disconnect(rdService, session_, rdSessionInterface, QStringLiteral("Closed"), signals_, SLOT(closed()));
-        bus_.asyncCall(QDBusMessage::createMethodCall(rdService, session_, rdSessionInterface, QStringLiteral("Stop")));
+        if (tellCompositor)
+            bus_.asyncCall(QDBusMessage::createMethodCall(rdService, session_, rdSessionInterface,
+                QStringLiteral("Stop")));
         session_.clear();
         stream_.clear();
         area_ = {};

@@ -41,7 +41,7 @@ public:
         : RemoteDesktopInputSynth(std::move(bus), QStringLiteral("desktop portal remote desktop"))
     {
         startThread();
-        signals_->onClosed = [this] { sessionEnded(QStringLiteral("closed by the desktop")); };
+        signals_->onClosed = [this] { sessionEnded(QStringLiteral("closed by the desktop"), true); };
     }
     ~PortalInputSynth() override { stopThread(); }
 
@@ -85,13 +85,14 @@ protected:
         return true;
     }
 
-    void closeSession() override
+    void closeSession(bool tellCompositor) override
     {
         if (session_.isEmpty())
             return;
         bus_.disconnect(portalService, session_, sessionInterface, QStringLiteral("Closed"), signals_, SLOT(closed()));
-        bus_.asyncCall(QDBusMessage::createMethodCall(portalService, session_, sessionInterface,
-            QStringLiteral("Close")));
+        if (tellCompositor)
+            bus_.asyncCall(QDBusMessage::createMethodCall(portalService, session_, sessionInterface,
+                QStringLiteral("Close")));
         session_.clear();
     }
 

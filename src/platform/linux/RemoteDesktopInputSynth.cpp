@@ -64,7 +64,7 @@ void RemoteDesktopInputSynth::stopThread()
             pump();
             if (open_) {
                 releaseAllOnThread();
-                closeSession();
+                closeSession(true);
                 open_ = false;
             }
         }, Qt::BlockingQueuedConnection);
@@ -157,13 +157,14 @@ void RemoteDesktopInputSynth::forgetHeld()
     heldButtons_.clear();
 }
 
-void RemoteDesktopInputSynth::sessionEnded(const QString& why)
+void RemoteDesktopInputSynth::sessionEnded(const QString& why, bool endedByCompositor)
 {
     if (!open_)
         return;
     open_ = false;
     forgetHeld();
-    closeSession();
+    // A session whose call failed may still hold keys there: ending it drops them.
+    closeSession(!endedByCompositor);
     logLine("⚠️ [InputSynth] The " + name_ + " session ended (" + why + "); the next press opens a new one.");
 }
 
@@ -182,7 +183,7 @@ void RemoteDesktopInputSynth::watchReply(const QDBusPendingCall& call)
         watcher->deleteLater();
         // A late error of a session already replaced says nothing of the new one.
         if (watcher->isError() && generation == generation_)
-            sessionEnded(watcher->error().message());
+            sessionEnded(watcher->error().message(), false);
     });
 }
 

@@ -74,7 +74,8 @@ protected:
     // All below run on the synth's thread. open() may wait for the bus and
     // for the user; false leaves no session and puts the reason in *error.
     virtual bool openSession(QString* error) = 0;
-    virtual void closeSession() = 0;
+    // Forgets the session; tells the compositor to end it unless it ended it itself.
+    virtual void closeSession(bool tellCompositor) = 0;
     virtual void sendKeysym(uint32_t keysym, bool down) = 0;
     // An absolute move where the session can make one, else the step from
     // the last place.
@@ -86,8 +87,9 @@ protected:
     // The screen area the session moves the pointer in, when it knows one.
     virtual QRectF pointerArea() const { return {}; }
 
-    // The compositor or the user ended the session (its Closed signal).
-    void sessionEnded(const QString& why);
+    // The session is over: the compositor or the user ended it (its Closed
+    // signal, the compositor left the bus), or one of its calls failed.
+    void sessionEnded(const QString& why, bool endedByCompositor);
     // A failed reply means the session is gone: the compositor drops the
     // session's keys and buttons with it, and the next press opens a new one.
     void watchReply(const QDBusPendingCall& call);

@@ -119,8 +119,6 @@ TEST_F(MutterInput, ShortcutMacroKeyPointerClickAndScrollArriveInOrder)
     PadModeTrackpadProcessor trackpad;
     EXPECT_EQ(InputSynth::shared().pointerPosition(), QPointF(640, 400));
     trackpad.moveCursor(std::nullopt, 40, -30, nullptr);
-    trackpad.waitUntilIdle();
-    spin(300);
     trackpad.click(std::nullopt, "left");
     trackpad.scroll(std::nullopt, nullptr, 0, 15); // 12 px: one notch up
     trackpad.waitUntilIdle();

@@ -12,7 +12,6 @@
 #include <QDBusReply>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
-#include <QUuid>
 
 #include <algorithm>
 
@@ -206,12 +205,9 @@ private:
 
 std::unique_ptr<InputSynth> makeMutterInputSynth(const QString& busAddress)
 {
-    QDBusConnection bus = busAddress.isEmpty()
-        ? QDBusConnection::sessionBus()
-        : QDBusConnection::connectToBus(busAddress, "kestrune-input-" + QUuid::createUuid().toString(QUuid::Id128));
+    QDBusConnection bus = RemoteDesktopInputSynth::connectBus(busAddress);
     if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(rdService).value()) {
-        if (!busAddress.isEmpty())
-            QDBusConnection::disconnectFromBus(bus.name());
+        RemoteDesktopInputSynth::releaseBus(bus);
         return nullptr;
     }
     return std::make_unique<MutterInputSynth>(bus);

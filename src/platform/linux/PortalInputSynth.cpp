@@ -14,7 +14,6 @@
 #include <QDBusVariant>
 #include <QEventLoop>
 #include <QTimer>
-#include <QUuid>
 
 namespace kestrune {
 
@@ -204,19 +203,18 @@ private:
 
 std::unique_ptr<InputSynth> makePortalInputSynth(const QString& busAddress)
 {
-    QDBusConnection bus = busAddress.isEmpty()
-        ? QDBusConnection::sessionBus()
-        : QDBusConnection::connectToBus(busAddress, "kestrune-input-" + QUuid::createUuid().toString(QUuid::Id128));
-    if (!bus.isConnected())
+    QDBusConnection bus = RemoteDesktopInputSynth::connectBus(busAddress);
+    if (!bus.isConnected()) {
+        RemoteDesktopInputSynth::releaseBus(bus);
         return nullptr;
+    }
     // Only a portal that has the interface answers its version.
     QDBusMessage get = QDBusMessage::createMethodCall(portalService, portalPath,
         QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get.setArguments({rdInterface, QStringLiteral("version")});
     const QDBusMessage reply = bus.call(get, QDBus::Block, callTimeoutMs);
     if (reply.type() == QDBusMessage::ErrorMessage || reply.arguments().isEmpty()) {
-        if (!busAddress.isEmpty())
-            QDBusConnection::disconnectFromBus(bus.name());
+        RemoteDesktopInputSynth::releaseBus(bus);
         return nullptr;
     }
     return std::make_unique<PortalInputSynth>(bus);

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDBusPendingCallWatcher>
 #include <QThread>
+#include <QUuid>
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +27,7 @@ int evdevButton(MouseButton b)
 }
 
 constexpr double axisUnitsPerNotch = 10.0;
+const QString ownConnectionPrefix = QStringLiteral("kestrune-input-");
 
 } // namespace
 
@@ -37,12 +39,23 @@ RemoteDesktopInputSynth::RemoteDesktopInputSynth(QDBusConnection bus, QString na
 
 RemoteDesktopInputSynth::~RemoteDesktopInputSynth()
 {
-    // A connection of our own (a bus given by address) goes with us.
-    const QString name = bus_.name();
-    if (name.startsWith(QLatin1String("kestrune-input-"))) {
-        bus_ = QDBusConnection(QString());
-        QDBusConnection::disconnectFromBus(name);
-    }
+    // A connection of our own goes with us.
+    const QDBusConnection bus = bus_;
+    bus_ = QDBusConnection(QString());
+    releaseBus(bus);
+}
+
+QDBusConnection RemoteDesktopInputSynth::connectBus(const QString& address)
+{
+    if (address.isEmpty())
+        return QDBusConnection::sessionBus();
+    return QDBusConnection::connectToBus(address, ownConnectionPrefix + QUuid::createUuid().toString(QUuid::Id128));
+}
+
+void RemoteDesktopInputSynth::releaseBus(const QDBusConnection& bus)
+{
+    if (bus.name().startsWith(ownConnectionPrefix))
+        QDBusConnection::disconnectFromBus(bus.name());
 }
 
 void RemoteDesktopInputSynth::startThread()
@@ -120,7 +133,17 @@ void RemoteDesktopInputSynth::waitUntilSent()
 {
     if (!signals_ || QThread::currentThread() == thread_)
         return;
-    QMetaObject::invokeMethod(signals_, [this] { pump(); }, Qt::BlockingQueuedConnection);
+    // A pump waiting for the portal's answer runs this in its local loop:
+    // then it is not done yet.
+    for (bool busy = true; busy;) {
+        QMetaObject::invokeMethod(signals_, [this, &busy] {
+            pump();
+            std::lock_guard lock(queueMutex_);
+            busy = pumping_ || !ops_.empty();
+        }, Qt::BlockingQueuedConnection);
+        if (busy)
+            QThread::msleep(1);
+    }
 }
 
 bool RemoteDesktopInputSynth::ensureOpen()

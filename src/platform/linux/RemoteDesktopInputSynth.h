@@ -62,6 +62,11 @@ public:
     // Runs everything queued so far (tests, benchmarks).
     void waitUntilSent();
 
+    // The session bus for an empty address, else a connection of our own to
+    // the bus there; releaseBus() lets go of one that went unused.
+    static QDBusConnection connectBus(const QString& address);
+    static void releaseBus(const QDBusConnection& bus);
+
 protected:
     RemoteDesktopInputSynth(QDBusConnection bus, QString name);
     // Subclasses start it at the end of their constructor and stop it at the

@@ -7,6 +7,7 @@
 #include "platform/linux/RemoteDesktopInputSynth.h"
 #include "support/DBusDaemon.h"
 #include "support/LogCapture.h"
+#include "support/StringListPrinter.h"
 #include "support/Wait.h"
 
 #include <QDBusArgument>
@@ -23,10 +24,6 @@
 
 using namespace kestrune;
 using namespace kestrune::test;
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QStringList& list, std::ostream* os) { *os << "[" << list.join(" | ").toStdString() << "]"; }
-QT_END_NAMESPACE
 
 namespace {
 

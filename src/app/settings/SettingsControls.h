@@ -25,7 +25,7 @@ public:
     {
         if (!isValid_)
             return QStringLiteral("Disabled");
-        return isLimited() ? QStringLiteral("Enabled (XWayland windows only)") : QStringLiteral("Enabled");
+        return isLimited() ? QStringLiteral("XWayland only") : QStringLiteral("Enabled");
     }
     QString symbol() const;
     QColor color() const;

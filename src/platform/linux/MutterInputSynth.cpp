@@ -79,7 +79,7 @@ protected:
                 QStringLiteral("Stop")));
         session_.clear();
         stream_.clear();
-        area_ = {};
+        streamArea_ = {};
     }
 
     void sendKeysym(uint32_t keysym, bool down) override
@@ -90,7 +90,7 @@ protected:
     void sendMotion(QPointF from, QPointF to) override
     {
         if (!stream_.isEmpty()) {
-            const QPointF local = to - area_.topLeft();
+            const QPointF local = to - streamArea_.topLeft();
             send(QStringLiteral("NotifyPointerMotionAbsolute"), {stream_, local.x(), local.y()});
         } else {
             send(QStringLiteral("NotifyPointerMotionRelative"), {to.x() - from.x(), to.y() - from.y()});
@@ -107,7 +107,7 @@ protected:
         send(QStringLiteral("NotifyPointerAxis"), {dx, dy, axisFinish | axisSourceContinuous});
     }
 
-    QRectF pointerArea() const override { return area_; }
+    QRectF pointerArea() const override { return streamArea_; }
 
 private:
     QDBusMessage call(const QString& service, const QString& path, const QString& interface, const QString& method,
@@ -183,7 +183,7 @@ private:
         }
         session_ = session;
         stream_ = stream;
-        area_ = area;
+        streamArea_ = area;
         return true;
     }
 
@@ -198,7 +198,7 @@ private:
 
     QString session_;
     QString stream_;
-    QRectF area_;
+    QRectF streamArea_;
 };
 
 } // namespace

@@ -121,7 +121,7 @@ TEST(PermissionBadge, AnEnabledBadgeWithALimitationSaysItInOrange)
     PermissionBadge b(true);
     const int plainWidth = b.sizeHint().width();
     b.setLimitation(why);
-    EXPECT_EQ(b.text(), "Enabled (XWayland windows only)");
+    EXPECT_EQ(b.text(), "XWayland only");
     EXPECT_EQ(b.toolTip(), why);
     EXPECT_EQ(b.symbol(), "exclamationmark.triangle.fill");
     EXPECT_GT(b.sizeHint().width(), plainWidth);

@@ -17,6 +17,7 @@
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QThread>
+#include <QTimer>
 #include <QUuid>
 #include <gtest/gtest.h>
 
@@ -50,11 +51,24 @@ public:
     }
     bool ok() const { return ok_; }
 
-    // 0 grants the session, 1 is the user's "Cancel".
+    // 0 grants the session, 1 is the user's "Cancel"; waitForTheUser leaves
+    // the dialog open until grantPendingStart().
+    static constexpr uint waitForTheUser = 99;
     void answerStartWith(uint code)
     {
         std::lock_guard lock(m_);
         startAnswer_ = code;
+    }
+    void grantPendingStart()
+    {
+        QString request;
+        {
+            std::lock_guard lock(m_);
+            request = std::exchange(pendingStart_, QString());
+        }
+        QDBusMessage response = QDBusMessage::createSignal(request, "org.freedesktop.portal.Request", "Response");
+        response.setArguments({uint(0), QVariantMap {{"devices", uint(3)}}});
+        QDBusConnection(name_).send(response);
     }
     QStringList calls()
     {
@@ -140,6 +154,10 @@ public:
             std::lock_guard lock(m_);
             code = startAnswer_;
             calls_ << "Start";
+            if (code == waitForTheUser) {
+                pendingStart_ = request;
+                return true;
+            }
             if (code == 0)
                 results.insert("devices", uint(3));
         } else {
@@ -164,6 +182,7 @@ private:
     std::mutex m_;
     QStringList calls_;
     QString session_;
+    QString pendingStart_;
     uint startAnswer_ = 0;
 };
 
@@ -248,6 +267,31 @@ TEST_F(PortalInput, ASessionTheDesktopClosesIsLoggedOnceAndAskedForAgainAtTheNex
                                    "NotifyKeyboardKeysym 121 1", "NotifyKeyboardKeysym 121 0",
                                    "NotifyKeyboardKeysym 122 1", "NotifyKeyboardKeysym 122 0"}));
     EXPECT_EQ(log.count("session ended"), 1);
+}
+
+TEST_F(PortalInput, PressesWhileTheUserReadsTheDialogWaitInOrderWithoutHoldingTheEventLoop)
+{
+    portal->answerStartWith(StandInPortal::waitForTheUser);
+    RemoteDesktopInputSynth& rd = use(makePortalInputSynth(bus.address()));
+    PadModeControlProcessor::shared().execute(std::nullopt, "sys://shortcut?key=a", nullptr);
+    ASSERT_TRUE(waitForCalls(3));
+    // The dialog is open: presses and moves return, and the main loop turns.
+    bool turned = false;
+    QTimer::singleShot(0, [&] { turned = true; });
+    InputSynth::shared().postKey(11, true, 0); // b
+    InputSynth::shared().postKey(11, false, 0);
+    InputSynth::shared().movePointer(QPointF(4, 0), false);
+    EXPECT_TRUE(waitFor([&] { return turned; }, 10000));
+    spin(100);
+    EXPECT_EQ(portal->calls(), QStringList({"CreateSession", "SelectDevices types=3", "Start"}));
+
+    portal->grantPendingStart();
+    ASSERT_TRUE(waitForCalls(8)) << portal->calls().join(" | ").toStdString();
+    rd.waitUntilSent();
+    EXPECT_EQ(portal->calls(), QStringList({"CreateSession", "SelectDevices types=3", "Start",
+                                   "NotifyKeyboardKeysym 97 1", "NotifyKeyboardKeysym 97 0",
+                                   "NotifyKeyboardKeysym 98 1", "NotifyKeyboardKeysym 98 0",
+                                   "NotifyPointerMotion 4 0"}));
 }
 
 TEST_F(PortalInput, AUserWhoDeclinesIsNotAskedAgainAndNothingIsSent)

@@ -39,7 +39,7 @@ bool serviceOnBus(const QString& address, const QString& service)
 
 } // namespace
 
-HeadlessMutter::HeadlessMutter(QString monitor)
+HeadlessMutter::HeadlessMutter(QString monitor, bool withPipeWire)
     : monitor_(std::move(monitor))
 {
     if (QStandardPaths::findExecutable("mutter").isEmpty()) {
@@ -51,7 +51,7 @@ HeadlessMutter::HeadlessMutter(QString monitor)
         return;
     }
     QFile::setPermissions(runtime_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (!QStandardPaths::findExecutable("pipewire").isEmpty()) {
+    if (withPipeWire && !QStandardPaths::findExecutable("pipewire").isEmpty()) {
         pipewire_ = std::make_unique<QProcess>();
         pipewire_->setProcessEnvironment(environment());
         pipewire_->setStandardOutputFile(QProcess::nullDevice());

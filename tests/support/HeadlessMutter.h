@@ -20,7 +20,8 @@ namespace kestrune::test {
 // mouse, as on a real desktop.
 class HeadlessMutter {
 public:
-    explicit HeadlessMutter(QString monitor = QStringLiteral("1280x800"));
+    // Without PipeWire no screen cast starts (a desktop without it).
+    explicit HeadlessMutter(QString monitor = QStringLiteral("1280x800"), bool withPipeWire = true);
     ~HeadlessMutter();
     bool ok() const { return ok_; }
     QString whyNot() const { return whyNot_; }

@@ -101,10 +101,11 @@ TEST_F(MutterInput, ShortcutMacroKeyPointerClickAndScrollArriveInOrder)
     press(macroUrl("a (300)\n200\nb"));
     EXPECT_EQ(upTo("up b -"), QStringList({"down a -", "up a -", "down b -", "up b -"}));
     const auto ev = recorder->events();
-    // The hold and the wait keep their lengths on the compositor's clock.
-    EXPECT_GE(timeOf(ev, "up a -") - timeOf(ev, "down a -"), 290);
+    // The hold and the wait keep their lengths on the compositor's clock,
+    // which may stamp an event one frame (16 ms) late.
+    EXPECT_GE(timeOf(ev, "up a -") - timeOf(ev, "down a -"), 280);
     EXPECT_LE(timeOf(ev, "up a -") - timeOf(ev, "down a -"), 600);
-    EXPECT_GE(timeOf(ev, "down b -") - timeOf(ev, "up a -"), 190);
+    EXPECT_GE(timeOf(ev, "down b -") - timeOf(ev, "up a -"), 180);
     EXPECT_LE(timeOf(ev, "down b -") - timeOf(ev, "up a -"), 500);
 
     recorder->clear();
@@ -136,8 +137,10 @@ TEST_F(MutterInput, TurboStrokesKeepTheirIntervalAndReleaseTheirModifier)
         if (e.text == "down c ctrl")
             downs.push_back(e.time);
     ASSERT_EQ(downs.size(), 4u) << recorder->texts().join(" | ").toStdString();
+    // Mutter stamps an event when its main loop takes it, which may wait out
+    // one frame (16 ms) of the compositor.
     for (size_t i = 1; i < downs.size(); ++i) {
-        EXPECT_GE(downs[i] - downs[i - 1], 95) << i;
+        EXPECT_GE(downs[i] - downs[i - 1], 75) << i;
         EXPECT_LE(downs[i] - downs[i - 1], 300);
     }
     EXPECT_EQ(recorder->texts().count("down Control_L -"), 4);
@@ -181,6 +184,46 @@ TEST(MutterSession, EndedByTheCompositorItIsLoggedOnceAndOpensAgainAtTheNextPres
     EXPECT_EQ(recorder.texts(), QStringList({"down y -", "up y -", "down z -", "up z -"}));
     EXPECT_EQ(log.count("session ended"), 1);
     EXPECT_FALSE(log.contains("could not be opened"));
+    InputSynth::setShared(nullptr);
+}
+
+// No PipeWire, so no screen cast: the session still types, and moves the
+// pointer by steps from where it last put it.
+TEST(MutterSession, WithoutAScreenCastItMovesThePointerByStepsAndStillTypes)
+{
+    HeadlessMutter desktop(QStringLiteral("1280x800"), false);
+    KESTRUNE_REQUIRE_MUTTER(desktop);
+    WaylandEventRecorder recorder(desktop);
+    ASSERT_TRUE(recorder.ready());
+    LogCapture log;
+    auto synth = makeMutterInputSynth(desktop.busAddress());
+    ASSERT_TRUE(synth);
+    dynamic_cast<RemoteDesktopInputSynth&>(*synth).waitUntilSent();
+    InputSynth::setShared(std::move(synth));
+    EXPECT_FALSE(log.contains("could not be opened")) << log.lines().join("\n").toStdString();
+
+    PadModeControlProcessor::shared().execute(std::nullopt, "sys://shortcut?key=q", nullptr);
+    ASSERT_TRUE(recorder.waitForText("up q -", 10000)) << recorder.texts().join(" | ").toStdString();
+    // The recorder's nudge left the pointer where the desktop's own mouse put it.
+    const auto motions = [&] {
+        QStringList m;
+        for (const QString& t : recorder.texts())
+            if (t.startsWith("motion"))
+                m << t;
+        return m;
+    };
+    recorder.clear();
+    InputSynth& input = InputSynth::shared();
+    input.movePointer(input.pointerPosition() + QPointF(30, 20), false);
+    ASSERT_TRUE(waitFor([&] { return !motions().isEmpty(); }, 10000));
+    const QStringList first = motions();
+    // Not to the host's idea of the place, (30, 20): a step from the real one.
+    EXPECT_NE(first.last(), "motion 30 20");
+    input.movePointer(input.pointerPosition() + QPointF(-10, 5), false);
+    ASSERT_TRUE(waitFor([&] { return motions().size() > first.size(); }, 10000));
+    const QStringList a = first.last().split(' '), b = motions().last().split(' ');
+    EXPECT_EQ(b[1].toInt() - a[1].toInt(), -10);
+    EXPECT_EQ(b[2].toInt() - a[2].toInt(), 5);
     InputSynth::setShared(nullptr);
 }
 

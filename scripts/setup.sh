@@ -31,6 +31,8 @@ TEST_PKGS+=(gir1.2-gtk-3.0)
 TEST_PKGS+=(icu-devtools) # uconv, the kana transforms' oracle
 TEST_PKGS+=(linux-libc-dev)  # <linux/map_to_7segment.h>: the LED digits' segment table is checked against it
 TEST_PKGS+=(xclip) # another client's images on the clipboard, and the screen capture read back
+TEST_PKGS+=(mutter) # headless Wayland compositor whose remote desktop interface the Wayland input backend drives
+TEST_PKGS+=(pipewire-bin) # the screen-cast stream Mutter needs for absolute pointer motion
 
 want=("${BUILD_PKGS[@]}" "${RUN_PKGS[@]}")
 if [[ "${1:-}" == "--tests" ]]; then want+=("${TEST_PKGS[@]}"); fi

@@ -17,6 +17,7 @@
 #include "monitor/SystemAudioCaptureManager.h"
 #include "model/ConfigManager.h"
 #include "model/FilePanel.h"
+#include "platform/InputSynth.h"
 #include "platform/SleepWake.h"
 
 #include <QApplication>
@@ -181,6 +182,9 @@ void AppDelegate::applicationDidFinishLaunching()
                 applicationShouldHandleReopen(editorWindow_ && editorWindow_->isVisible());
             });
     }
+
+    // The way keys, pointer and wheel go is chosen now, and logged.
+    InputSynth::shared();
 
     // 10.
     logLine("[ID0400.001] KESTRUNE MenuBar Host successfully launched!");

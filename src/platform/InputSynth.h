@@ -39,10 +39,29 @@ public:
     // backend that only knows whole notches keeps the remainder itself.
     virtual bool postScroll(int32_t dxPixels, int32_t dyPixels) = 0;
 
+    // The way the events go, for the log ("XTest", ...).
+    virtual QString backendName() const { return {}; }
+    // Which windows the events cannot reach on this desktop; empty when they
+    // reach every window.
+    virtual QString limitation() const { return {}; }
+
     static InputSynth& shared();
     static void setShared(std::unique_ptr<InputSynth> backend);
 };
 
+// The backend for this session, chosen once and logged: XTest on X11; on
+// Wayland Mutter's remote desktop interface (GNOME), else the desktop
+// portal's, else XTest, which reaches XWayland windows only. An empty bus
+// address is the session bus.
 std::unique_ptr<InputSynth> makeLinuxInputSynth();
+std::unique_ptr<InputSynth> chooseLinuxInputSynth(bool waylandSession, const QString& busAddress);
+
+std::unique_ptr<InputSynth> makeXTestInputSynth(QString limitation = {});
+// Null when the service is not on the bus.
+std::unique_ptr<InputSynth> makeMutterInputSynth(const QString& busAddress);
+std::unique_ptr<InputSynth> makePortalInputSynth(const QString& busAddress);
+
+// WAYLAND_DISPLAY set or XDG_SESSION_TYPE=wayland.
+bool isWaylandSession();
 
 } // namespace kestrune

@@ -23,8 +23,10 @@ enum class KeyCaptureEnd {
     WindowGone, // the owner window was unmapped or destroyed
 };
 
-// Takes the whole keyboard: while it captures, every key press of every
-// application comes here and reaches nothing else. Main thread only.
+// Takes the keyboard: while it captures, every key press comes here and
+// reaches nothing else. On X11 that is every key of every application; on
+// Wayland, which has no global grab, the keys typed into the host's own
+// windows. Main thread only.
 class KeyCapture {
 public:
     struct Handlers {
@@ -34,7 +36,7 @@ public:
     };
     virtual ~KeyCapture() = default;
 
-    // False where no global capture can be had (no X display, a Wayland session).
+    // False where no capture can be had (no X display; the X grab in a Wayland session).
     virtual bool available() const = 0;
     // Starts capturing; ownerWindow (a native window id, 0 for none) ends the
     // capture when it loses the focus or goes away. False when refused, with
@@ -48,7 +50,12 @@ public:
     static void setShared(std::unique_ptr<KeyCapture> backend);
 };
 
-// An active keyboard grab on the root window over a connection of its own.
+// The capture for this session: the Wayland one in a Wayland session, else
+// the X11 one.
 std::unique_ptr<KeyCapture> makeLinuxKeyCapture();
+// An active keyboard grab on the root window over a connection of its own.
+std::unique_ptr<KeyCapture> makeX11KeyCapture();
+// The keys typed into the host's own windows, taken before any window sees them.
+std::unique_ptr<KeyCapture> makeWaylandKeyCapture();
 
 } // namespace kestrune

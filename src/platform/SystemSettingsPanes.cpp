@@ -41,7 +41,9 @@ PaneOpening paneNotice(SettingsPane pane)
         {SettingsPane::accessibility, "Accessibility",
          "This desktop asks for no Accessibility permission. KESTRUNE types keys, clicks and moves the pointer "
          "through the X server's XTest extension, which the X session offers to every program of this user; the "
-         "status shows whether it answers. Under Wayland only XWayland windows receive them."},
+         "status shows whether it answers. Under Wayland they go through the desktop's remote desktop interface "
+         "(Mutter's on GNOME, the desktop portal's elsewhere, which asks once for consent); where neither answers, "
+         "only XWayland windows receive them."},
         {SettingsPane::automation, "Automation",
          "This desktop asks for no Automation permission. KESTRUNE scripts browsers and windows through the script "
          "interpreter named by kestrune_script_interpreter_path in Kestrune.conf; the status shows whether it "

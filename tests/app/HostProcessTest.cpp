@@ -1,3 +1,4 @@
+#include "support/HeadlessMutter.h"
 #include "support/TempHome.h"
 
 #include <QFileInfo>
@@ -36,4 +37,31 @@ TEST(HostProcess, StartsHeadlessCreatesDataFolderAndQuitsCleanlyOnSignal)
         EXPECT_EQ(host.exitCode(), 0) << out.constData();
         EXPECT_TRUE(out.contains("Host stopped")) << out.constData();
     }
+}
+
+// In a GNOME Wayland session the host says at start that keys, pointer and
+// scrolling go through Mutter's remote desktop interface.
+TEST(HostProcess, NamesTheInputBackendAtStartInAWaylandSession)
+{
+    test::HeadlessMutter desktop;
+    KESTRUNE_REQUIRE_MUTTER(desktop);
+    test::TempHome home;
+    QProcess host;
+    auto env = desktop.environment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_DATA_HOME", home.dataHome());
+    env.insert("XDG_CONFIG_HOME", home.configHome());
+    host.setProcessEnvironment(env);
+    host.setProcessChannelMode(QProcess::MergedChannels);
+    host.start(KESTRUNE_BINARY_DIR "/src/kestrune", {});
+    ASSERT_TRUE(host.waitForStarted(5000));
+    QByteArray out;
+    for (int i = 0; i < 100 && !out.contains("[InputSynth]"); ++i) {
+        host.waitForReadyRead(100);
+        out += host.readAll();
+    }
+    EXPECT_TRUE(out.contains("⌨️ [InputSynth] Keys, pointer and scrolling go through Mutter's remote desktop "
+                             "interface (GNOME on Wayland).")) << out.constData();
+    ::kill(pid_t(host.processId()), SIGTERM);
+    EXPECT_TRUE(host.waitForFinished(5000));
 }

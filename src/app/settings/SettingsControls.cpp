@@ -34,12 +34,23 @@ void PermissionBadge::setValid(bool valid)
     update();
 }
 
-QString PermissionBadge::symbol() const
+void PermissionBadge::setLimitation(const QString& limitation)
 {
-    return isValid_ ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("exclamationmark.triangle.fill");
+    if (limitation == limitation_)
+        return;
+    limitation_ = limitation;
+    setToolTip(limitation);
+    updateGeometry();
+    update();
 }
 
-QColor PermissionBadge::color() const { return isValid_ ? palette::green() : palette::orange(); }
+QString PermissionBadge::symbol() const
+{
+    return isValid_ && !isLimited() ? QStringLiteral("checkmark.circle.fill")
+                                    : QStringLiteral("exclamationmark.triangle.fill");
+}
+
+QColor PermissionBadge::color() const { return isValid_ && !isLimited() ? palette::green() : palette::orange(); }
 
 QSize PermissionBadge::sizeHint() const
 {

@@ -16,7 +16,17 @@ public:
 
     bool isValid() const { return isValid_; }
     void setValid(bool valid);
-    QString text() const { return isValid_ ? QStringLiteral("Enabled") : QStringLiteral("Disabled"); }
+    // What the granted service still cannot do here ("Native Wayland windows
+    // are not reached..."): an enabled badge then says so, in orange, with
+    // the whole sentence as its tool tip.
+    void setLimitation(const QString& limitation);
+    bool isLimited() const { return isValid_ && !limitation_.isEmpty(); }
+    QString text() const
+    {
+        if (!isValid_)
+            return QStringLiteral("Disabled");
+        return isLimited() ? QStringLiteral("XWayland only") : QStringLiteral("Enabled");
+    }
     QString symbol() const;
     QColor color() const;
 
@@ -28,6 +38,7 @@ protected:
 
 private:
     bool isValid_;
+    QString limitation_;
 };
 
 // A two-way link to a Boolean its owner keeps.

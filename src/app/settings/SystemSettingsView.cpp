@@ -15,6 +15,7 @@
 #include "paint/Pens.h"
 #include "paint/Symbols.h"
 #include "paint/TextLayout.h"
+#include "platform/InputSynth.h"
 #include "platform/SystemSettingsPanes.h"
 #include "widgets/controls/FlatButton.h"
 #include "widgets/controls/ScrollArea.h"
@@ -277,6 +278,8 @@ QWidget* SystemSettingsView::trackpadSection()
     panel->addRow(new DividerLine(panel));
     auto* status = new StatusRow("Accessibility Status:", false, panel);
     accessibilityBadge_ = status->badge();
+    // XTest on a Wayland desktop without a remote desktop interface.
+    accessibilityBadge_->setLimitation(InputSynth::shared().limitation());
     panel->addRow(status);
     auto* open = makeLinkButton("arrow.up.right.square", "Open Accessibility Settings", 6, 11, std::nullopt, panel);
     connect(open, &QAbstractButton::clicked, this, [this] { openSettingsPane(accessibilityPaneAddress); });

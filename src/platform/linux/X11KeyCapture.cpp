@@ -21,11 +21,6 @@ namespace kestrune {
 
 namespace {
 
-bool waylandSession()
-{
-    return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland";
-}
-
 QString grabStatusText(uint8_t status)
 {
     switch (status) {
@@ -40,7 +35,7 @@ class X11KeyCapture final : public QObject, public KeyCapture {
 public:
     ~X11KeyCapture() override { teardown(); }
 
-    bool available() const override { return !waylandSession() && !qEnvironmentVariableIsEmpty("DISPLAY"); }
+    bool available() const override { return !isWaylandSession() && !qEnvironmentVariableIsEmpty("DISPLAY"); }
 
     bool start(uint64_t ownerWindow, Handlers handlers, QString* error) override
     {
@@ -51,7 +46,7 @@ public:
                 *error = why;
             return false;
         };
-        if (waylandSession())
+        if (isWaylandSession())
             return fail(QStringLiteral("global key capture is not available in a Wayland session"));
         const QByteArray display = qgetenv("DISPLAY");
         if (display.isEmpty())
@@ -266,6 +261,11 @@ private:
 
 } // namespace
 
-std::unique_ptr<KeyCapture> makeLinuxKeyCapture() { return std::make_unique<X11KeyCapture>(); }
+std::unique_ptr<KeyCapture> makeX11KeyCapture() { return std::make_unique<X11KeyCapture>(); }
+
+std::unique_ptr<KeyCapture> makeLinuxKeyCapture()
+{
+    return isWaylandSession() ? makeWaylandKeyCapture() : makeX11KeyCapture();
+}
 
 } // namespace kestrune

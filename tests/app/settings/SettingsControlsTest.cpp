@@ -114,6 +114,39 @@ TEST(PermissionBadge, GreenEnabledOrOrangeDisabled)
     EXPECT_GT(PermissionBadge(false).sizeHint().width(), PermissionBadge(true).sizeHint().width());
 }
 
+// XTest on a Wayland desktop that offers no remote desktop interface.
+TEST(PermissionBadge, AnEnabledBadgeWithALimitationSaysItInOrange)
+{
+    const QString why = "Native Wayland windows are not reached.";
+    PermissionBadge b(true);
+    const int plainWidth = b.sizeHint().width();
+    b.setLimitation(why);
+    EXPECT_EQ(b.text(), "XWayland only");
+    EXPECT_EQ(b.toolTip(), why);
+    EXPECT_EQ(b.symbol(), "exclamationmark.triangle.fill");
+    EXPECT_GT(b.sizeHint().width(), plainWidth);
+    b.resize(b.sizeHint());
+    for (int ratio : {1, 2}) {
+        QImage img(b.size() * ratio, QImage::Format_RGB32);
+        img.setDevicePixelRatio(ratio);
+        img.fill(P::panelBg());
+        b.render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+        const double h = b.height() * ratio, w = b.width() * ratio;
+        EXPECT_TRUE(anyPixelNear(img, QRectF(0, 0, h, h), paint::palette::orange(), 30)) << "the symbol " << ratio;
+        EXPECT_TRUE(anyPixelNear(img, QRectF(w - 20 * ratio, 0, 20 * ratio, h), paint::palette::orange(), 30))
+            << "the end of the text " << ratio;
+        EXPECT_FALSE(anyPixelNear(img, QRectF(0, 0, w, h), paint::palette::green(), 30)) << ratio;
+    }
+
+    // A disabled badge says only that.
+    b.setValid(false);
+    EXPECT_EQ(b.text(), "Disabled");
+    b.setValid(true);
+    b.setLimitation({});
+    EXPECT_EQ(b.text(), "Enabled");
+    EXPECT_EQ(b.symbol(), "checkmark.circle.fill");
+}
+
 TEST(SettingsControlsSheet, WritesTheSwitchAndTheBadgeInTheirStates)
 {
     paint::ensureFontsLoaded();
@@ -147,6 +180,9 @@ TEST(SettingsControlsSheet, WritesTheSwitchAndTheBadgeInTheirStates)
     yes->setGeometry(QRect(QPoint(170, 128), yes->sizeHint()));
     auto* no = new PermissionBadge(false, &sheet);
     no->setGeometry(QRect(QPoint(290, 128), no->sizeHint()));
+    auto* limited = new PermissionBadge(true, &sheet);
+    limited->setLimitation("Native Wayland windows are not reached.");
+    limited->setGeometry(QRect(QPoint(170, 156), limited->sizeHint()));
 
     QImage img(sheet.size() * 2, QImage::Format_ARGB32_Premultiplied);
     img.setDevicePixelRatio(2);

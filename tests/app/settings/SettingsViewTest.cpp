@@ -6,6 +6,7 @@
 #include "app/settings/SettingsControls.h"
 #include "app/settings/SettingsSections.h"
 #include "core/Settings.h"
+#include "platform/InputSynth.h"
 #include "paint/Fonts.h"
 #include "paint/Palette.h"
 #include "widgets/controls/FlatButton.h"
@@ -187,4 +188,40 @@ TEST_F(SettingsFixture, LaunchAtLoginSwitchTurnsWhenTheStateArrives)
     clickWidget(sw, sw->switchRect().center());
     EXPECT_FALSE(QFile::exists(LaunchAtLoginManager::entryPath()));
     ASSERT_TRUE(waitFor([&] { return !sw->isOn() && !v.badge("Status:")->isValid(); }, 3000));
+}
+
+namespace {
+// XTest on a Wayland desktop that offers no remote desktop interface.
+class XWaylandOnlyInput final : public InputSynth {
+public:
+    bool available() const override { return true; }
+    bool postKey(uint16_t, bool, uint32_t) override { return true; }
+    QPointF pointerPosition() const override { return {}; }
+    bool movePointer(QPointF, bool) override { return true; }
+    bool postButton(MouseButton, bool, QPointF, int) override { return true; }
+    bool postScroll(int32_t, int32_t) override { return true; }
+    QString limitation() const override { return "Native Wayland windows are not reached."; }
+};
+} // namespace
+
+TEST_F(SettingsFixture, TheAccessibilityBadgeSaysWhenOnlyXWaylandWindowsAreReached)
+{
+    InputSynth::setShared(std::make_unique<XWaylandOnlyInput>());
+    probes.accessibility = true;
+    for (QSize size : {QSize(1580, 900), QSize(700, 700)}) {
+        SystemSettingsView& v = make(size);
+        PermissionBadge* a = v.badge("Accessibility Status:");
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->text(), "XWayland only");
+        EXPECT_EQ(a->toolTip(), "Native Wayland windows are not reached.");
+        const QImage img = render(v);
+        saveScreenshot(img, QString("settings-tab-xwayland-only-%1.png").arg(size.width()));
+        EXPECT_TRUE(anyPixelNear(img, inView(a, &v), paint::palette::orange(), 30));
+        // The whole badge shows inside its panel.
+        auto* panel = qobject_cast<QWidget*>(a->parent()->parent());
+        ASSERT_TRUE(panel);
+        EXPECT_LE(inView(a, &v).right(), inView(panel, &v).right()) << size.width();
+        EXPECT_GE(a->width(), a->sizeHint().width()) << size.width();
+    }
+    InputSynth::setShared(nullptr);
 }

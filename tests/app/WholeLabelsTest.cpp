@@ -70,21 +70,25 @@ protected:
         QString file = QString::fromStdString(scene).simplified();
         file.replace(QRegularExpression("[^A-Za-z0-9]+"), "-");
         saveScreenshot(shot, QString("whole-labels-%1-%2.png").arg(GetParam().name, file));
-        // Below or beside the window a control is lost; inside a scrolled
-        // content only the scroll area itself must be in the window.
-        const QRect inside = window->rect().adjusted(-1, -1, 1, 1);
+        // Below or beside the window a control is lost; one in a scrolled
+        // content must lie in that content, whose area is in the window.
         for (QWidget* root : roots) {
             QList<QWidget*> all = root->findChildren<QWidget*>();
             all.prepend(root);
             for (QWidget* w : all) {
-                if (!w->isVisible() || scrolled(w))
+                if (!w->isVisible())
                     continue;
-                const QRect r(w->mapTo(window, QPoint(0, 0)), w->size());
-                if (!inside.contains(r))
+                // Scrolling reaches no further than the content's own bottom.
+                QWidget* frame = scrolledContent(w);
+                if (!frame)
+                    frame = window;
+                const QRect r(w->mapTo(frame, QPoint(0, 0)), w->size());
+                if (!frame->rect().adjusted(-1, -1, 1, 1).contains(r))
                     ADD_FAILURE() << scene << ": a " << w->metaObject()->className() << " \""
                                   << w->property("text").toString().toStdString() << "\" lies at (" << r.left() << ", "
                                   << r.top() << ") to (" << r.right() + 1 << ", " << r.bottom() + 1
-                                  << "), outside the " << window->width() << " x " << window->height() << " window";
+                                  << "), outside the " << frame->width() << " x " << frame->height() << " "
+                                  << (frame == window ? "window" : "scrolled content");
             }
         }
         // A control that runs past its column's edge is cut there, elided or not.
@@ -113,12 +117,13 @@ protected:
                               << "\" in a " << w->metaObject()->className() << " " << e.rect.width() << " wide";
         }
     }
-    static bool scrolled(const QWidget* w)
+    // The content of the innermost scroll area w lies in, if any.
+    static QWidget* scrolledContent(QWidget* w)
     {
-        for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
-            if (auto* area = qobject_cast<const QAbstractScrollArea*>(p); area && area->viewport()->isAncestorOf(w))
-                return true;
-        return false;
+        for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(p); area && area->widget() && area->widget()->isAncestorOf(w))
+                return area->widget();
+        return nullptr;
     }
     std::vector<QWidget*> panelRoots() { return {panel(), panel()->overlay()}; }
     template <typename Drawer = QWidget>

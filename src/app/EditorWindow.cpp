@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -38,6 +39,14 @@ QSizeF EditorWindowGeometry::constrainedFrameSize(QSizeF proposed)
     return {std::max(proposed.width(), ratio * 612), std::max(proposed.height(), 640.0)};
 }
 
+QSize EditorWindowGeometry::minimumContentSize(QSize rootMinimum)
+{
+    const int h = std::max(int(minimumContentHeight), rootMinimum.height());
+    const int w = std::max({int(minimumContentWidth), rootMinimum.width(),
+                            int(std::ceil(h * minimumContentWidth / minimumContentHeight))});
+    return {w, h};
+}
+
 QString EditorWindowGeometry::title()
 {
     return "KESTRUNE - PAD Assign Editor (" + appVersionString() + " Build " + buildNumberString() + ")";
@@ -52,7 +61,7 @@ EditorWindow::EditorWindow(MainHostView* root)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(root_);
-    setMinimumSize(int(EditorWindowGeometry::minimumContentWidth), int(EditorWindowGeometry::minimumContentHeight));
+    refreshMinimumSize();
     setWindowTitle(EditorWindowGeometry::title());
     // The dark look: dialogs and tooltips opened from here follow it.
     QPalette dark = palette();
@@ -78,6 +87,26 @@ void EditorWindow::showEvent(QShowEvent* event)
         // After Qt has written its own size hints for the new window.
         QTimer::singleShot(0, this, &EditorWindow::applyAspectRatioHint);
     }
+}
+
+bool EditorWindow::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    // The view's floor moves with the banner and the tab.
+    if (event->type() == QEvent::LayoutRequest)
+        refreshMinimumSize();
+    return handled;
+}
+
+void EditorWindow::refreshMinimumSize()
+{
+    const QSize floor = EditorWindowGeometry::minimumContentSize(root_->minimumSize());
+    if (floor == minimumSize())
+        return;
+    setMinimumSize(floor);
+    // Qt writes the size hints anew, without the aspect ratio.
+    if (hinted_)
+        QTimer::singleShot(0, this, &EditorWindow::applyAspectRatioHint);
 }
 
 void EditorWindow::applyAspectRatioHint()

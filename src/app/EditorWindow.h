@@ -21,6 +21,10 @@ struct EditorWindowGeometry {
     static QSizeF contentSize(std::optional<QRectF> visibleFrame);
     // The frame size a resize may reach: never below about 988 x 640.
     static QSizeF constrainedFrameSize(QSizeF proposed);
+    // The content's floor: 988 x 612, or taller where the main window view
+    // needs more (its header, banner and the editor's own floor), then wide
+    // enough to keep the window's proportions there.
+    static QSize minimumContentSize(QSize rootMinimum);
     static QString title();
 };
 
@@ -44,8 +48,11 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
+    void refreshMinimumSize();
+
     MainHostView* root_;
     QUndoStack undoStack_;
     bool closeAllowed_ = false;

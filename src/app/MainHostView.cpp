@@ -24,6 +24,7 @@
 #include <QSvgRenderer>
 #include <QTimer>
 #include <QToolTip>
+#include <cmath>
 
 namespace kestrune {
 
@@ -143,7 +144,6 @@ MainHostView::MainHostView(MultipeerHostManager& host, ConfigManager& config, La
     initAppAssets();
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setMinimumSize(987, 550);
     auto logo = std::make_unique<QSvgRenderer>(QString(":/assets/Logo_Shape1_3x1_Var1.svg"));
     if (logo->isValid())
         logo_ = std::move(logo);
@@ -254,8 +254,26 @@ void MainHostView::rebuildContent()
     overlay_->raise();
 }
 
+QSize MainHostView::minimumSizeHint() const
+{
+    QSize floor(987, 550);
+    if (content_) {
+        const QSize content = content_->minimumSize().expandedTo(content_->minimumSizeHint());
+        floor = floor.expandedTo({content.width(), int(std::ceil(contentTop())) + content.height()});
+    }
+    return floor;
+}
+
+void MainHostView::refreshMinimumSize()
+{
+    const QSize floor = minimumSizeHint();
+    if (floor != minimumSize())
+        setMinimumSize(floor);
+}
+
 void MainHostView::relayout()
 {
+    refreshMinimumSize();
     if (content_)
         content_->setGeometry(QRectF(0, contentTop(), width(), std::max(0.0, height() - contentTop())).toRect());
     overlay_->setGeometry(rect());

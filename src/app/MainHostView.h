@@ -57,7 +57,9 @@ public:
     MainHeaderLayout headerLayout() const;
     MainBannerLayout bannerLayout() const;
 
-    QSize minimumSizeHint() const override { return {987, 550}; }
+    // At least 987 x 550, and tall enough that the header, the banner while it
+    // shows and the tab content's own minimum all fit: the window takes it.
+    QSize minimumSizeHint() const override;
 
 signals:
     void selectedPageChanged(int page);
@@ -84,6 +86,7 @@ private:
     void activate(const HitResult& hit);
     void rebuildContent();
     void relayout();
+    void refreshMinimumSize();
     void refreshOverlay();
     double contentTop() const;
     void paintHeader(QPainter& p);

@@ -5,7 +5,9 @@
 #include "widgets/controls/FlatButton.h"
 #include "widgets/controls/ScrollArea.h"
 
+#include <QEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace kestrune {
@@ -29,6 +31,12 @@ CatalogueDrawerView::CatalogueDrawerView(DrawerKind kind, QWidget* layer, const 
     options_ = new DrawerRowList(DrawerRowStyle::options(), frame.accent);
     categoryArea_ = categories_->wrapInScrollArea(this, indicators);
     optionArea_ = options_->wrapInScrollArea(this, indicators);
+    contentArea_ = new controls::ScrollArea(this);
+    contentArea_->setIndicatorVisible(indicators);
+    // Its height is the view's, for the column's width; layOutContent sets it.
+    contentArea_->setWidgetResizable(false);
+    contentArea_->viewport()->installEventFilter(this);
+    contentArea_->hide();
 }
 
 controls::FlatButton* CatalogueDrawerView::makeFooterButton(const QString& text, const QColor& accent, QWidget* parent)
@@ -58,16 +66,27 @@ void CatalogueDrawerView::setOptionContent(QWidget* content)
 {
     if (optionContent_ == content)
         return;
-    if (optionContent_)
+    if (optionContent_) {
+        contentArea_->takeWidget();
         optionContent_->deleteLater();
+    }
     optionContent_ = content;
     if (content) {
         // The area keeps the rows; the view lies in the column instead.
-        content->setParent(this);
+        contentArea_->setWidget(content);
         content->show();
     }
     optionArea_->setVisible(!content);
+    contentArea_->setVisible(content);
     layOutContent();
+}
+
+bool CatalogueDrawerView::eventFilter(QObject* watched, QEvent* event)
+{
+    // The view asks for another height (the macro prompt comes or goes).
+    if (watched == contentArea_->viewport() && event->type() == QEvent::LayoutRequest)
+        layOutContent();
+    return DrawerFrameView::eventFilter(watched, event);
 }
 
 void CatalogueDrawerView::closeDrawer()
@@ -109,7 +128,13 @@ void CatalogueDrawerView::layOutContent()
     optionArea_->setGeometry(optionColumn_.toRect());
     if (optionContent_) {
         const double in = DrawerRowList::inset;
-        optionContent_->setGeometry(optionColumn_.adjusted(in, in, -in, -in).toRect());
+        const QRect box = optionColumn_.adjusted(in, in, -in, -in).toRect();
+        contentArea_->setGeometry(box);
+        const int w = std::max(0, box.width());
+        const int needed = optionContent_->heightForWidth(w);
+        const QSize size(w, std::max(box.height(), needed));
+        if (optionContent_->size() != size)
+            optionContent_->resize(size);
     }
     dividers_ << QRectF(content.left(), mainBottom, content.width(), 1);
 

@@ -34,6 +34,8 @@ public:
     DrawerRowList* optionList() const { return options_; }
     controls::ScrollArea* categoryArea() const { return categoryArea_; }
     controls::ScrollArea* optionArea() const { return optionArea_; }
+    // Where a view of the drawer's own stands in for the option rows.
+    controls::ScrollArea* contentArea() const { return contentArea_; }
     // The two columns' frames in the drawer.
     QRectF categoryColumn() const { return categoryColumn_; }
     QRectF optionColumn() const { return optionColumn_; }
@@ -70,12 +72,14 @@ protected:
     // The footer's buttons, trailing, in order.
     void setFooterButtons(const QList<controls::FlatButton*>& buttons);
     // A view in place of the option column, 6 in from its sides as the rows
-    // are; null shows the options again.
+    // are, scrolling where it is taller (its heightForWidth) than the column;
+    // null shows the options again.
     void setOptionContent(QWidget* content);
     void closeDrawer();
 
     void layOutContent() override;
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     Frame frame_;
@@ -85,6 +89,7 @@ private:
     DrawerRowList* options_ = nullptr;
     controls::ScrollArea* categoryArea_ = nullptr;
     controls::ScrollArea* optionArea_ = nullptr;
+    controls::ScrollArea* contentArea_ = nullptr;
     QPointer<QWidget> optionContent_;
     QList<controls::FlatButton*> footer_;
     QRectF categoryColumn_, optionColumn_;

@@ -5,9 +5,11 @@
 
 #include "core/DataFolder.h"
 #include "core/SaveToastCenter.h"
+#include "support/Wait.h"
 #include "widgets/SaveToastOverlay.h"
 
 #include <QCloseEvent>
+#include <cmath>
 
 using namespace kestrune;
 using namespace kestrune::test;
@@ -110,4 +112,26 @@ TEST_F(EditorTab, UndoKeepsTheLastFiftyStepsAndTheirFilesOnly)
     EXPECT_EQ(config->buttons()[0].label, "Save 10");
     EXPECT_EQ(kept(), 0);
     EXPECT_EQ(window->undoStack().count(), 0);
+}
+
+// The window's floor holds the header, the banner while it shows and the
+// editor's own 550 points; it gives that height back when the banner goes.
+TEST(EditorWindowFloor, HoldsTheEditorUnderTheBannerAndFollowsIt)
+{
+    EditorWindowParts parts;
+    parts.openWindow({988, 612});
+    MainHostView& root = parts.root();
+    ASSERT_TRUE(root.bannerVisible());
+    const int underBanner = int(std::ceil(root.bannerLayout().frame.bottom()));
+    EXPECT_EQ(parts.window->minimumHeight(), underBanner + 550);
+    EXPECT_EQ(parts.window->size(), parts.window->minimumSize());
+    EXPECT_EQ(parts.editorView()->geometry(), QRect(0, underBanner, parts.window->width(), 550));
+
+    click(root, root.bannerLayout().closeButton.center());
+    ASSERT_FALSE(root.bannerVisible());
+    ASSERT_TRUE(waitFor([&] { return parts.window->minimumSize() == QSize(988, 612); }, 5000));
+    parts.window->resize(988, 612);
+    ASSERT_TRUE(waitFor([&] { return parts.window->size() == QSize(988, 612); }, 5000));
+    EXPECT_EQ(parts.editorView()->geometry(), QRect(0, MainHeaderLayout::height + 1, 988, 612 - MainHeaderLayout::height - 1));
+    parts.closeWindow();
 }

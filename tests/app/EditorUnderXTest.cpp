@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QWindow>
+#include <xcb/xcb_icccm.h>
 
 using namespace kestrune;
 using namespace kestrune::test;
@@ -261,4 +262,36 @@ TEST_F(EditorUnderX, AnApplicationDroppedFromAnotherProgramDraftsThePadWithItsIc
     EXPECT_FALSE(model().dropTargetId());
     ASSERT_TRUE(waitFor([&] { return gtk.heard("action"); }, 5000)) << gtk.said().constData();
     EXPECT_TRUE(gtk.said().contains("action COPY")) << gtk.said().constData();
+}
+
+// The window manager hears the floor, banner included, and the proportions
+// with it, also after the floor moves when the banner goes.
+TEST_F(EditorUnderX, TheWindowManagerHearsTheFloorAndTheProportions)
+{
+    KESTRUNE_IN_X_CHILD();
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    ASSERT_NE(x11, nullptr);
+    const auto hints = [&] {
+        xcb_size_hints_t h {};
+        xcb_icccm_get_wm_normal_hints_reply(
+            x11->connection(), xcb_icccm_get_wm_normal_hints(x11->connection(), xcb_window_t(window->winId())), &h,
+            nullptr);
+        return h;
+    };
+    const auto told = [&](QSize floor) {
+        const xcb_size_hints_t h = hints();
+        const qreal ratio = window->devicePixelRatioF();
+        return (h.flags & XCB_ICCCM_SIZE_HINT_P_ASPECT) && h.min_aspect_num == 988 && h.min_aspect_den == 612
+               && h.max_aspect_num == 988 && h.max_aspect_den == 612 && (h.flags & XCB_ICCCM_SIZE_HINT_P_MIN_SIZE)
+               && h.min_width == int(floor.width() * ratio) && h.min_height == int(floor.height() * ratio);
+    };
+    ASSERT_TRUE(root().bannerVisible());
+    const QSize withBanner = window->minimumSize();
+    EXPECT_GT(withBanner.height(), 612);
+    EXPECT_TRUE(waitFor([&] { return told(withBanner); }, 5000));
+
+    clickAt(QPointF(root().mapToGlobal(root().bannerLayout().closeButton.center().toPoint())));
+    ASSERT_TRUE(waitFor([&] { return !root().bannerVisible(); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return told({988, 612}); }, 5000))
+        << "min " << hints().min_width << " x " << hints().min_height;
 }

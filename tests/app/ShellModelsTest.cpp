@@ -107,6 +107,15 @@ TEST(EditorWindowGeometry, ContentSizeFromScreen)
     EXPECT_EQ(EditorWindowGeometry::title(), "KESTRUNE - PAD Assign Editor (v1.0.0 Build 7)");
 }
 
+TEST(EditorWindowGeometry, FloorHoldsTheMainViewsFloorInProportion)
+{
+    const auto floor = [](int w, int h) { return EditorWindowGeometry::minimumContentSize({w, h}); };
+    EXPECT_EQ(floor(987, 550), QSize(988, 612));
+    EXPECT_EQ(floor(987, 603), QSize(988, 612)) << "header and editor fit as designed";
+    EXPECT_EQ(floor(987, 635), QSize(1026, 635)) << "the banner adds its height, the width keeps 988 : 612";
+    EXPECT_EQ(floor(1200, 635), QSize(1200, 635));
+}
+
 TEST(KeyMonitor, CtrlQOnlyClosesTheWindowAndCtrlWNeedsItActive)
 {
     using D = KeyMonitor::Decision;

@@ -1,10 +1,13 @@
 // Every label, button and caption of the assign panel, each of its modes and
 // drawers, and the settings tab stands whole in the editor window at the
-// smallest size it allows, at its default one and at its largest: painting
-// them cuts no text short (the kit's recorder hears every cut) and no
-// control runs past its column's edge.
+// smallest size it allows, at its default one and at its largest, with and
+// without the login-item banner: painting them cuts no text short (the kit's
+// recorder hears every cut), no control runs past its column's edge and none
+// lies outside the window where no scrolling brings it back.
 #include "EditorWindowFixture.h"
 
+#include "app/MainHostModel.h"
+#include "core/Settings.h"
 #include "app/settings/SystemSettingsView.h"
 #include "paint/TextLayout.h"
 #include "panel/ButtonAssignPanel.h"
@@ -27,6 +30,7 @@ namespace {
 struct WindowSize {
     const char* name;
     QSize size;
+    bool banner = true;
 };
 
 class WholeLabels : public ::testing::TestWithParam<WindowSize>, protected EditorWindowParts {
@@ -34,8 +38,13 @@ protected:
     void SetUp() override
     {
         MainHostView::setContentFactory(HostTab::settings, SystemSettingsView::tabFactory());
+        Settings::shared().setValue(MainHostRules::dismissedBannerKey, !GetParam().banner);
         openWindow(GetParam().size);
         ASSERT_NE(editorView(), nullptr);
+        ASSERT_EQ(root().bannerVisible(), GetParam().banner);
+        // A size below the window's floor opens it at the floor.
+        const QSize floor = window->minimumSize();
+        ASSERT_EQ(window->size(), GetParam().size.expandedTo(floor));
         EditorModel& m = editorView()->model();
         m.selectPad(*m.storedConfig(1, 0));
         ASSERT_TRUE(waitFor([&] { return panel() && panel()->isVisible(); }, 5000));
@@ -61,6 +70,27 @@ protected:
         QString file = QString::fromStdString(scene).simplified();
         file.replace(QRegularExpression("[^A-Za-z0-9]+"), "-");
         saveScreenshot(shot, QString("whole-labels-%1-%2.png").arg(GetParam().name, file));
+        // Below or beside the window a control is lost; one in a scrolled
+        // content must lie in that content, whose area is in the window.
+        for (QWidget* root : roots) {
+            QList<QWidget*> all = root->findChildren<QWidget*>();
+            all.prepend(root);
+            for (QWidget* w : all) {
+                if (!w->isVisible())
+                    continue;
+                // Scrolling reaches no further than the content's own bottom.
+                QWidget* frame = scrolledContent(w);
+                if (!frame)
+                    frame = window;
+                const QRect r(w->mapTo(frame, QPoint(0, 0)), w->size());
+                if (!frame->rect().adjusted(-1, -1, 1, 1).contains(r))
+                    ADD_FAILURE() << scene << ": a " << w->metaObject()->className() << " \""
+                                  << w->property("text").toString().toStdString() << "\" lies at (" << r.left() << ", "
+                                  << r.top() << ") to (" << r.right() + 1 << ", " << r.bottom() + 1
+                                  << "), outside the " << frame->width() << " x " << frame->height() << " "
+                                  << (frame == window ? "window" : "scrolled content");
+            }
+        }
         // A control that runs past its column's edge is cut there, elided or not.
         for (QWidget* root : roots)
             for (auto* area : root->findChildren<controls::ScrollArea*>()) {
@@ -86,6 +116,14 @@ protected:
                 ADD_FAILURE() << scene << ": \"" << e.text.toStdString() << "\" reads \"" << e.shown.toStdString()
                               << "\" in a " << w->metaObject()->className() << " " << e.rect.width() << " wide";
         }
+    }
+    // The content of the innermost scroll area w lies in, if any.
+    static QWidget* scrolledContent(QWidget* w)
+    {
+        for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(p); area && area->widget() && area->widget()->isAncestorOf(w))
+                return area->widget();
+        return nullptr;
     }
     std::vector<QWidget*> panelRoots() { return {panel(), panel()->overlay()}; }
     template <typename Drawer = QWidget>
@@ -184,7 +222,9 @@ TEST_P(WholeLabels, OnTheSettingsTab)
 
 INSTANTIATE_TEST_SUITE_P(EditorWindow, WholeLabels,
                          ::testing::Values(WindowSize {"smallest", {988, 612}}, WindowSize {"default", {1487, 922}},
-                                           WindowSize {"largest", {1697, 1052}}),
+                                           WindowSize {"largest", {1697, 1052}},
+                                           WindowSize {"smallest_no_banner", {988, 612}, false},
+                                           WindowSize {"default_no_banner", {1487, 922}, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

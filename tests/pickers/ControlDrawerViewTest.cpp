@@ -1,5 +1,6 @@
 #include "DrawerViewFixture.h"
 #include "pickers/ControlDrawerOverlay.h"
+#include "support/Wait.h"
 #include "widgets/controls/FlatButton.h"
 #include "widgets/controls/MenuPicker.h"
 #include "widgets/controls/ScrollArea.h"
@@ -14,18 +15,25 @@ using namespace kestrune::test;
 
 namespace {
 
+// A view that asks for the height it is told to.
+struct TallView : QWidget {
+    using QWidget::QWidget;
+    int wanted = -1;
+    int heightForWidth(int) const override { return wanted; }
+};
+
 // An editor in the CUSTOM column: a script the test sets, saved as the
 // panel's macro editor saves it.
 struct ScriptEditor {
     QString script;
     int made = 0;
-    QPointer<QWidget> view;
+    QPointer<TallView> view;
 
     ControlCustomEditorFactory factory()
     {
         return [this](const DrawerDraft& draft, QWidget* parent) {
             ++made;
-            view = new QWidget(parent);
+            view = new TallView(parent);
             return ControlCustomEditor {view, [this, draft] {
                                             ButtonConfig d = draft.read();
                                             if (script.isEmpty()) {
@@ -133,7 +141,9 @@ TEST(ControlDrawerView, CustomEditorAppliesBeforeClosingAndCloseSavesNothing)
         ControlOnLayer m("sys://macro?custom=true&script=old", {365, 600});
         EXPECT_EQ(m.drawer->height(), 380);
         ASSERT_NE(m.drawer->customEditor(), nullptr);
-        EXPECT_EQ(m.drawer->customEditor()->geometry(), m.drawer->optionColumn().adjusted(6, 6, -6, -6).toRect());
+        EXPECT_EQ(m.drawer->contentArea()->geometry(), m.drawer->optionColumn().adjusted(6, 6, -6, -6).toRect());
+        EXPECT_EQ(m.drawer->contentArea()->widget(), m.drawer->customEditor());
+        EXPECT_EQ(m.drawer->customEditor()->width(), m.drawer->contentArea()->width());
         EXPECT_FALSE(m.drawer->optionArea()->isVisible());
         EXPECT_TRUE(m.drawer->applyButton()->isVisible());
         // Close is the quiet button beside Apply.
@@ -162,6 +172,31 @@ TEST(ControlDrawerView, CustomEditorAppliesBeforeClosingAndCloseSavesNothing)
     m.drawer->model().setSelectedCategoryName("CUSTOM\nSHORTCUT");
     EXPECT_EQ(m.editor.made, 2);
     EXPECT_NE(m.drawer->customEditor(), first.data());
+}
+
+TEST(ControlDrawerView, AnEditorTallerThanItsColumnScrollsThere)
+{
+    ControlOnLayer m("sys://macro?custom=true&script=old", {365, 600});
+    controls::ScrollArea* area = m.drawer->contentArea();
+    ASSERT_NE(m.editor.view, nullptr);
+    ASSERT_EQ(area->widget(), m.editor.view.data());
+    const QSize box = area->size();
+    EXPECT_EQ(m.editor.view->size(), box) << "a view that asks for nothing fills the column";
+
+    // Asking for more (the macro prompt coming up) makes the column scroll
+    // rather than lose the view's bottom under the footer.
+    m.editor.view->wanted = box.height() + 200;
+    m.editor.view->updateGeometry();
+    ASSERT_TRUE(waitFor([&] { return m.editor.view->height() == box.height() + 200; }, 5000));
+    EXPECT_EQ(m.editor.view->width(), box.width());
+    EXPECT_EQ(area->maximumScrollOffset(), 200);
+    area->setScrollOffset(200);
+    EXPECT_EQ(m.editor.view->mapTo(area, QPoint(0, m.editor.view->height())).y(), box.height());
+
+    m.editor.view->wanted = 10;
+    m.editor.view->updateGeometry();
+    ASSERT_TRUE(waitFor([&] { return m.editor.view->height() == box.height(); }, 5000));
+    EXPECT_EQ(area->maximumScrollOffset(), 0);
 }
 
 TEST(ControlDrawerView, ClicksPickCategoriesOptionsAndSettings)

@@ -138,7 +138,7 @@ TEST_F(CatalogueDrawersUnderX, ApplySavesTheTypedScriptAndCloses)
     ASSERT_TRUE(drawer->applyButton()->isVisible());
     saveScreenshot(panel->grab().toImage(), "control_drawer_custom_editor.png");
     // The editor fits the column: its script area is not squeezed away.
-    EXPECT_TRUE(drawer->optionColumn().contains(QRectF(editor->geometry())));
+    EXPECT_TRUE(drawer->optionColumn().contains(QRectF(QRect(editor->mapTo(drawer, QPoint()), editor->size()))));
     controls::TextArea& script = *editor->scriptArea();
     EXPECT_GE(script.height(), 60);
 

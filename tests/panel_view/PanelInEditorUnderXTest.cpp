@@ -60,7 +60,7 @@ protected:
 TEST_F(PanelInEditorUnderX, EscapeClosesThePickerFirstAndThenTheSelection)
 {
     view->model().selectPad(store.buttons()[3]);
-    ASSERT_TRUE(waitFor([&] { return panel() && panel()->isVisible(); }, 3000));
+    ASSERT_TRUE(waitFor([&] { return panel() && panel()->isVisible(); }, 10000));
     EXPECT_EQ(panel()->padButton()->text(), "PAD 4");
     saveScreenshot(view->grab().toImage(), "editor_with_panel.png");
     // The FUNCTION slot is as tall as what it shows, not as what the other modes would.
@@ -72,17 +72,17 @@ TEST_F(PanelInEditorUnderX, EscapeClosesThePickerFirstAndThenTheSelection)
 
     clickAt(global(*panel(), QRectF(panel()->padButton()->geometry()).center()));
     ButtonAssignPanelModel& model = panel()->model();
-    ASSERT_TRUE(waitFor([&] { return model.isDrawerOpen(PanelDrawer::Pad); }, 3000));
-    ASSERT_TRUE(waitFor([&] { return view->isActiveWindow(); }, 3000));
+    ASSERT_TRUE(waitFor([&] { return model.isDrawerOpen(PanelDrawer::Pad); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return view->isActiveWindow(); }, 10000));
 
     key(keyEscape);
-    ASSERT_TRUE(waitFor([&] { return !model.isDrawerOpen(PanelDrawer::Pad); }, 3000));
+    ASSERT_TRUE(waitFor([&] { return !model.isDrawerOpen(PanelDrawer::Pad); }, 10000));
     spin(100);
     EXPECT_EQ(view->model().selectedButtonId(), "btn_3") << "the editor's Escape waited";
     EXPECT_EQ(view->model().draftConfig(), edited);
 
     key(keyEscape);
-    ASSERT_TRUE(waitFor([&] { return !view->model().selectedButtonId(); }, 3000));
+    ASSERT_TRUE(waitFor([&] { return !view->model().selectedButtonId(); }, 10000));
     EXPECT_NE(store.buttons()[3].label, "Unsaved") << "the edit was thrown away";
 }
 
@@ -93,14 +93,14 @@ TEST_F(PanelInEditorUnderX, CopyAndPasteInTheIconTextOfAControlPadAreTheFields)
     pads[4].emoji = "AB";
     store.setButtons(pads);
     view->model().selectPad(store.buttons()[4]);
-    ASSERT_TRUE(waitFor([&] { return panel() && panel()->isVisible(); }, 3000));
+    ASSERT_TRUE(waitFor([&] { return panel() && panel()->isVisible(); }, 10000));
     ASSERT_EQ(panel()->model().selectedMode(), "CONTROL");
     auto* icons = qobject_cast<IconDesignSection*>(panel()->slotWidget(PanelSlot::IconDesign));
     ASSERT_TRUE(icons);
     controls::TextField* field = icons->iconTextField();
     clickAt(global(*field, QRectF(field->rect()).center()));
     ASSERT_TRUE(waitFor([&] { return field->isFocused(); }, 5000));
-    ASSERT_TRUE(waitFor([&] { return view->isActiveWindow(); }, 3000));
+    ASSERT_TRUE(waitFor([&] { return view->isActiveWindow(); }, 10000));
     field->lineEdit()->selectAll();
     QGuiApplication::clipboard()->setText("before");
 

@@ -311,7 +311,7 @@ void drawAlignedCachedLayer(QPainter& p, const LayerKey& key, const QRectF& rect
     });
     p.save();
     p.resetTransform();
-    p.drawImage(QPointF(wx, wy) / dpr, image);
+    drawImageAsIs(p, QPointF(wx, wy) / dpr, image);
     p.restore();
 }
 

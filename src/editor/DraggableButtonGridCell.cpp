@@ -150,6 +150,7 @@ void DraggableButtonGridCell::paintFrame(QPainter& p, const QRectF& rect)
         p.save();
         p.setClipPath(frameShape(rect), Qt::IntersectClip);
         preview_.paint(p, rect);
+        warmedPreview_ = previewPlacement(rect, painterPixelRatio(p));
         p.restore();
     }
     if (hint)
@@ -200,6 +201,15 @@ QByteArray DraggableButtonGridCell::placement(const Base& b, const QPainter& p) 
         .bytes();
 }
 
+QByteArray DraggableButtonGridCell::previewPlacement(const QRectF& rect, double dpr) const
+{
+    const std::optional<PreviewSpec>& spec = preview_.spec();
+    if (!spec)
+        return {};
+    return (LayerKey::of(spec->view, previewFaceRect(*spec, rect).size(), dpr) << config_.actionURL << config_.label)
+        .bytes();
+}
+
 void DraggableButtonGridCell::paintBase(QPainter& p, const QRectF& rect, const QColor& border, double borderWidth)
 {
     const Base b = base(rect, border, borderWidth);
@@ -222,7 +232,7 @@ std::function<void()> DraggableButtonGridCell::prepare(const QPainter& p, const 
     QString look;
     if (spec) {
         faceSize = previewFaceRect(*spec, rect).size();
-        QByteArray warm = (LayerKey::of(spec->view, faceSize, dpr) << config_.actionURL << config_.label).bytes();
+        QByteArray warm = previewPlacement(rect, dpr);
         if (warm != warmedPreview_ && !faceSize.isEmpty()) {
             face = registry_.make(spec->view, spec->inputs);
             look = spec->view;

@@ -127,6 +127,8 @@ private:
         paint::LayerPainter paint;
     };
     Base base(const QRectF& rect, const QColor& border, double borderWidth);
+    // Which preview, at which size and ratio, its face's layers were drawn for.
+    QByteArray previewPlacement(const QRectF& rect, double dpr) const;
     // What a paint with this placement drew last: key, rect, ratio and transform.
     QByteArray placement(const Base& b, const QPainter& p) const;
     void paintHint(QPainter& p, const QRectF& rect, const QString& hint);

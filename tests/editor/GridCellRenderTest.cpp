@@ -180,3 +180,61 @@ TEST_F(GridCellRenderTest, BlankPadsAndPreviews)
     draw(pad("https://example.com"));
     EXPECT_FALSE(cell.preview().spec());
 }
+
+// A BANK shown for the first time: the cells' pictures painted ahead side
+// by side leave the grid's paint nothing to draw anew (no layer it asks for
+// is missing), the page looks exactly as painted cell after cell, and a
+// cell already drawn asks for no work. Off the pixel grid and at a
+// fractional ratio too, with real faces of both brands.
+TEST(GridCellPrepare, CellsPaintedAheadLeaveTheGridOnlyCopies)
+{
+    test::TempHome home;
+    paint::SteppedClock clock;
+    paint::Ticker ticker {clock};
+    ImageCache images;
+    PadIconLookup icons {images};
+    const char* urls[] = {"https://example.com", "", "sys://monitor/cpu?format=ring",
+                          "sys://volume?type=rotary_bh_silver", "sys://monitor/clock?format=analog3",
+                          "sys://knob/dimmer?target=2&style=dj", "sys://trackpad?expand=3x3"};
+    constexpr int kCells = int(std::size(urls));
+    auto rectOf = [](int i) { return QRectF(8 + (i % 4) * 151.5, 8 + (i / 4) * 151.5, 143.5, 143.5); };
+    for (const double ratio : {1.0, 1.5, 2.0}) {
+        auto page = [&](paint::LayerCache& cache, bool ahead, int* missesInPaint) {
+            std::vector<std::unique_ptr<DraggableButtonGridCell>> cells;
+            std::vector<std::pair<DraggableButtonGridCell*, QRectF>> shown;
+            for (int i = 0; i < kCells; ++i) {
+                cells.push_back(std::make_unique<DraggableButtonGridCell>([] {}, ticker, FaceRegistry::shared(), cache,
+                                                                          icons));
+                ButtonConfig c;
+                c.page = 1;
+                c.index = i;
+                c.actionURL = urls[i];
+                c.emoji = i == 0 ? "🔥 GO" : "";
+                c.fillColor = QString("ocean-blue");
+                cells.back()->setConfig(c);
+                shown.emplace_back(cells.back().get(), rectOf(i));
+            }
+            QImage img(int(std::ceil(620 * ratio)), int(std::ceil(320 * ratio)), QImage::Format_ARGB32_Premultiplied);
+            img.setDevicePixelRatio(ratio);
+            img.fill(Qt::black);
+            QPainter p(&img);
+            p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+            if (ahead)
+                prepareCells(p, shown);
+            const qint64 before = cache.stats().misses;
+            for (const auto& [cell, rect] : shown)
+                cell->paint(p, rect);
+            if (missesInPaint)
+                *missesInPaint = int(cache.stats().misses - before);
+            for (const auto& [cell, rect] : shown)
+                EXPECT_FALSE(cell->prepare(p, rect)) << "drawn already, at " << ratio;
+            return img;
+        };
+        paint::LayerCache serial, parallel;
+        int misses = -1;
+        const QImage plain = page(serial, false, nullptr);
+        const QImage ahead = page(parallel, true, &misses);
+        EXPECT_EQ(misses, 0) << "at " << ratio;
+        EXPECT_EQ(plain, ahead) << "at " << ratio;
+    }
+}

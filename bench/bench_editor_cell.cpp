@@ -147,8 +147,9 @@ void BM_OneCell(benchmark::State& state)
 }
 BENCHMARK(BM_OneCell)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
-// The page drawn from nothing: new cells and an empty layer cache (icons stay decoded).
-void BM_PageUncached(benchmark::State& state)
+// The page drawn from nothing: new cells and an empty layer cache (icons
+// stay decoded); ahead, as a BANK switch paints it in the editor.
+void coldPage(benchmark::State& state, bool ahead)
 {
     Fixture& f = fixture();
     const double dpr = double(state.range(0));
@@ -158,26 +159,17 @@ void BM_PageUncached(benchmark::State& state)
         f.cache.clear();
         auto cells = f.cells();
         state.ResumeTiming();
-        f.paintPage(img, cells);
+        f.paintPage(img, cells, ahead);
     }
 }
+
+// Cell after cell.
+void BM_PageUncached(benchmark::State& state) { coldPage(state, false); }
 BENCHMARK(BM_PageUncached)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// A BANK switch as the editor paints it: the same cold page, the cells'
-// pictures painted side by side on the thread pool before the grid.
-void BM_BankSwitch(benchmark::State& state)
-{
-    Fixture& f = fixture();
-    const double dpr = double(state.range(0));
-    QImage img = page(dpr);
-    for (auto _ : state) {
-        state.PauseTiming();
-        f.cache.clear();
-        auto cells = f.cells();
-        state.ResumeTiming();
-        f.paintPage(img, cells, true);
-    }
-}
+// A BANK switch as the editor paints it: the cells' pictures side by side
+// on the thread pool first, then the grid.
+void BM_BankSwitch(benchmark::State& state) { coldPage(state, true); }
 BENCHMARK(BM_BankSwitch)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The page repainted: the same cells, their layers cached.

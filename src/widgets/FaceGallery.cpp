@@ -16,6 +16,9 @@ constexpr double kGap = 12;
 constexpr double kCaption = 22;
 constexpr double kSheetPixelLimit = 16.0 * 1024 * 1024;  // 64 MB a sheet
 const QColor kBackground(8, 8, 12);
+// Light compression: the gallery is for looking at, and encoding its
+// pictures at the default level takes most of its time.
+constexpr int kPngQuality = 80;
 const QColor kCell(18, 18, 24);
 
 std::vector<FaceInputs> samplesOf(const FaceEntry& e)
@@ -174,14 +177,14 @@ QStringList renderFaceGallery(const FaceRegistry& registry, const QString& folde
                     drawEntry(p, registry, *e, {0, 0});
                 }
                 const QString file = folder + u'/' + fileSafe(e->name) + QStringLiteral(".png");
-                if (one.save(file))
+                if (one.save(file, "PNG", kPngQuality))
                     written << file;
                 QPainter(&sheet).drawImage(QPointF(0, y), one);
                 y += s.height();
             }
             const QString suffix = page == 0 ? QString() : u'_' + QString::number(page + 1);
             const QString file = folder + QStringLiteral("/sheet_") + fileSafe(family) + suffix + QStringLiteral(".png");
-            if (sheet.save(file))
+            if (sheet.save(file, "PNG", kPngQuality))
                 written << file;
         }
     }

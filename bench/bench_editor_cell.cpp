@@ -1,4 +1,5 @@
 // The editor grid's cells: one cell, a mixed page of 30 drawn from nothing
+// (cell after cell, and as a BANK switch paints it, side by side first)
 // and again from the kit's static-layer cache, and the 256 x 256 face
 // rendered and encoded as a PAD's automatic icon.
 #include "BenchSupport.h"
@@ -102,7 +103,8 @@ struct Fixture {
                                                                     FaceRegistry::shared(), cache, icons));
         return out;
     }
-    void paintPage(QImage& img, std::vector<std::unique_ptr<DraggableButtonGridCell>>& cells)
+    // ahead: as the editor does, the cells' pictures first side by side, then the grid.
+    void paintPage(QImage& img, std::vector<std::unique_ptr<DraggableButtonGridCell>>& cells, bool ahead = false)
     {
         QPainter p(&img);
         p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
@@ -110,8 +112,17 @@ struct Fixture {
             GridCellState s;
             s.isSelected = i == 29;
             s.activePanelMode = s.isSelected ? std::optional<QString>("TRIGGER") : std::nullopt;
-            cells[i]->paint(p, slot(int(i)), pads[i], s);
+            cells[i]->setConfig(pads[i]);
+            cells[i]->setState(s);
         }
+        if (ahead) {
+            std::vector<std::pair<DraggableButtonGridCell*, QRectF>> shown;
+            for (size_t i = 0; i < cells.size(); ++i)
+                shown.emplace_back(cells[i].get(), slot(int(i)));
+            prepareCells(p, shown);
+        }
+        for (size_t i = 0; i < cells.size(); ++i)
+            cells[i]->paint(p, slot(int(i)));
     }
 };
 
@@ -136,8 +147,9 @@ void BM_OneCell(benchmark::State& state)
 }
 BENCHMARK(BM_OneCell)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
-// The page drawn from nothing: new cells and an empty layer cache (icons stay decoded).
-void BM_PageUncached(benchmark::State& state)
+// The page drawn from nothing: new cells and an empty layer cache (icons
+// stay decoded); ahead, as a BANK switch paints it in the editor.
+void coldPage(benchmark::State& state, bool ahead)
 {
     Fixture& f = fixture();
     const double dpr = double(state.range(0));
@@ -147,10 +159,18 @@ void BM_PageUncached(benchmark::State& state)
         f.cache.clear();
         auto cells = f.cells();
         state.ResumeTiming();
-        f.paintPage(img, cells);
+        f.paintPage(img, cells, ahead);
     }
 }
-BENCHMARK(BM_PageUncached)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// Cell after cell.
+void BM_PageUncached(benchmark::State& state) { coldPage(state, false); }
+BENCHMARK(BM_PageUncached)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A BANK switch as the editor paints it: the cells' pictures side by side
+// on the thread pool first, then the grid.
+void BM_BankSwitch(benchmark::State& state) { coldPage(state, true); }
+BENCHMARK(BM_BankSwitch)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The page repainted: the same cells, their layers cached.
 void BM_PageCached(benchmark::State& state)

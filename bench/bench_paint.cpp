@@ -4,8 +4,13 @@
 //
 // bench_paint --idle-window=10 instead opens a window of 30 still faces on
 // the real ticker for 10 s and prints the process's CPU time and the
-// frames fired (target: no frame, next to no CPU).
+// frames fired (target: no frame, next to no CPU); --idle-editor=10 opens
+// the editor on a BANK of 30 live faces and prints the CPU it takes while
+// still (target: under 0.5 % of one core).
 #include "FacePage.h"
+#include "core/DataFolder.h"
+#include "editor/ButtonAssignEditorView.h"
+#include "model/ConfigManager.h"
 #include "paint/LayerCache.h"
 #include "paint/Ticker.h"
 #include "widgets/FaceCell.h"
@@ -16,6 +21,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QTimer>
+#include <QUndoStack>
 #include <QWidget>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -139,17 +145,66 @@ int runIdleWindow(int seconds)
     return 0;
 }
 
+// The editor open and still on a BANK of 30 live faces (clocks, gauges,
+// meters, knobs), as a user leaves it: the process's CPU over seconds.
+int runIdleEditor(int seconds)
+{
+    resetStorageRootPathForTesting();
+    ConfigManager store;
+    const char* urls[] = {"sys://monitor/clock?format=analog3", "sys://monitor/cpu?format=ring",
+                          "sys://monitor/cpu?format=tachometer", "sys://monitor/mem?format=vl_black",
+                          "sys://monitor/vumeter?channel=l&theme=vl_blue", "sys://volume?type=rotary_bh_silver",
+                          "sys://knob/dimmer?target=2&type=vl_blue", "sys://monitor/clock?format=bh_silver",
+                          "sys://monitor/cpu_core?format=bars", "sys://volume?type=rotary_dj"};
+    QList<ButtonConfig> pads;
+    for (int i = 0; i < 30; ++i) {
+        ButtonConfig c = ConfigManager::freshButton(1, i);
+        c.actionURL = urls[i % 10];
+        pads.push_back(c);
+    }
+    store.setButtons(pads);
+    QUndoStack undo;
+    EditorModelOptions o;
+    o.undoStack = [&undo] { return &undo; };
+    ButtonAssignEditorView editor(store, nullptr, o);
+    editor.model().bindSelectedPage(1, [](int) {});
+    editor.resize(1300, 800);
+    editor.show();
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 2000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    const double cpu0 = cpuSeconds();
+    QTimer::singleShot(seconds * 1000, qApp, &QApplication::quit);
+    QApplication::exec();
+    const double cpu = cpuSeconds() - cpu0;
+    std::printf("idle editor, 30 live faces, %d s: CPU %.3f s (%.2f %%)\n", seconds, cpu, 100.0 * cpu / seconds);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    int idleSeconds = 0;
-    for (int i = 1; i < argc; ++i)
+    int idleSeconds = 0, idleEditor = 0;
+    for (int i = 1; i < argc; ++i) {
         if (qstrncmp(argv[i], "--idle-window=", 14) == 0)
             idleSeconds = std::max(1, atoi(argv[i] + 14));
-    if (!idleSeconds && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        if (qstrncmp(argv[i], "--idle-editor=", 14) == 0)
+            idleEditor = std::max(1, atoi(argv[i] + 14));
+    }
+    std::unique_ptr<bench::BenchHome> home;
+    if (idleEditor) {
+        const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+        home = std::make_unique<bench::BenchHome>();
+        if (!platform.isEmpty())
+            qputenv("QT_QPA_PLATFORM", platform);
+    }
+    if (!idleSeconds && !idleEditor && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (idleEditor)
+        return runIdleEditor(idleEditor);
     if (idleSeconds)
         return runIdleWindow(idleSeconds);
     benchmark::Initialize(&argc, argv);

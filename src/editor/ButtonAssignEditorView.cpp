@@ -18,6 +18,8 @@
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QWindow>
+#include <utility>
+#include <vector>
 
 namespace kestrune {
 
@@ -164,6 +166,13 @@ void ButtonAssignEditorView::paintEvent(QPaintEvent*)
     p.fillRect(l.column, panelBg());
     if (!panel_)
         paintPlaceholder(p, l.panel);
+    // Cells drawn for the first time (a BANK switch) paint their pictures
+    // side by side first; the grid then copies them.
+    std::vector<std::pair<DraggableButtonGridCell*, QRectF>> shown;
+    for (size_t i = 0; i < cells_.size(); ++i)
+        if (stored_[i])
+            shown.emplace_back(cells_[i].get(), l.cellRect(int(i)));
+    prepareCells(p, shown);
     // The grid lies above the divider and the column; active cells above the rest.
     for (const bool active : {false, true})
         for (size_t i = 0; i < cells_.size(); ++i)

@@ -6,6 +6,7 @@
 #include "paint/Effects.h"
 #include "paint/Fonts.h"
 #include "paint/NeonOutline.h"
+#include "paint/ParallelPaint.h"
 #include "paint/Palette.h"
 #include "paint/Pens.h"
 #include "paint/Shapes.h"
@@ -46,8 +47,10 @@ QPainterPath frameShape(const QRectF& rect)
 DraggableButtonGridCell::DraggableButtonGridCell(std::function<void()> repaint, Ticker& ticker,
                                                  const FaceRegistry& registry, LayerCache& cache, PadIconLookup& icons)
     : repaint_(std::move(repaint))
+    , registry_(registry)
     , cache_(cache)
     , icons_(icons)
+    , clock_(ticker.clock())
     , motion_(ticker.clock())
     , subscription_(ticker.subscribe([this](double) {
         if (visible_ && repaint_)
@@ -152,6 +155,7 @@ void DraggableButtonGridCell::paintFrame(QPainter& p, const QRectF& rect)
         p.save();
         p.setClipPath(frameShape(rect), Qt::IntersectClip);
         preview_.paint(p, rect);
+        warmedPreview_ = previewPlacement(rect, painterPixelRatio(p));
         p.restore();
     }
     if (hint)
@@ -159,7 +163,8 @@ void DraggableButtonGridCell::paintFrame(QPainter& p, const QRectF& rect)
     p.strokePath(frameShape(rect), makePen(border, borderWidth));
 }
 
-void DraggableButtonGridCell::paintBase(QPainter& p, const QRectF& rect, const QColor& border, double borderWidth)
+DraggableButtonGridCell::Base DraggableButtonGridCell::base(const QPainter& p, const QRectF& rect,
+                                                             const QColor& border, double borderWidth)
 {
     ButtonCellContentView face;
     face.emoji = config_.emoji;
@@ -171,13 +176,15 @@ void DraggableButtonGridCell::paintBase(QPainter& p, const QRectF& rect, const Q
     face.width = rect.width();
     face.height = rect.height();
     const bool blank = cellLooks::isBlankPad(config_, state_.isSelected);
+    const int index = config_.index;
     // The frame's stroke lies half outside the cell.
     const double m = std::ceil(borderWidth / 2);
     const LayerKey key = LayerKey::of(QStringLiteral("editor.cell.face"), face.emoji, face.textColor, face.bgColor,
                                       face.customImage.cacheKey(), face.isTrackpad, blank,
                                       blank ? config_.index : int64_t(0), border, borderWidth);
-    drawCachedLayer(p, key, rect.adjusted(-m, -m, m, m), [&](QPainter& lp) {
-        const QRectF local(QPointF(m, m), rect.size());
+    // Copies only: the painter may run on another thread.
+    return Base {key, rect.adjusted(-m, -m, m, m), [face, blank, index, border, borderWidth, m](QPainter& lp) {
+        const QRectF local(QPointF(m, m), QSizeF(face.width, face.height));
         const QPainterPath shape = frameShape(local);
         // The frame clips its whole stack (the raster engine's path clip is
         // anti-aliased, and far cheaper than erasing the corners).
@@ -185,10 +192,99 @@ void DraggableButtonGridCell::paintBase(QPainter& p, const QRectF& rect, const Q
         lp.setClipPath(shape);
         face.paint(lp, local.topLeft());
         if (blank)
-            drawEmptyPadFace(lp, local.center(), std::min(local.width(), local.height()), config_.index);
+            drawEmptyPadFace(lp, local.center(), std::min(local.width(), local.height()), index);
         lp.restore();
         lp.strokePath(shape, makePen(border, borderWidth));
-    }, cache_);
+    }};
+}
+
+QByteArray DraggableButtonGridCell::placement(const Base& b, const QPainter& p) const
+{
+    const QTransform t = p.worldTransform();
+    return (LayerKey(b.key) << b.rect << painterPixelRatio(p) << t.m11() << t.m12() << t.m21() << t.m22() << t.dx()
+                            << t.dy())
+        .bytes();
+}
+
+QByteArray DraggableButtonGridCell::previewPlacement(const QRectF& rect, double dpr) const
+{
+    const std::optional<PreviewSpec>& spec = preview_.spec();
+    if (!spec)
+        return {};
+    return (LayerKey::of(spec->view, previewFaceRect(*spec, rect).size(), dpr) << config_.actionURL << config_.label)
+        .bytes();
+}
+
+void DraggableButtonGridCell::paintBase(QPainter& p, const QRectF& rect, const QColor& border, double borderWidth)
+{
+    const Base b = base(p, rect, border, borderWidth);
+    drawCachedLayer(p, b.key, b.rect, b.paint, cache_);
+    drawnBase_ = placement(b, p);
+}
+
+std::function<void()> DraggableButtonGridCell::prepare(const QPainter& p, const QRectF& rect)
+{
+    // A cell on its way to another scale paints itself.
+    const AnimatedValue& scale = motion_.value(QStringLiteral("scale"));
+    if (rect.isEmpty() || cellLooks::scale(state_) != 1 || (scale.hasValue() && scale.value() != 1))
+        return {};
+    const double dpr = painterPixelRatio(p);
+    const std::optional<PreviewSpec>& spec = preview_.spec();
+    // The preview's face, as its FaceCell lays it out: on a canvas of the
+    // cell at the painter's ratio, scaled about its centre.
+    std::shared_ptr<const WidgetFace> face;
+    QRectF local;
+    double faceScale = 1;
+    QString look;
+    if (spec) {
+        local = previewLayoutRect(*spec, rect).translated(-rect.topLeft());
+        faceScale = previewScale(*spec);
+        QByteArray warm = previewPlacement(rect, dpr);
+        if (warm != warmedPreview_ && !local.isEmpty()) {
+            face = registry_.make(spec->view, spec->inputs);
+            look = spec->view;
+            warmedPreview_ = std::move(warm);
+        }
+    }
+    const bool plain = !spec && !cellLooks::modeHint(config_, state_, storageRootPath());
+    Base b = plain ? base(p, rect, cellLooks::borderColor(config_, state_), cellLooks::borderWidth(config_, state_))
+                   : base(p, rect, Qt::transparent, 0);
+    QByteArray at = placement(b, p);
+    const bool drawBase = at != drawnBase_;
+    if (!drawBase && !face)
+        return {};
+    drawnBase_ = std::move(at);
+    const QTransform world = p.worldTransform();
+    const QSizeF area = rect.size();
+    return [b = std::move(b), drawBase, face, area, local, faceScale, look, clock = clock_, world, dpr,
+            &cache = cache_] {
+        if (face) {
+            // A state of its own: the cell's talks to the ticker, which lives on the main thread.
+            QImage canvas(int(std::ceil(area.width() * dpr - 1e-9)), int(std::ceil(area.height() * dpr - 1e-9)),
+                          QImage::Format_ARGB32_Premultiplied);
+            canvas.setDevicePixelRatio(dpr);
+            FaceState state(clock);
+            state.setLook(look);
+            FaceContext ctx(state, cache);
+            FaceCell::paintOnCanvas(canvas, *face, ctx, area, local, faceScale,
+                                    QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+        }
+        if (!drawBase)
+            return;
+        // The very transform and ratio of the grid's painter, so the layer's
+        // key is the one its paint asks for; only the cell's pixels are touched.
+        const QRectF device = world.mapRect(b.rect);
+        if (!(device.right() > 0) || !(device.bottom() > 0) || device.right() * dpr > 1e5 || device.bottom() * dpr > 1e5)
+            return;
+        QImage scratch(int(std::ceil(device.right() * dpr)) + 1, int(std::ceil(device.bottom() * dpr)) + 1,
+                       QImage::Format_ARGB32_Premultiplied);
+        scratch.setDevicePixelRatio(dpr);
+        QPainter sp(&scratch);
+        sp.setClipRect(device);
+        sp.setWorldTransform(world);
+        sp.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        drawCachedLayer(sp, b.key, b.rect, b.paint, cache);
+    };
 }
 
 int DraggableButtonGridCell::iconSide(const QPainter& p, const QRectF& rect)
@@ -230,6 +326,19 @@ QImage DraggableButtonGridCell::snapshot(QSizeF size, double dpr)
     p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     paintFrame(p, QRectF(QPointF(0, 0), size));
     return image;
+}
+
+void prepareCells(const QPainter& p, const std::vector<std::pair<DraggableButtonGridCell*, QRectF>>& cells)
+{
+    std::vector<std::function<void()>> jobs;
+    for (const bool previews : {true, false})
+        for (const auto& [cell, rect] : cells)
+            if (bool(cell->preview().spec()) == previews)
+                if (auto job = cell->prepare(p, rect))
+                    jobs.push_back(std::move(job));
+    if (jobs.size() > 1)
+        ensureFontsLoaded();  // not for the first time on another thread
+    runInParallel(jobs);
 }
 
 // ---- pointer -------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "widgets/FaceState.h"
 #include "widgets/preview/PreviewPane.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QObject>
 #include <QPainter>
@@ -19,6 +20,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QDropEvent;
 class QMenu;
@@ -74,6 +77,14 @@ public:
     static QRectF paintBounds(const QRectF& rect);
     // A hidden cell asks for no frames.
     void setVisible(bool visible);
+    // Work that paint(p, rect) would do first, as a job any thread may run
+    // beside others: it paints the cell's base picture into the layer cache
+    // for p's ratio and placement, so that the paint then only copies it,
+    // and draws its preview's face once on a state of its own, so that the
+    // face's static layers are kept when the paint asks for them. Empty when
+    // the last paint or job drew all that already. Called on the main
+    // thread; the job holds copies of what it needs.
+    std::function<void()> prepare(const QPainter& p, const QRectF& rect);
 
     // Pointer. A press and release of the left button inside rect with no
     // drag between is a tap; moving the pressed pointer past the platform's
@@ -110,6 +121,16 @@ private:
     void paintFrame(QPainter& p, const QRectF& rect);
     // The face, the empty-PAD face and (for a width above 0) the frame, cached as one picture.
     void paintBase(QPainter& p, const QRectF& rect, const QColor& border, double borderWidth);
+    struct Base {
+        paint::LayerKey key;
+        QRectF rect;
+        paint::LayerPainter paint;
+    };
+    Base base(const QPainter& p, const QRectF& rect, const QColor& border, double borderWidth);
+    // Which preview, at which size and ratio, its face's layers were drawn for.
+    QByteArray previewPlacement(const QRectF& rect, double dpr) const;
+    // What a paint with this placement drew last: key, rect, ratio and transform.
+    QByteArray placement(const Base& b, const QPainter& p) const;
     void paintHint(QPainter& p, const QRectF& rect, const QString& hint);
     static int iconSide(const QPainter& p, const QRectF& rect);
     void startDrag(QWidget* source);
@@ -117,8 +138,10 @@ private:
     void requestFrames();
 
     std::function<void()> repaint_;
+    const FaceRegistry& registry_;
     paint::LayerCache& cache_;
     PadIconLookup& icons_;
+    paint::MonotonicClock clock_;
     FaceState motion_;
     paint::Ticker::Subscription subscription_;
     PreviewPane preview_;
@@ -133,6 +156,14 @@ private:
     std::optional<QPointF> pressedAt_;
     bool hovered_ = false;
     QSizeF lastSize_ {0, 0};
+    QByteArray drawnBase_;
+    QByteArray warmedPreview_;  // the preview, place and ratio whose layers a job drew
 };
+
+// What the cells' next paints with p (each at its rect) would draw first,
+// painted side by side on the thread pool and the calling thread: a grid
+// showing a BANK for the first time then only copies. Previews start first,
+// as they take longest.
+void prepareCells(const QPainter& p, const std::vector<std::pair<DraggableButtonGridCell*, QRectF>>& cells);
 
 } // namespace kestrune

@@ -336,11 +336,15 @@ void Layer::paint(const DrawFn& fn, QPainter::CompositionMode mode)
 {
     if (image_.isNull())
         return;
-    QPainter p(&image_);
+    // The painter must see the layer's ratio, not a scale: what fn draws
+    // through the kit's caches (or effects of its own) is rasterised at the
+    // ratio its painter reports. The layer keeps counting in pixels.
+    QImage atRatio(image_.bits(), image_.width(), image_.height(), image_.bytesPerLine(), image_.format());
+    atRatio.setDevicePixelRatio(dpr_);
+    QPainter p(&atRatio);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.scale(dpr_, dpr_);
     p.translate(-bounds_.topLeft());
     if (screen_)
         p.setWorldTransform(paintTransform_, true);
@@ -623,11 +627,16 @@ void withReducedResolution(QPainter& p, double factor, const DrawFn& fn, const Q
     image.fill(Qt::transparent);
     {
         // The content's effects see the reduced scale as the painter's, so
-        // blur radii and spreads shrink with it.
-        QPainter q(&image);
+        // blur radii and spreads shrink with it; layers it draws through
+        // the caches are rasterised at the reduced ratio (never below 1),
+        // not at 1 and scaled up.
+        const double ratio = std::max(1.0, deviceRatio(p) / factor);
+        QImage atRatio(image.bits(), image.width(), image.height(), image.bytesPerLine(), image.format());
+        atRatio.setDevicePixelRatio(ratio);
+        QPainter q(&atRatio);
         q.setRenderHint(QPainter::Antialiasing);
         q.setRenderHint(QPainter::TextAntialiasing);
-        q.scale(scale, scale);
+        q.scale(scale / ratio, scale / ratio);
         q.translate(-bounds.topLeft());
         fn(q);
     }

@@ -1,5 +1,7 @@
 #include "paint/LayerCache.h"
 
+#include "paint/Effects.h"
+
 #include <QHash>
 #include <QPaintDevice>
 #include <algorithm>
@@ -201,11 +203,53 @@ QImage cachedLayer(const LayerKey& key, QSizeF size, double dpr, const LayerPain
     return LayerCache::shared().layer(key, size, dpr, paint);
 }
 
+namespace {
+
+// What the layer would show, painted where it lands: cut to its rectangle,
+// on a fresh pen, brush and font, and in a group so that erasing stays in
+// it and the painter's blend applies to the whole, as to the cached image.
+void paintDirectly(QPainter& p, const QRectF& rect, const LayerPainter& paint)
+{
+    withGroup(p, [&](QPainter& g) {
+        // The layer's own pixels bound it: rect grown to whole device pixels.
+        const QTransform world = g.worldTransform();
+        const double dpr = painterPixelRatio(g);
+        const QRectF device = world.mapRect(rect);
+        g.resetTransform();
+        g.setClipRect(QRectF(QPointF(std::floor(device.left() * dpr), std::floor(device.top() * dpr)) / dpr,
+                             QPointF(std::ceil(device.right() * dpr), std::ceil(device.bottom() * dpr)) / dpr),
+                      Qt::IntersectClip);
+        g.setWorldTransform(world);
+        g.translate(rect.topLeft());
+        g.setRenderHint(QPainter::SmoothPixmapTransform);
+        paint(g);
+    }, 1.0, p.compositionMode(), rect);
+}
+
+} // namespace
+
 void drawCachedLayer(QPainter& p, const LayerKey& key, const QRectF& rect, const LayerPainter& paint,
                      LayerCache& cache)
 {
     if (rect.isEmpty())
         return;
+    if (cache.paintsDirectly()) {
+        paintDirectly(p, rect, paint);
+        return;
+    }
+    // Shown scaled or off the pixel grid, a layer made at the painter's
+    // ratio is resampled, and its hairlines and text go soft: it is made
+    // at the painter's whole scale and on the grid instead.
+    const QTransform& world = p.worldTransform();
+    if (world.type() <= QTransform::TxScale) {
+        const QPointF device = world.map(rect.topLeft()) * painterPixelRatio(p);
+        const bool onGrid = std::abs(device.x() - std::round(device.x())) < 1e-6
+            && std::abs(device.y() - std::round(device.y())) < 1e-6;
+        if (world.type() > QTransform::TxTranslate || !onGrid) {
+            drawAlignedCachedLayer(p, key, rect, paint, cache);
+            return;
+        }
+    }
     // At its own size: the layer was painted in points, and its pixels
     // round the size up, so stretching it into rect would blur it.
     drawImageAsIs(p, rect.topLeft(), cache.layer(key, rect.size(), painterPixelRatio(p), paint));
@@ -235,6 +279,10 @@ void drawAlignedCachedLayer(QPainter& p, const LayerKey& key, const QRectF& rect
         paint(p);
         p.restore();
     };
+    if (cache.paintsDirectly()) {
+        paintDirectly(p, rect, paint);
+        return;
+    }
     const QTransform world = p.worldTransform();
     const double scale = world.m11();
     if (world.type() > QTransform::TxScale || !(scale > 0) || world.m22() != scale) {
@@ -263,7 +311,7 @@ void drawAlignedCachedLayer(QPainter& p, const LayerKey& key, const QRectF& rect
     });
     p.save();
     p.resetTransform();
-    p.drawImage(QPointF(wx, wy) / dpr, image);
+    drawImageAsIs(p, QPointF(wx, wy) / dpr, image);
     p.restore();
 }
 

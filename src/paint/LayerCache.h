@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <atomic>
 #include <QStringView>
 #include <cstdint>
 #include <functional>
@@ -122,6 +123,12 @@ public:
     int count() const;
     void clear();
 
+    // Every layer drawn through drawCachedLayer and drawAlignedCachedLayer
+    // is painted straight at the painter's own resolution, in a group of its
+    // own, and nothing is kept: the uncached picture a cached one must match.
+    void setPaintsDirectly(bool direct) { direct_ = direct; }
+    bool paintsDirectly() const { return direct_; }
+
     struct Stats {
         qint64 hits = 0, misses = 0, evictions = 0;
     };
@@ -141,6 +148,7 @@ private:
     qint64 limit_;
     qint64 bytes_ = 0;
     mutable Stats stats_;
+    std::atomic<bool> direct_ {false};
 };
 
 // The device pixel ratio a painter draws at (1 for a plain image).

@@ -59,21 +59,8 @@ bool FaceCell::paint(QPainter& p, const QRectF& area, const QRectF& layout, doub
         canvas_ = QImage(px, QImage::Format_ARGB32_Premultiplied);
         canvas_.setDevicePixelRatio(ratio);
     }
-    canvas_.fill(Qt::transparent);
-    double next = paint::kNoFrame;
-    {
-        QPainter cp(&canvas_);
-        cp.setRenderHints(p.renderHints() | QPainter::Antialiasing | QPainter::TextAntialiasing);
-        if (scale != 1.0) {
-            const QPointF c(area.width() / 2, area.height() / 2);
-            cp.translate(c);
-            cp.scale(scale, scale);
-            cp.translate(-c);
-        }
-        FaceContext ctx(state_, cache_);
-        face->paint(cp, local, ctx);
-        next = face->nextFrameTime(ctx);
-    }
+    FaceContext ctx(state_, cache_);
+    const double next = paintOnCanvas(canvas_, *face, ctx, area.size(), local, scale, p.renderHints());
     paint::drawImageAsIs(p, area.topLeft(), canvas_);
     if (next == paint::kNoFrame) {
         // A frame asked for while it still moved would only copy the picture.
@@ -89,6 +76,22 @@ bool FaceCell::paint(QPainter& p, const QRectF& area, const QRectF& layout, doub
         subscription_.requestFrame(next);
     }
     return true;
+}
+
+double FaceCell::paintOnCanvas(QImage& canvas, const WidgetFace& face, FaceContext& ctx, QSizeF area,
+                               const QRectF& local, double scale, QPainter::RenderHints hints)
+{
+    canvas.fill(Qt::transparent);
+    QPainter cp(&canvas);
+    cp.setRenderHints(hints | QPainter::Antialiasing | QPainter::TextAntialiasing);
+    if (scale != 1.0) {
+        const QPointF c(area.width() / 2, area.height() / 2);
+        cp.translate(c);
+        cp.scale(scale, scale);
+        cp.translate(-c);
+    }
+    face.paint(cp, local, ctx);
+    return face.nextFrameTime(ctx);
 }
 
 } // namespace kestrune

@@ -48,6 +48,13 @@ public:
 
     FaceState& state() { return state_; }
 
+    // Paints face onto canvas (cleared first, at its own ratio) as paint()
+    // lays it out over an area of the canvas's size; the face's next frame.
+    // The grid paints cells ahead through it, so the layers they leave in
+    // the cache are the ones paint() asks for.
+    static double paintOnCanvas(QImage& canvas, const WidgetFace& face, FaceContext& ctx, QSizeF area,
+                                const QRectF& local, double scale, QPainter::RenderHints hints);
+
 private:
     std::function<void()> repaint_;
     const FaceRegistry& registry_;

@@ -16,6 +16,9 @@ constexpr double kGap = 12;
 constexpr double kCaption = 22;
 constexpr double kSheetPixelLimit = 16.0 * 1024 * 1024;  // 64 MB a sheet
 const QColor kBackground(8, 8, 12);
+// Light compression: the gallery is for looking at, and encoding its
+// pictures at the default level takes most of its time.
+constexpr int kPngQuality = 80;
 const QColor kCell(18, 18, 24);
 
 std::vector<FaceInputs> samplesOf(const FaceEntry& e)
@@ -36,35 +39,59 @@ QSizeF sampleBlock(const FaceEntry& e)
     return {w, h + kGap};
 }
 
-QSizeF sheetSize(const FaceEntry& e)
+// Every face is shown at each of these ratios side by side, a group of its
+// samples per ratio under a caption that names it: blur and clipping show
+// at once. A ratio below the sheet's is magnified pixel for pixel.
+constexpr double kRatios[] = {1.0, 2.0};
+
+// One ratio's samples.
+QSizeF ratioGroup(const FaceEntry& e)
 {
     const QSizeF block = sampleBlock(e);
     const int count = int(samplesOf(e).size());
     const int columns = std::min(columnsOf(e), count);
     const int rows = (count + columns - 1) / columns;
-    const double w = kGap + columns * block.width();
-    const double h = kCaption + kGap + rows * block.height();
+    return {columns * block.width(), kCaption + rows * block.height()};
+}
+
+QSizeF sheetSize(const FaceEntry& e)
+{
+    const QSizeF group = ratioGroup(e);
+    const double w = kGap + std::size(kRatios) * (group.width() + kGap);
+    const double h = kCaption + kGap + group.height();
     return {std::max(w, 240.0), h};
 }
 
-void drawEntry(QPainter& p, const FaceRegistry& registry, const FaceEntry& e, QPointF origin, double dpr)
+void drawEntry(QPainter& p, const FaceRegistry& registry, const FaceEntry& e, QPointF origin)
 {
     p.setPen(QColor(255, 149, 0));
     p.setFont(paint::font(paint::FontDesign::Monospaced, 13, paint::FontWeight::Bold));
     p.drawText(QRectF(origin.x() + kGap, origin.y(), 600, kCaption), Qt::AlignLeft | Qt::AlignVCenter, e.name);
     const QSizeF block = sampleBlock(e);
     const std::vector<FaceInputs> samples = samplesOf(e);
-    for (size_t i = 0; i < samples.size(); ++i) {
-        const int column = int(i % size_t(columnsOf(e))), row = int(i / size_t(columnsOf(e)));
-        double x = origin.x() + kGap + column * block.width();
-        const double y = origin.y() + kCaption + kGap + row * block.height();
-        for (const QSizeF& s : e.previewSizes) {
-            const QRectF cell(QPointF(x, y), s);
-            p.fillRect(cell, kCell);
-            const QImage img = renderFace(registry, e.name, samples[i], s, dpr);
-            p.drawImage(cell, img, QRectF(img.rect()));
-            x += s.width() + kGap;
+    double left = origin.x() + kGap;
+    for (const double ratio : kRatios) {
+        const double top = origin.y() + kCaption + kGap;
+        p.setPen(QColor(160, 160, 170));
+        p.setFont(paint::font(paint::FontDesign::Monospaced, 11, paint::FontWeight::Regular));
+        p.drawText(QRectF(left, top, 600, kCaption), Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("ratio %1").arg(ratio));
+        for (size_t i = 0; i < samples.size(); ++i) {
+            const int column = int(i % size_t(columnsOf(e))), row = int(i / size_t(columnsOf(e)));
+            double x = left + column * block.width();
+            const double y = top + kCaption + row * block.height();
+            for (const QSizeF& s : e.previewSizes) {
+                const QRectF cell(QPointF(x, y), s);
+                p.fillRect(cell, kCell);
+                const QImage img = renderFace(registry, e.name, samples[i], s, ratio);
+                p.save();
+                p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+                p.drawImage(QRectF(cell.topLeft(), img.deviceIndependentSize()), img, QRectF(img.rect()));
+                p.restore();
+                x += s.width() + kGap;
+            }
         }
+        left += ratioGroup(e).width() + kGap;
     }
 }
 
@@ -147,17 +174,17 @@ QStringList renderFaceGallery(const FaceRegistry& registry, const QString& folde
                 {
                     QPainter p(&one);
                     p.setRenderHint(QPainter::Antialiasing);
-                    drawEntry(p, registry, *e, {0, 0}, dpr);
+                    drawEntry(p, registry, *e, {0, 0});
                 }
                 const QString file = folder + u'/' + fileSafe(e->name) + QStringLiteral(".png");
-                if (one.save(file))
+                if (one.save(file, "PNG", kPngQuality))
                     written << file;
                 QPainter(&sheet).drawImage(QPointF(0, y), one);
                 y += s.height();
             }
             const QString suffix = page == 0 ? QString() : u'_' + QString::number(page + 1);
             const QString file = folder + QStringLiteral("/sheet_") + fileSafe(family) + suffix + QStringLiteral(".png");
-            if (sheet.save(file))
+            if (sheet.save(file, "PNG", kPngQuality))
                 written << file;
         }
     }

@@ -15,8 +15,10 @@ QImage renderFace(const FaceRegistry& registry, const QString& name, const FaceI
                   double dpr = 2.0, paint::LayerCache& cache = paint::LayerCache::shared());
 
 // Every face of registry at each of its preview sizes and samples, on the
-// settings' dark background: "<name>.png" per face (a row per sample, a
-// column per size) and "sheet_<family>.png" per family with all of its
+// settings' dark background, drawn at ratio 1 and at ratio 2 side by side
+// under captions that say which (ratio 1 magnified pixel for pixel on
+// sheets of ratio dpr): "<name>.png" per face (a row per sample, a column
+// per size) and "sheet_<family>.png" per family with all of its
 // faces, written into folder (made when missing). A family too large for
 // one picture Qt reads back (64 MB) goes on to "sheet_<family>_2.png" and
 // so on. Returns the files written.

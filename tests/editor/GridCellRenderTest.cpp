@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace kestrune;
@@ -201,4 +203,79 @@ TEST_F(GridCellRenderTest, AnIconArrivesAfterThePaintThatAskedForItAtTheCellsPix
     EXPECT_TRUE(near(at(second, 80, 80), QColor(0, 200, 90), 8));
     // 100 points at ratio 2: decoded at 200 pixels, in steps of 64.
     EXPECT_EQ(images.lookup("uploads/icons/btn_3.png")->size(), QSize(256, 256));
+}
+
+// A BANK shown for the first time: the cells' pictures painted ahead side
+// by side leave the grid's paint nothing to draw anew (no layer it asks for
+// is missing), the page looks as painted cell after cell, and a
+// cell already drawn asks for no work. Off the pixel grid and at a
+// fractional ratio too, with real faces of both brands.
+TEST(GridCellPrepare, CellsPaintedAheadLeaveTheGridOnlyCopies)
+{
+    test::TempHome home;
+    paint::SteppedClock clock;
+    paint::Ticker ticker {clock};
+    ImageCache images;
+    PadIconLookup icons {images};
+    const char* urls[] = {"https://example.com", "", "sys://monitor/cpu?format=ring",
+                          "sys://volume?type=rotary_bh_silver", "sys://monitor/clock?format=analog3",
+                          "sys://knob/dimmer?target=2&style=dj", "sys://trackpad?expand=3x3"};
+    constexpr int kCells = int(std::size(urls));
+    auto rectOf = [](int i) { return QRectF(8 + (i % 4) * 151.5, 8 + (i / 4) * 151.5, 143.5, 143.5); };
+    for (const double ratio : {1.0, 1.5, 2.0}) {
+        auto page = [&](paint::LayerCache& cache, bool ahead, int* missesInPaint) {
+            std::vector<std::unique_ptr<DraggableButtonGridCell>> cells;
+            std::vector<std::pair<DraggableButtonGridCell*, QRectF>> shown;
+            for (int i = 0; i < kCells; ++i) {
+                cells.push_back(std::make_unique<DraggableButtonGridCell>([] {}, ticker, FaceRegistry::shared(), cache,
+                                                                          icons));
+                ButtonConfig c;
+                c.page = 1;
+                c.index = i;
+                c.actionURL = urls[i];
+                c.emoji = i == 0 ? "🔥 GO" : "";
+                c.fillColor = QString("ocean-blue");
+                cells.back()->setConfig(c);
+                shown.emplace_back(cells.back().get(), rectOf(i));
+            }
+            QImage img(int(std::ceil(620 * ratio)), int(std::ceil(320 * ratio)), QImage::Format_ARGB32_Premultiplied);
+            img.setDevicePixelRatio(ratio);
+            img.fill(Qt::black);
+            QPainter p(&img);
+            p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+            if (ahead)
+                prepareCells(p, shown);
+            const qint64 before = cache.stats().misses;
+            for (const auto& [cell, rect] : shown)
+                cell->paint(p, rect);
+            if (missesInPaint)
+                *missesInPaint = int(cache.stats().misses - before);
+            for (const auto& [cell, rect] : shown)
+                EXPECT_FALSE(cell->prepare(p, rect)) << "drawn already, at " << ratio;
+            return img;
+        };
+        paint::LayerCache serial, parallel;
+        int misses = -1;
+        const QImage plain = page(serial, false, nullptr);
+        const QImage ahead = page(parallel, true, &misses);
+        EXPECT_EQ(misses, 0) << "at " << ratio;
+        // Within a level of rounding: a layer painted on a pool thread
+        // may round a blended channel of a pixel or two apart.
+        for (int i = 0; i < kCells; ++i) {
+            const QRectF r = rectOf(i);
+            const QRect px(int(r.left() * ratio), int(r.top() * ratio), int(r.width() * ratio), int(r.height() * ratio));
+            const QImage a = plain.copy(px), b = ahead.copy(px);
+            int most = 0, off = 0;
+            for (int y = 0; y < a.height(); ++y)
+                for (int x = 0; x < a.width(); ++x) {
+                    const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                    const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                            std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+                    most = std::max(most, d);
+                    off += d > 0;
+                }
+            EXPECT_LE(most, 1) << urls[i] << " at " << ratio;
+            EXPECT_LE(off, 4) << urls[i] << " at " << ratio;
+        }
+    }
 }

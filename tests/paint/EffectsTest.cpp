@@ -2,6 +2,7 @@
 
 #include "paint/Effects.h"
 #include "paint/Fonts.h"
+#include "paint/LayerCache.h"
 #include "paint/Shapes.h"
 #include "paint/TextLayout.h"
 
@@ -268,4 +269,63 @@ TEST(PaintShadows, SoftShadowsLookLikeFullOnesAndKeepTheContentSharp)
     }
     const QImage halo = render(100, 80, [&](QPainter& p) { drawSoftShadowsOf(p, tight, content, box); }, 2);
     EXPECT_EQ(halo.pixelColor(100, 80), QColor(Qt::black)) << "the shadow without the content over it";
+}
+
+// A cached layer drawn inside a mask, shadow, glow or group is rasterised at
+// the painter's ratio, fractional ones too: it matches the same layer drawn
+// straight onto the canvas, where a layer made at ratio 1 and scaled up
+// would blur the text's edges.
+TEST(PaintLayers, CachedLayersInsideEffectsKeepThePaintersRatio)
+{
+    ensureFontsLoaded();
+    const QRectF box(0, 0, 40, 24);
+    auto figure = [&](LayerCache& cache) {
+        return [&, box](QPainter& p) {
+            drawCachedLayer(p, LayerKey(QStringLiteral("test.figure")), box, [&](QPainter& lp) {
+                lp.fillRect(QRectF(3, 3, 0.5, 18), Qt::white);  // a hairline
+                drawTextAt(lp, QStringLiteral("70"), font(FontDesign::Default, 15, FontWeight::Bold),
+                           QPointF(24, 12), Qt::white);
+            }, cache);
+        };
+    };
+    const std::vector<std::pair<const char*, std::function<void(QPainter&, const DrawFn&)>>> effects = {
+        {"mask", [&](QPainter& p, const DrawFn& fn) { withMask(p, continuousRoundedRect(box, 1), fn, box); }},
+        {"group", [&](QPainter& p, const DrawFn& fn) { withGroup(p, fn, 1.0, QPainter::CompositionMode_SourceOver, box); }},
+        // The shadow falls off the canvas: only the content stays.
+        {"shadow", [&](QPainter& p, const DrawFn& fn) { withShadow(p, {QColor(0, 0, 0, 200), 2, {90, 90}}, fn, box); }},
+        {"plus lighter", [&](QPainter& p, const DrawFn& fn) { drawPlusLighter(p, box, fn); }},
+        {"nested", [&](QPainter& p, const DrawFn& fn) {
+             withGroup(p, [&](QPainter& q) { withMask(q, continuousRoundedRect(box, 1), fn, box); }, 1.0,
+                       QPainter::CompositionMode_SourceOver, box);
+         }},
+    };
+    for (const double ratio : {1.0, 1.25, 1.5, 1.75, 2.0}) {
+        LayerCache plainCache, effectCache;
+        const QImage plain = render(40, 24, figure(plainCache), ratio);
+        for (const auto& [name, effect] : effects) {
+            effectCache.clear();
+            const QImage through = render(40, 24, [&](QPainter& p) { effect(p, figure(effectCache)); }, ratio);
+            EXPECT_LE(maxDifference(plain, through), 2) << name << " at " << ratio;
+            EXPECT_TRUE(effectCache.find(LayerKey(QStringLiteral("test.figure")), box.size(), ratio))
+                << name << " at " << ratio;
+        }
+    }
+}
+
+// A glow drawn at reduced resolution keeps its layers reduced: at ratio 2
+// and a factor of 2 they are made at ratio 1, at ratio 3 at 1.5.
+TEST(PaintLayers, ReducedResolutionKeepsItsLayersReduced)
+{
+    for (const double ratio : {2.0, 3.0}) {
+        LayerCache cache;
+        const QRectF box(0, 0, 20, 20);
+        render(20, 20, [&](QPainter& p) {
+            withReducedResolution(p, 2, [&](QPainter& q) {
+                drawCachedLayer(q, LayerKey(QStringLiteral("test.glow")), box,
+                                [](QPainter& lp) { lp.fillRect(QRectF(5, 5, 10, 10), Qt::white); }, cache);
+            }, box);
+        }, ratio);
+        EXPECT_EQ(cache.count(), 1);
+        EXPECT_TRUE(cache.find(LayerKey(QStringLiteral("test.glow")), box.size(), ratio / 2)) << ratio;
+    }
 }

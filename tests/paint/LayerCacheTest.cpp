@@ -1,6 +1,8 @@
 #include "paint/LayerCache.h"
 
 #include <QPainter>
+#include <functional>
+#include <vector>
 #include <gtest/gtest.h>
 
 using namespace kestrune::paint;
@@ -157,4 +159,57 @@ TEST(LayerCache, AlignedLayersMatchDirectPaintingUnderAScale)
     LayerCache none(0);
     draw(&none, preview);
     EXPECT_EQ(none.count(), 0);
+}
+
+// The plain cached layer shown scaled or off the pixel grid matches painting
+// directly (where a layer made at the ratio and resampled would go soft),
+// stays the one kept layer on the grid, and an uncached cache keeps nothing.
+TEST(LayerCache, PlainLayersStaySharpScaledAndOffTheGrid)
+{
+    const LayerPainter hairlines = [](QPainter& p) {
+        p.fillRect(QRectF(2, 2, 0.5, 16), Qt::white);
+        p.fillRect(QRectF(2, 9, 20, 0.5), Qt::white);
+    };
+    const QRectF rect(1.25, 2.5, 24, 20);
+    auto draw = [&](LayerCache* cache, double ratio, const std::function<void(QPainter&)>& place) {
+        QImage img(int(32 * ratio), int(32 * ratio), QImage::Format_ARGB32_Premultiplied);
+        img.setDevicePixelRatio(ratio);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        place(p);
+        if (cache) {
+            drawCachedLayer(p, LayerKey::of("hairlines"), rect, hairlines, *cache);
+        } else {
+            p.translate(rect.topLeft());
+            hairlines(p);
+        }
+        return img;
+    };
+    const std::vector<std::pair<const char*, std::function<void(QPainter&)>>> places = {
+        {"a fraction of a pixel", [](QPainter&) {}},
+        {"a preview's scale", [](QPainter& p) { p.translate(3.3, 1.7); p.scale(0.95, 0.95); }},
+        {"a knob's scale", [](QPainter& p) { p.scale(1.3, 1.3); }},
+    };
+    for (const double ratio : {1.0, 1.5, 2.0})
+        for (const auto& [name, place] : places) {
+            LayerCache cache;
+            EXPECT_EQ(draw(&cache, ratio, place), draw(nullptr, ratio, place)) << name << " at " << ratio;
+        }
+    LayerCache cache;
+    int calls = 0;
+    QImage img(40, 40, QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(2.0);
+    QPainter p(&img);
+    drawCachedLayer(p, LayerKey::of("dot"), QRectF(5, 5, 10, 10), fillWith(Qt::green, &calls), cache);
+    drawCachedLayer(p, LayerKey::of("dot"), QRectF(7.5, 5, 10, 10), fillWith(Qt::green, &calls), cache);
+    EXPECT_EQ(calls, 1) << "on the grid at ratio 2, whatever the half point";
+    EXPECT_TRUE(cache.find(LayerKey::of("dot"), {10, 10}, 2.0).has_value());
+
+    LayerCache uncached;
+    uncached.setPaintsDirectly(true);
+    drawCachedLayer(p, LayerKey::of("dot"), QRectF(5, 5, 10, 10), fillWith(Qt::green, &calls), uncached);
+    drawAlignedCachedLayer(p, LayerKey::of("dot"), QRectF(5, 5, 10, 10), fillWith(Qt::green, &calls), uncached);
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(uncached.count(), 0);
 }

@@ -11,6 +11,13 @@ namespace kestrune {
 
 using namespace paint;
 
+QRectF previewLayoutRect(const PreviewSpec& spec, const QRectF& cellRect)
+{
+    if (spec.fit == PreviewFit::Inset)
+        return cellRect.adjusted(kPreviewInset, kPreviewInset, -kPreviewInset, -kPreviewInset);
+    return cellRect;
+}
+
 QRectF previewFaceRect(const PreviewSpec& spec, const QRectF& cellRect)
 {
     QRectF r = cellRect;
@@ -111,11 +118,7 @@ void PreviewPane::paint(QPainter& p, const QRectF& cellRect)
         return;
     // The face is laid out in the cell (or its inset) and scaled over the
     // whole cell, so what it draws past its own rectangle is not cut off.
-    QRectF layout = cellRect;
-    if (spec_->fit == PreviewFit::Inset)
-        layout.adjust(kPreviewInset, kPreviewInset, -kPreviewInset, -kPreviewInset);
-    const double scale = spec_->scale > 0 ? spec_->scale : 1.0;
-    if (!face_.paint(p, cellRect, layout, scale)) {
+    if (!face_.paint(p, cellRect, previewLayoutRect(*spec_, cellRect), previewScale(*spec_))) {
         const QRectF faceRect = previewFaceRect(*spec_, cellRect);
         standIn_ = true;
         drawPreviewStandIn(p, faceRect, *spec_, cache_);

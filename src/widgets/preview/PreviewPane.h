@@ -15,6 +15,11 @@ namespace kestrune {
 // Where a preview's face is drawn within its cell: inset for PreviewFit::
 // Inset, then scaled about the cell's centre.
 QRectF previewFaceRect(const PreviewSpec& spec, const QRectF& cellRect);
+// Where the face is laid out before the preview's scale: the cell, or its
+// inset for the inset gauges.
+QRectF previewLayoutRect(const PreviewSpec& spec, const QRectF& cellRect);
+// The scale about the cell's centre the face is drawn at.
+inline double previewScale(const PreviewSpec& spec) { return spec.scale > 0 ? spec.scale : 1.0; }
 
 // The labelled stand-in of a view no face draws yet: the view's name and
 // the look it was asked for, on a dark plate, in the widget colour.

@@ -8,6 +8,27 @@
 
 using namespace kestrune;
 
+namespace {
+// Starts the real executable in home and reads what it prints until marker
+// shows (or 10 s go by).
+QByteArray startHost(QProcess& host, QProcessEnvironment env, const test::TempHome& home, const char* marker)
+{
+    env.insert("XDG_DATA_HOME", home.dataHome());
+    env.insert("XDG_CONFIG_HOME", home.configHome());
+    host.setProcessEnvironment(env);
+    host.setProcessChannelMode(QProcess::MergedChannels);
+    host.start(KESTRUNE_BINARY_DIR "/src/kestrune", {});
+    if (!host.waitForStarted(5000))
+        return {};
+    QByteArray out;
+    for (int i = 0; i < 100 && !out.contains(marker); ++i) {
+        host.waitForReadyRead(100);
+        out += host.readAll();
+    }
+    return out;
+}
+} // namespace
+
 // The real executable, started as a user would start it, without a display.
 TEST(HostProcess, StartsHeadlessCreatesDataFolderAndQuitsCleanlyOnSignal)
 {
@@ -17,17 +38,7 @@ TEST(HostProcess, StartsHeadlessCreatesDataFolderAndQuitsCleanlyOnSignal)
         auto env = QProcessEnvironment::systemEnvironment();
         env.remove("DISPLAY");
         env.remove("QT_QPA_PLATFORM");
-        env.insert("XDG_DATA_HOME", home.dataHome());
-        env.insert("XDG_CONFIG_HOME", home.configHome());
-        host.setProcessEnvironment(env);
-        host.setProcessChannelMode(QProcess::MergedChannels);
-        host.start(KESTRUNE_BINARY_DIR "/src/kestrune", {});
-        ASSERT_TRUE(host.waitForStarted(5000));
-        QByteArray out;
-        for (int i = 0; i < 100 && !out.contains("Host started"); ++i) {
-            host.waitForReadyRead(100);
-            out += host.readAll();
-        }
+        QByteArray out = startHost(host, env, home, "Host started");
         ASSERT_TRUE(out.contains("Host started")) << out.constData();
         EXPECT_TRUE(QFileInfo(home.dataFolder()).isDir());
         ::kill(pid_t(host.processId()), sig);
@@ -49,17 +60,7 @@ TEST(HostProcess, NamesTheInputBackendAtStartInAWaylandSession)
     QProcess host;
     auto env = desktop.environment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("XDG_DATA_HOME", home.dataHome());
-    env.insert("XDG_CONFIG_HOME", home.configHome());
-    host.setProcessEnvironment(env);
-    host.setProcessChannelMode(QProcess::MergedChannels);
-    host.start(KESTRUNE_BINARY_DIR "/src/kestrune", {});
-    ASSERT_TRUE(host.waitForStarted(5000));
-    QByteArray out;
-    for (int i = 0; i < 100 && !out.contains("[InputSynth]"); ++i) {
-        host.waitForReadyRead(100);
-        out += host.readAll();
-    }
+    const QByteArray out = startHost(host, env, home, "[InputSynth]");
     EXPECT_TRUE(out.contains("⌨️ [InputSynth] Keys, pointer and scrolling go through Mutter's remote desktop "
                              "interface (GNOME on Wayland).")) << out.constData();
     ::kill(pid_t(host.processId()), SIGTERM);

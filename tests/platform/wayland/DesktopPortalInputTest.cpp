@@ -54,7 +54,8 @@ TEST(DesktopPortalInput, ConsentGivenAtTheDialogLetsAShortcutAndAPointerMoveReac
         asked = recorder.waitForFocus(false, 200);
     }
     ASSERT_TRUE(asked) << "no consent dialog took the keyboard";
-    // Tick a device, then Tab past "Cancel" to "Share" (active once a device is ticked).
+    // The dialog's allow button takes no focus until its first choice is
+    // ticked: tick it, then Tab past Cancel to the allow button.
     // A user's pace: the dialog handles each key before the next.
     for (uint key : {keyTab, keySpace, keyTab, keyTab, keySpace}) {
         spin(300);

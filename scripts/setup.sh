@@ -33,6 +33,7 @@ TEST_PKGS+=(linux-libc-dev)  # <linux/map_to_7segment.h>: the LED digits' segmen
 TEST_PKGS+=(xclip) # another client's images on the clipboard, and the screen capture read back
 TEST_PKGS+=(mutter) # headless Wayland compositor whose remote desktop interface the Wayland input backend drives
 TEST_PKGS+=(pipewire-bin) # the screen-cast stream Mutter needs for absolute pointer motion
+TEST_PKGS+=(xdg-desktop-portal xdg-desktop-portal-gnome) # the real desktop portal whose remote desktop consent the portal input backend asks for
 
 want=("${BUILD_PKGS[@]}" "${RUN_PKGS[@]}")
 if [[ "${1:-}" == "--tests" ]]; then want+=("${TEST_PKGS[@]}"); fi

@@ -136,7 +136,7 @@ bool HeadlessMutter::plugSeatDevices()
     return started.type() != QDBusMessage::ErrorMessage;
 }
 
-void HeadlessMutter::tapSeatKey()
+void HeadlessMutter::tapSeatKey(uint keysym)
 {
     if (seatConnection_.isEmpty())
         return;
@@ -145,7 +145,7 @@ void HeadlessMutter::tapSeatKey()
     for (bool down : {true, false}) {
         QDBusMessage m = QDBusMessage::createMethodCall(service, seatSession_, service + ".Session",
             "NotifyKeyboardKeysym");
-        m.setArguments({uint(0xffe1), down}); // Shift_L
+        m.setArguments({keysym, down});
         c.call(m, QDBus::Block, 5000);
     }
 }
@@ -229,8 +229,12 @@ void WaylandEventRecorder::read()
             mapped_ = true;
             continue;
         }
-        if (text == QLatin1String("ready")) {
-            ready_ = true;
+        if (text == QLatin1String("ready") || text == QLatin1String("focused")) {
+            ready_ = focused_ = true;
+            continue;
+        }
+        if (text == QLatin1String("unfocused")) {
+            focused_ = false;
             continue;
         }
         events_.push_back({line.left(sp).toLongLong(), text});
@@ -262,6 +266,14 @@ bool WaylandEventRecorder::waitForCount(size_t n, int timeoutMs)
     return waitFor([&] {
         read();
         return events_.size() >= n;
+    }, timeoutMs);
+}
+
+bool WaylandEventRecorder::waitForFocus(bool focused, int timeoutMs)
+{
+    return waitFor([&] {
+        read();
+        return focused_ == focused;
     }, timeoutMs);
 }
 

@@ -33,8 +33,8 @@ public:
     // Ends the compositor and starts a new one on the same bus and display.
     bool restart();
     void stop();
-    // A Shift tap on the desktop's own keyboard.
-    void tapSeatKey();
+    // A tap on the desktop's own keyboard (Shift unless told).
+    void tapSeatKey(uint keysym = 0xffe1);
     // A small there-and-back step of the desktop's own mouse.
     void nudgeSeatPointer();
 
@@ -67,9 +67,12 @@ public:
     ~WaylandEventRecorder();
     // It holds the keyboard focus.
     bool ready() const { return ready_; }
+    // It holds the keyboard focus now (a dialog may have taken it).
+    bool focused() const { return focused_; }
     std::vector<Event> events();
     QStringList texts();
     void clear();
+    bool waitForFocus(bool focused, int timeoutMs);
     // Turns the event loop until n events arrived or timeoutMs passed.
     bool waitForCount(size_t n, int timeoutMs);
     bool waitForText(const QString& text, int timeoutMs);
@@ -81,6 +84,7 @@ private:
     std::vector<Event> events_;
     bool mapped_ = false;
     bool ready_ = false;
+    bool focused_ = false;
 };
 
 #define KESTRUNE_REQUIRE_MUTTER(desktop)                                                     \

@@ -2,7 +2,8 @@
 # A native Wayland window (GTK 3, GDK_BACKEND=wayland) that covers the
 # screen and prints every key, pointer, button and wheel event it receives,
 # one line each: "<time ms> <event>"; "mapped" once it is on the screen,
-# "ready" once it holds the keyboard focus.
+# "ready" once it holds the keyboard focus, then "unfocused" and "focused"
+# as another window takes it and gives it back.
 import sys
 
 import gi
@@ -68,6 +69,14 @@ def focus(_w, _ev):
     if not ready[0]:
         ready[0] = True
         out(0, "ready")
+    else:
+        out(0, "focused")
+    return False
+
+
+def unfocus(_w, _ev):
+    # Another window (a dialog) took the keyboard.
+    out(0, "unfocused")
     return False
 
 
@@ -84,6 +93,7 @@ win.connect("button-press-event", button)
 win.connect("button-release-event", button)
 win.connect("scroll-event", scroll)
 win.connect("focus-in-event", focus)
+win.connect("focus-out-event", unfocus)
 win.connect("map-event", lambda *_: out(0, "mapped"))
 win.connect("destroy", Gtk.main_quit)
 win.fullscreen()

@@ -11,6 +11,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QEventLoop>
 #include <QTimer>
@@ -192,7 +193,12 @@ private:
         QVariantList args {QVariant::fromValue(QDBusObjectPath(session_)), options};
         args.append(values);
         m.setArguments(args);
-        watchReply(bus_.asyncCall(m, callTimeoutMs));
+        // The portal may handle a client's calls on several threads at once:
+        // unless each event waits for its reply, keys overtake each other
+        // (a modifier comes up before its key goes down).
+        QDBusPendingCall call = bus_.asyncCall(m, callTimeoutMs);
+        call.waitForFinished();
+        watchReply(call);
     }
 
     QString session_;

@@ -3,6 +3,7 @@
 #include "core/Settings.h"
 #include "model/FilePanel.h"
 #include "model/KS1Project.h"
+#include "support/Wait.h"
 
 #include <QEventLoop>
 #include <QRegularExpression>
@@ -194,6 +195,53 @@ TEST_F(Transfer, PanelsAskFirstAndCancelChangesNothing)
     EXPECT_TRUE(QFileInfo::exists(home_.root() + "/chosen.ks5"));
     setFilePanelPresenter(nullptr);
     setEditorWindowProvider(nullptr);
+}
+
+// An import chosen in the panel runs in the background: the call returns
+// before the store changes, the result lands through the event loop with
+// the same status and signals a direct import gives, and a second import
+// while one runs is refused.
+TEST_F(Transfer, PanelImportRunsInTheBackgroundAndLandsOnTheMainThread)
+{
+    populate();
+    const QString file = home_.root() + "/all.ks5";
+    store_->exportAllBanksTo(file);
+    ASSERT_TRUE(waitForExport());
+    const auto exported = store_->buttons();
+    store_->clearAllPads();
+    const auto cleared = store_->buttons();
+
+    auto presenter = std::make_shared<RecordingPresenter>();
+    presenter->answer = file;
+    setFilePanelPresenter(presenter);
+    QList<bool> finished;
+    int written = 0;
+    QObject::connect(store_.get(), &ConfigManager::importFinished, [&](bool ok) { finished << ok; });
+    QObject::connect(store_.get(), &ConfigManager::configWritten, [&] { ++written; });
+
+    store_->importAllBanks();
+    EXPECT_TRUE(store_->isProcessing());
+    EXPECT_EQ(store_->buttons(), cleared) << "applied only on the main thread, later";
+    store_->startImportBankFrom(2, file);
+    EXPECT_EQ(finished, QList<bool>({false})) << "one import at a time";
+    EXPECT_TRUE(store_->statusMessage().startsWith("Import Failed: "));
+
+    ASSERT_TRUE(waitFor([&] { return finished.size() == 2; }, 10000));
+    EXPECT_EQ(finished, QList<bool>({false, true}));
+    EXPECT_FALSE(store_->isProcessing());
+    EXPECT_EQ(written, 1);
+    EXPECT_TRUE(store_->statusMessage().startsWith("Saved: ")) << store_->statusMessage().toStdString();
+    EXPECT_EQ(store_->buttons(), exported);
+
+    // A failure comes back the same way and changes nothing.
+    const QByteArray config = readFile(data() + "/config.json");
+    store_->startImportBankFrom(3, home_.root() + "/missing.ks1");
+    ASSERT_TRUE(waitFor([&] { return finished.size() == 3; }, 10000));
+    EXPECT_FALSE(finished.last());
+    EXPECT_TRUE(store_->statusMessage().startsWith("Import Failed: "));
+    EXPECT_EQ(store_->buttons(), exported);
+    EXPECT_EQ(readFile(data() + "/config.json"), config);
+    setFilePanelPresenter(nullptr);
 }
 
 // Export, wipe, import: the store and the data folder come back as they were.

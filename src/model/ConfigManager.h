@@ -31,6 +31,9 @@ public:
 
     // Loads "config.json" (or the preset set) and cleans up unused icons.
     explicit ConfigManager(QObject* parent = nullptr);
+    // Lets the preset icons' decode end, so that it never outlives the
+    // application.
+    ~ConfigManager() override;
 
     const QList<ButtonConfig>& buttons() const { return buttons_; }
     void setButtons(QList<ButtonConfig> buttons);

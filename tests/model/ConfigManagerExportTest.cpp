@@ -35,6 +35,18 @@ protected:
         return ok;
     }
 
+    // The populated store exported whole to the file returned, then cleared.
+    QString exportAllAndClear(QList<ButtonConfig>& exported)
+    {
+        populate();
+        const QString file = home_.root() + "/all.ks5";
+        store_->exportAllBanksTo(file);
+        EXPECT_TRUE(waitForExport());
+        exported = store_->buttons();
+        store_->clearAllPads();
+        return file;
+    }
+
     void setPad(int k, auto change)
     {
         ButtonConfig b = store_->buttons()[k];
@@ -203,12 +215,8 @@ TEST_F(Transfer, PanelsAskFirstAndCancelChangesNothing)
 // while one runs is refused.
 TEST_F(Transfer, PanelImportRunsInTheBackgroundAndLandsOnTheMainThread)
 {
-    populate();
-    const QString file = home_.root() + "/all.ks5";
-    store_->exportAllBanksTo(file);
-    ASSERT_TRUE(waitForExport());
-    const auto exported = store_->buttons();
-    store_->clearAllPads();
+    QList<ButtonConfig> exported;
+    const QString file = exportAllAndClear(exported);
     const auto cleared = store_->buttons();
 
     auto presenter = std::make_shared<RecordingPresenter>();
@@ -247,13 +255,8 @@ TEST_F(Transfer, PanelImportRunsInTheBackgroundAndLandsOnTheMainThread)
 // Export, wipe, import: the store and the data folder come back as they were.
 TEST_F(Transfer, ImportAllBanksRestoresWhatWasExported)
 {
-    populate();
-    const QString file = home_.root() + "/all.ks5";
-    store_->exportAllBanksTo(file);
-    ASSERT_TRUE(waitForExport());
-    const auto exported = store_->buttons();
-
-    store_->clearAllPads();
+    QList<ButtonConfig> exported;
+    const QString file = exportAllAndClear(exported);
     writePng(icons() + "/stray.png");
     writeFile(data() + "/workspace_layout_btn_77.json", "[77]");
     Settings::shared().remove("user_color_presets");

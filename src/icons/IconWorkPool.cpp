@@ -36,6 +36,12 @@ IconWorkPool& IconWorkPool::gridDecodes()
     return pool;
 }
 
+IconWorkPool& IconWorkPool::localDecodes()
+{
+    static IconWorkPool pool(QStringLiteral("com.kestrune.icons.local"), 1);
+    return pool;
+}
+
 IconWorkPool& IconWorkPool::webDecodes()
 {
     static IconWorkPool pool(QStringLiteral("com.kestrune.icons.web"), 2);

@@ -21,6 +21,9 @@ public:
 
     // The grid's icon decodes: one at a time, so memory holds one decode.
     static IconWorkPool& gridDecodes();
+    // The icons of local targets and of applications, for the assign panel
+    // and the preset PADs.
+    static IconWorkPool& localDecodes();
     // Web icon candidates, the page scan and the manifest read.
     static IconWorkPool& webDecodes();
 

@@ -2,7 +2,9 @@
 
 #include "core/DataFolder.h"
 #include "core/Log.h"
+#include "core/MainThread.h"
 #include "core/RegularFile.h"
+#include "icons/IconWorkPool.h"
 #include "icons/ImageCache.h"
 #include "icons/ImageProcessingUtilities.h"
 #include "model/FeedbackTiming.h"
@@ -11,6 +13,7 @@
 #include "model/PresetApps.h"
 #include "model/SafeDataPath.h"
 #include "model/UrlQuery.h"
+#include "platform/AppCatalog.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -281,9 +284,16 @@ void ConfigManager::keepUnreadableConfig(const QString& reason)
     logLine(QStringLiteral("⚠️ [ConfigManager] config.json could not be read (%1); kept as %2").arg(reason, aside));
 }
 
+ConfigManager::~ConfigManager()
+{
+    IconWorkPool::localDecodes().clear();
+    IconWorkPool::localDecodes().waitForIdle(IconWorkPool::exitGraceMs);
+}
+
 void ConfigManager::refreshPresetIcons()
 {
     static const char* const labels[] = {"Finder", "Safari", "App Store"};
+    QList<std::pair<int, AppEntry>> due;
     for (int n = 0; n < 3 && n < buttons_.size(); ++n) {
         const ButtonConfig& b = buttons_[n];
         // Older hosts named the presets after their Mac counterparts; a
@@ -294,10 +304,25 @@ void ConfigManager::refreshPresetIcons()
         const auto entry = AppCatalog::shared().resolve(b.actionURL);
         if (!entry || (!named && (entry->name != b.label || entry->path != b.actionURL)))
             continue;
-        const QImage icon = preset_apps::entryIcon(*entry);
-        if (!icon.isNull())
-            ImageProcessingUtilities::saveIconPNG(icon, iconFolderPath() + QStringLiteral("/btn_%1.png").arg(n));
+        due.append({n, *entry});
     }
+    if (due.isEmpty())
+        return;
+    // An entry's icon may be any file: it is decoded off the main thread,
+    // and the grid is told once the new icon is on disk.
+    IconWorkPool::localDecodes().start([due, folder = iconFolderPath(), theme = preset_apps::currentThemeName()] {
+        QStringList written;
+        for (const auto& [n, entry] : due) {
+            const QImage icon = preset_apps::entryIconFromFiles(entry, theme);
+            const QString name = QStringLiteral("btn_%1.png").arg(n);
+            if (!icon.isNull() && ImageProcessingUtilities::saveIconPNG(icon, folder + u'/' + name))
+                written << QStringLiteral("uploads/icons/") + name;
+        }
+        runOnMain([written] {
+            for (const QString& key : written)
+                ImageCache::shared().remove(key);
+        });
+    });
 }
 
 void ConfigManager::migrateWorkspaceAddresses()

@@ -31,6 +31,9 @@ public:
 
     // Loads "config.json" (or the preset set) and cleans up unused icons.
     explicit ConfigManager(QObject* parent = nullptr);
+    // Lets the preset icons' decode end, so that it never outlives the
+    // application.
+    ~ConfigManager() override;
 
     const QList<ButtonConfig>& buttons() const { return buttons_; }
     void setButtons(QList<ButtonConfig> buttons);
@@ -97,6 +100,26 @@ public:
     // store, the data folder and the user defaults as they were.
     bool importAllBanksFrom(const QString& path);
     bool importBankFrom(int bank, const QString& path);
+    // The same on a background thread, applied on the main thread; the
+    // result comes as importFinished. One import at a time.
+    void startImportAllBanksFrom(const QString& path);
+    void startImportBankFrom(int bank, const QString& path);
+
+    // What an import needs, taken on the main thread; what it did.
+    struct ImportJob {
+        QString path;
+        std::optional<int> bank; // a ".ks1" into that BANK; none for ".ks5"
+        QString dataFolder;
+        QList<ButtonConfig> current; // the PADs a BANK import goes into
+    };
+    struct ImportResult {
+        bool ok = false;
+        bool filesChanged = false;
+        QString status; // the failure shown
+        QList<ButtonConfig> buttons;
+        std::optional<QStringList> colorPresets;
+        int skippedUnsafe = 0;
+    };
 
     // What an export builder needs, taken on the main thread.
     struct ExportJob {
@@ -126,6 +149,7 @@ signals:
     // have changed, so caches of the PADs should reload from the file.
     void configWritten();
     void exportFinished(bool success, const QString& destination);
+    void importFinished(bool success);
 
 private:
     void takePresetPath(bool fileExisted, const QString& reason);
@@ -141,7 +165,16 @@ private:
     void noteSaved();
     void noteSaveError(const QString& error);
     void startExport(ExportJob job);
-    bool commitImport(FileTransaction& tx, QList<ButtonConfig> buttons, const KS1Project& project, int skippedUnsafe);
+    ImportJob importJob(std::optional<int> bank, const QString& path) const;
+    // Reads the file and commits its files with "config.json"; any thread.
+    static ImportResult runImport(const ImportJob& job);
+    static ImportResult stageAllBanks(const ImportJob& job, const KS1Project& project);
+    static ImportResult stageBank(const ImportJob& job, const KS1Project& project);
+    static ImportResult commitImport(FileTransaction& tx, QList<ButtonConfig> buttons, const KS1Project& project,
+                                     int skippedUnsafe);
+    bool applyImport(ImportResult result);
+    void startImport(ImportJob job);
+    bool importRunning_ = false;
 
     QList<ButtonConfig> buttons_;
     bool isLoaded_ = false;

@@ -2,6 +2,7 @@
 
 #include "core/DataFolder.h"
 #include "core/Log.h"
+#include "core/MainThread.h"
 #include "core/RegularFile.h"
 #include "core/Settings.h"
 #include "icons/ImageCache.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QThreadPool>
 
 namespace kestrune {
 
@@ -94,16 +96,38 @@ void logSkipped(const QString& key)
 
 } // namespace
 
-bool ConfigManager::importAllBanksFrom(const QString& path)
+ConfigManager::ImportJob ConfigManager::importJob(std::optional<int> bank, const QString& path) const
+{
+    return {path, bank, storageRootPath(), bank ? buttons_ : QList<ButtonConfig>{}};
+}
+
+namespace {
+
+ConfigManager::ImportResult failed(const QString& error)
+{
+    ConfigManager::ImportResult result;
+    result.status = ConfigManager::tr("Import Failed: ") + error;
+    return result;
+}
+
+} // namespace
+
+ConfigManager::ImportResult ConfigManager::runImport(const ImportJob& job)
 {
     QString error;
-    const auto project = readProject(path, &error);
-    if (!project) {
-        setStatusMessage(tr("Import Failed: ") + error);
-        return false;
-    }
-    const QString root = storageRootPath();
-    const QString iconFolder = iconFolderPath();
+    if (job.bank && (*job.bank < 1 || *job.bank > bankCount))
+        return failed(tr("there is no BANK %1").arg(*job.bank));
+    const auto project = readProject(job.path, &error);
+    if (!project)
+        return failed(error);
+    return job.bank ? stageBank(job, *project) : stageAllBanks(job, *project);
+}
+
+ConfigManager::ImportResult ConfigManager::stageAllBanks(const ImportJob& job, const KS1Project& project)
+{
+    QString error;
+    const QString& root = job.dataFolder;
+    const QString iconFolder = root + QStringLiteral("/uploads/icons");
     QDir().mkpath(iconFolder);
 
     FileTransaction tx(root);
@@ -118,8 +142,8 @@ bool ConfigManager::importAllBanksFrom(const QString& path)
             tx.removeOnCommit(data.filePath(name));
 
     int skipped = 0;
-    if (project->icons)
-        for (const auto& [key, value] : *project->icons) {
+    if (project.icons)
+        for (const auto& [key, value] : *project.icons) {
             const auto target = importTarget(root, key, false);
             if (!target) {
                 logSkipped(key);
@@ -129,41 +153,29 @@ bool ConfigManager::importAllBanksFrom(const QString& path)
             const auto bytes = strictBase64(value);
             if (!bytes)
                 continue;
-            if (!tx.stage(*target, *bytes, &error)) {
-                setStatusMessage(tr("Import Failed: ") + error);
-                return false;
-            }
+            if (!tx.stage(*target, *bytes, &error))
+                return failed(error);
         }
-    if (project->workspaces)
-        for (const auto& [key, value] : *project->workspaces) {
+    if (project.workspaces)
+        for (const auto& [key, value] : *project.workspaces) {
             const auto target = importTarget(root, key, true);
             if (!target) {
                 logSkipped(key);
                 ++skipped;
                 continue;
             }
-            if (!tx.stage(*target, value.toUtf8(), &error)) {
-                setStatusMessage(tr("Import Failed: ") + error);
-                return false;
-            }
+            if (!tx.stage(*target, value.toUtf8(), &error))
+                return failed(error);
         }
-    return commitImport(tx, normalizedButtons(project->pads), *project, skipped);
+    return commitImport(tx, normalizedButtons(project.pads), project, skipped);
 }
 
-bool ConfigManager::importBankFrom(int bank, const QString& path)
+ConfigManager::ImportResult ConfigManager::stageBank(const ImportJob& job, const KS1Project& project)
 {
     QString error;
-    if (bank < 1 || bank > bankCount) {
-        setStatusMessage(tr("Import Failed: ") + tr("there is no BANK %1").arg(bank));
-        return false;
-    }
-    const auto project = readProject(path, &error);
-    if (!project) {
-        setStatusMessage(tr("Import Failed: ") + error);
-        return false;
-    }
-    const QString root = storageRootPath();
-    QDir().mkpath(iconFolderPath());
+    const int bank = *job.bank;
+    const QString& root = job.dataFolder;
+    QDir().mkpath(root + QStringLiteral("/uploads/icons"));
 
     FileTransaction tx(root);
     const int first = (bank - 1) * padsPerBank;
@@ -173,10 +185,10 @@ bool ConfigManager::importBankFrom(int bank, const QString& path)
             tx.removeOnCommit(layout);
     }
 
-    const bool haveIcons = project->icons && !project->icons->empty();
-    const bool haveLayouts = project->workspaces && !project->workspaces->empty();
+    const bool haveIcons = project.icons && !project.icons->empty();
+    const bool haveLayouts = project.workspaces && !project.workspaces->empty();
     QList<ButtonConfig> moved;
-    for (ButtonConfig pad : project->pads) {
+    for (ButtonConfig pad : project.pads) {
         if (pad.index < 0 || pad.index >= padsPerBank)
             continue;
         const qint64 stamp = QDateTime::currentMSecsSinceEpoch();
@@ -186,22 +198,20 @@ bool ConfigManager::importBankFrom(int bank, const QString& path)
         pad.page = bank;
 
         if (haveIcons && pad.iconPath && !pad.iconPath->isEmpty()) {
-            const auto entry = project->icons->find(*pad.iconPath);
-            if (entry != project->icons->end()) {
+            const auto entry = project.icons->find(*pad.iconPath);
+            if (entry != project.icons->end()) {
                 const QString separator = pad.iconPath->contains(QLatin1String("_auto_")) ? QStringLiteral("_auto_")
                                                                                           : QStringLiteral("_");
                 if (const auto bytes = strictBase64(entry->second)) {
                     const QString relative =
                         QStringLiteral("uploads/icons/") + newId + separator + QString::number(stamp) + ".png";
-                    if (!tx.stage(root + u'/' + relative, *bytes, &error)) {
-                        setStatusMessage(tr("Import Failed: ") + error);
-                        return false;
-                    }
+                    if (!tx.stage(root + u'/' + relative, *bytes, &error))
+                        return failed(error);
                     pad.iconPath = relative;
                 }
                 // The newest base image of the PAD travels under its name.
                 const QString basePrefix = oldId + QStringLiteral("_base_");
-                for (const auto& [key, value] : *project->icons) {
+                for (const auto& [key, value] : *project.icons) {
                     if (!lastPathComponent(key).startsWith(basePrefix))
                         continue;
                     const auto base = strictBase64(value);
@@ -209,40 +219,36 @@ bool ConfigManager::importBankFrom(int bank, const QString& path)
                         continue;
                     const QString target = root + QStringLiteral("/uploads/icons/") + newId + QStringLiteral("_base_")
                         + QString::number(stamp) + QStringLiteral(".png");
-                    if (!tx.stage(target, *base, &error)) {
-                        setStatusMessage(tr("Import Failed: ") + error);
-                        return false;
-                    }
+                    if (!tx.stage(target, *base, &error))
+                        return failed(error);
                     break;
                 }
             }
         }
 
         if (haveLayouts) {
-            const auto layout = project->workspaces->find(QStringLiteral("workspace_layout_") + oldId + ".json");
-            if (layout != project->workspaces->end()) {
+            const auto layout = project.workspaces->find(QStringLiteral("workspace_layout_") + oldId + ".json");
+            if (layout != project.workspaces->end()) {
                 const QString target = root + QStringLiteral("/workspace_layout_") + newId + QStringLiteral(".json");
-                if (!tx.stage(target, layout->second.toUtf8(), &error)) {
-                    setStatusMessage(tr("Import Failed: ") + error);
-                    return false;
-                }
+                if (!tx.stage(target, layout->second.toUtf8(), &error))
+                    return failed(error);
                 pad.actionURL = replaceQueryValue(pad.actionURL, QStringLiteral("id"), oldId, newId);
             }
         }
         moved << pad;
     }
-    QList<ButtonConfig> list = buttons_;
+    QList<ButtonConfig> list = job.current;
     for (const ButtonConfig& pad : moved)
         for (ButtonConfig& b : list)
             if (b.page == bank && b.index == pad.index) {
                 b = pad;
                 break;
             }
-    return commitImport(tx, std::move(list), *project, 0);
+    return commitImport(tx, std::move(list), project, 0);
 }
 
-bool ConfigManager::commitImport(FileTransaction& tx, QList<ButtonConfig> buttons, const KS1Project& project,
-                                 int skippedUnsafe)
+ConfigManager::ImportResult ConfigManager::commitImport(FileTransaction& tx, QList<ButtonConfig> buttons,
+                                                        const KS1Project& project, int skippedUnsafe)
 {
     // "config.json" lands in the same transaction as the files it names, so
     // that neither a failure nor a crash can leave it naming files that are
@@ -251,21 +257,81 @@ bool ConfigManager::commitImport(FileTransaction& tx, QList<ButtonConfig> button
     QString error;
     if (!tx.stage(configPath(), configDocument(buttons), &error)) {
         logLine(QStringLiteral("[ID0500.005] Save error: ") + error);
-        setStatusMessage(tr("Import Failed: ") + error);
+        return failed(error);
+    }
+    ImportResult result;
+    result.filesChanged = true; // even a failed commit may have moved files
+    if (!tx.commit(&error)) {
+        result.status = tr("Import Failed: ") + error;
+        return result;
+    }
+    result.ok = true;
+    result.buttons = std::move(buttons);
+    result.colorPresets = importedColorPresets(project);
+    result.skippedUnsafe = skippedUnsafe;
+    return result;
+}
+
+bool ConfigManager::applyImport(ImportResult result)
+{
+    if (result.filesChanged)
+        ImageCache::shared().clear();
+    if (!result.ok) {
+        setStatusMessage(result.status);
         return false;
     }
-    const bool committed = tx.commit(&error);
-    ImageCache::shared().clear();
-    if (!committed) {
-        setStatusMessage(tr("Import Failed: ") + error);
-        return false;
-    }
-    setButtons(std::move(buttons));
+    setButtons(std::move(result.buttons));
     noteSaved();
-    storeColorPresets(importedColorPresets(project));
-    if (skippedUnsafe > 0)
-        setStatusMessage(statusMessage_ + tr(" (skipped %1 file name(s) outside the data folder)").arg(skippedUnsafe));
+    storeColorPresets(result.colorPresets);
+    if (result.skippedUnsafe > 0)
+        setStatusMessage(statusMessage_
+                         + tr(" (skipped %1 file name(s) outside the data folder)").arg(result.skippedUnsafe));
     return true;
+}
+
+bool ConfigManager::importAllBanksFrom(const QString& path)
+{
+    return applyImport(runImport(importJob(std::nullopt, path)));
+}
+
+bool ConfigManager::importBankFrom(int bank, const QString& path)
+{
+    return applyImport(runImport(importJob(bank, path)));
+}
+
+void ConfigManager::startImportAllBanksFrom(const QString& path)
+{
+    startImport(importJob(std::nullopt, path));
+}
+
+void ConfigManager::startImportBankFrom(int bank, const QString& path)
+{
+    startImport(importJob(bank, path));
+}
+
+void ConfigManager::startImport(ImportJob job)
+{
+    if (importRunning_) {
+        setStatusMessage(tr("Import Failed: ") + tr("another import is still running"));
+        emit importFinished(false);
+        return;
+    }
+    importRunning_ = true;
+    setProcessing(true);
+    QPointer<ConfigManager> self(this);
+    // Reading, decoding and writing a file of many megabytes runs here; the
+    // store takes the result on the main thread, as a direct import would.
+    QThreadPool::globalInstance()->start([self, job = std::move(job)] {
+        ImportResult result = runImport(job);
+        runOnMain([self, result = std::move(result)]() mutable {
+            if (!self)
+                return;
+            self->importRunning_ = false;
+            const bool ok = self->applyImport(std::move(result));
+            self->setProcessing(false);
+            emit self->importFinished(ok);
+        });
+    });
 }
 
 void ConfigManager::importAllBanks(QWindow* window)
@@ -275,7 +341,7 @@ void ConfigManager::importAllBanks(QWindow* window)
                       {QStringLiteral("json"), QStringLiteral("ks5")}},
                      window, [self](const QString& path) {
                          if (self)
-                             self->importAllBanksFrom(path);
+                             self->startImportAllBanksFrom(path);
                      });
 }
 
@@ -286,7 +352,7 @@ void ConfigManager::importBank(int bank, QWindow* window)
                       {QStringLiteral("json"), QStringLiteral("ks1")}},
                      window, [self, bank](const QString& path) {
                          if (self)
-                             self->importBankFrom(bank, path);
+                             self->startImportBankFrom(bank, path);
                      });
 }
 

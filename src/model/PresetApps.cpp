@@ -75,12 +75,18 @@ QString largestThemeFile(const QString& theme, const QString& name, const QStrin
     return best;
 }
 
+// An application's icon is shown at 256 points: at most twice that is
+// decoded, whatever the file declares.
+const QSize appIconBox(512, 512);
+
 bool hasGuiApplication()
 {
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
 } // namespace
+
+QString currentThemeName() { return hasGuiApplication() ? QIcon::themeName() : QString(); }
 
 std::optional<AppEntry> fileManager() { return AppCatalog::shared().fileManager(); }
 
@@ -129,7 +135,7 @@ QImage themeIconFromFiles(const QString& name, const QString& themeName, const Q
     for (const QString& theme : themes) {
         const QString file = largestThemeFile(theme, name, contexts);
         if (!file.isEmpty()) {
-            const QImage image = ImageProcessingUtilities::decodeImageFile(file);
+            const QImage image = ImageProcessingUtilities::decodeImageFile(file, appIconBox);
             if (!image.isNull())
                 return image;
         }
@@ -137,7 +143,7 @@ QImage themeIconFromFiles(const QString& name, const QString& themeName, const Q
     for (const char* ext : {".png", ".svg", ".xpm"}) {
         const QString file = QStringLiteral("/usr/share/pixmaps/") + name + QLatin1String(ext);
         if (QFileInfo(file).isFile()) {
-            const QImage image = ImageProcessingUtilities::decodeImageFile(file);
+            const QImage image = ImageProcessingUtilities::decodeImageFile(file, appIconBox);
             if (!image.isNull())
                 return image;
         }
@@ -148,14 +154,14 @@ QImage themeIconFromFiles(const QString& name, const QString& themeName, const Q
 QImage entryIcon(const AppEntry& entry)
 {
     if (entry.icon.startsWith(u'/'))
-        return ImageProcessingUtilities::decodeImageFile(entry.icon);
+        return ImageProcessingUtilities::decodeImageFile(entry.icon, appIconBox);
     return themeIcon(entry.icon);
 }
 
 QImage entryIconFromFiles(const AppEntry& entry, const QString& themeName)
 {
     if (entry.icon.startsWith(u'/'))
-        return ImageProcessingUtilities::decodeImageFile(entry.icon);
+        return ImageProcessingUtilities::decodeImageFile(entry.icon, appIconBox);
     return themeIconFromFiles(entry.icon, themeName);
 }
 

@@ -34,6 +34,8 @@ QImage themeIcon(const QString& name, const QStringList& contexts = {QStringLite
 QImage themeIconFromFiles(const QString& name, const QString& themeName,
                           const QStringList& contexts = {QStringLiteral("apps")});
 QImage entryIconFromFiles(const AppEntry& entry, const QString& themeName);
+// The theme to hand those from the main thread; empty without a GUI.
+QString currentThemeName();
 
 } // namespace preset_apps
 

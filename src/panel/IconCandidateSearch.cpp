@@ -3,6 +3,9 @@
 #include "panel/LocalIconLookup.h"
 
 #include "core/MainThread.h"
+#include "icons/IconWorkPool.h"
+
+#include <QIcon>
 
 #include <QPointer>
 #include <QUrl>
@@ -22,6 +25,12 @@ IconCandidateSearch::IconCandidateSearch(StatusSink status, QObject* parent)
     : QObject(parent)
     , status_(std::move(status))
 {
+}
+
+IconCandidateSearch::~IconCandidateSearch()
+{
+    IconWorkPool::localDecodes().clear();
+    IconWorkPool::localDecodes().waitForIdle(IconWorkPool::exitGraceMs);
 }
 
 IconCandidateSearch::Target IconCandidateSearch::normalizedTarget(const QString& input)
@@ -158,8 +167,33 @@ void IconCandidateSearch::searchLocal(const QString& text, std::function<void()>
 {
     stopTask();
     fetchState_.targetURL = text;
-    fetchState_.currentToken = QUuid::createUuid();
-    if (const auto icon = lookUpLocalIcon(text)) {
+    const QUuid token = QUuid::createUuid();
+    fetchState_.currentToken = token;
+    // The file may be anything from outside (a picture of gigapixels, an
+    // entry naming a FIFO as its icon): it is read and decoded off the main
+    // thread, and the list shows nothing until the icon lands.
+    setCandidates({});
+    std::optional<LocalIconPlan> plan = planLocalIcon(text);
+    if (!plan) {
+        landLocalIcon(std::nullopt, completion);
+        return;
+    }
+    const QPointer<IconCandidateSearch> self(this);
+    IconWorkPool::localDecodes().start(
+        [self, token, plan = std::move(*plan), theme = QIcon::themeName(), completion = std::move(completion)] {
+            LocalIcon icon = decodeLocalIcon(plan, theme);
+            runOnMain([self, token, icon = std::move(icon), completion]() mutable {
+                if (!self || token != self->fetchState_.currentToken)
+                    return;
+                self->landLocalIcon(std::move(icon), completion);
+            });
+        });
+}
+
+void IconCandidateSearch::landLocalIcon(std::optional<LocalIcon> icon, const std::function<void()>& completion)
+{
+    if (icon) {
+        withGenericIcon(*icon);
         setCandidates({icon->candidate});
         setSourceType(icon->sourceType);
         fetchState_.targetURL = icon->path;

@@ -2,6 +2,7 @@
 #include "icons/IconCandidate.h"
 #include "icons/ImageSourceType.h"
 #include "icons/WebIconDiscovery.h"
+#include "panel/LocalIconLookup.h"
 
 #include <QList>
 #include <QObject>
@@ -23,10 +24,10 @@ struct FetchState {
 // The icon suggestions of the assign panel: whenever the edited PAD points
 // at an application, a document or folder, an image file or a web page, up
 // to five icon images for the icon drawer, with progress on the status
-// line. Local targets are resolved at once; web pages are searched by the
-// web icon discovery, whose results come back one at a time. Every start
-// and every cancel renews the token, so only the newest search is heard.
-// Main thread.
+// line. Local targets are resolved and decoded in the background; web
+// pages are searched by the web icon discovery, whose results come back
+// one at a time. Every start and every cancel renews the token, so only
+// the newest search is heard. Main thread.
 class IconCandidateSearch : public QObject {
     Q_OBJECT
 public:
@@ -38,6 +39,9 @@ public:
 
     // status writes the store's status line.
     explicit IconCandidateSearch(StatusSink status = {}, QObject* parent = nullptr);
+    // Lets a decode that has started end (it is bounded by its budget), so
+    // that none outlives the application.
+    ~IconCandidateSearch() override;
 
     const QList<IconCandidate>& recommendedIconCandidates() const { return candidates_; }
     ImageSourceType recommendedIconSourceType() const { return sourceType_; }
@@ -75,6 +79,7 @@ signals:
 private:
     void searchWeb(const QString& address, std::function<void()> completion);
     void searchLocal(const QString& text, std::function<void()> completion);
+    void landLocalIcon(std::optional<LocalIcon> icon, const std::function<void()>& completion);
     void addWebIconCandidate(const QUuid& token, const IconCandidate& candidate);
     void finishWebIconSearch(const QUuid& token, const std::function<void()>& completion);
     void setCandidates(QList<IconCandidate> candidates);

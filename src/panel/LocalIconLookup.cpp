@@ -16,6 +16,7 @@ namespace kestrune {
 namespace {
 
 constexpr int iconSide = 256;
+constexpr int localImageSide = 1024;
 
 const QStringList& imageExtensions()
 {
@@ -65,26 +66,34 @@ QString installedApplicationPath(const QString& text)
     return entry ? entry->path : QString();
 }
 
-QImage fileIconImage(const QString& path)
+// Its entry's icon for an application, else the icon of its type, at
+// most 256 points; null where only the generic file or folder icon is left.
+static QImage fileIconImage(const LocalIconPlan& plan, const QString& themeName)
 {
-    if (path.endsWith(u".desktop"))
-        if (const auto entry = AppCatalog::shared().resolve(path)) {
-            const QImage icon = preset_apps::entryIcon(*entry);
-            if (!icon.isNull())
-                return atIconSize(icon);
-        }
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
-    static const QStringList contexts = {"mimetypes", "places", "devices", "apps"};
-    for (const QString& name : {type.iconName(), type.genericIconName()}) {
-        const QImage icon = preset_apps::themeIcon(name, contexts);
+    if (plan.entry) {
+        const QImage icon = preset_apps::entryIconFromFiles(*plan.entry, themeName);
         if (!icon.isNull())
             return atIconSize(icon);
     }
-    const QIcon icon = QFileIconProvider().icon(QFileInfo(path));
-    return atIconSize(icon.pixmap(QSize(iconSide, iconSide)).toImage());
+    static const QStringList contexts = {"mimetypes", "places", "devices", "apps"};
+    for (const QString& name : plan.typeIconNames) {
+        const QImage icon = preset_apps::themeIconFromFiles(name, themeName, contexts);
+        if (!icon.isNull())
+            return atIconSize(icon);
+    }
+    return {};
 }
 
-std::optional<LocalIcon> lookUpLocalIcon(const QString& target)
+void withGenericIcon(LocalIcon& icon)
+{
+    if (!icon.candidate.image.isNull())
+        return;
+    const QIcon generic = QFileIconProvider().icon(QFileInfo(icon.path));
+    icon.candidate = candidateFor(icon.path, icon.candidate.source,
+                                  atIconSize(generic.pixmap(QSize(iconSide, iconSide)).toImage()));
+}
+
+std::optional<LocalIconPlan> planLocalIcon(const QString& target)
 {
     QString path = target;
     if (!path.startsWith(u'/')) {
@@ -101,13 +110,28 @@ std::optional<LocalIcon> lookUpLocalIcon(const QString& target)
     const QFileInfo info(path);
     if (!info.exists())
         return std::nullopt;
+    LocalIconPlan plan;
+    plan.path = path;
+    plan.image = imageExtensions().contains(info.suffix().toLower());
+    if (path.endsWith(u".desktop"))
+        plan.entry = AppCatalog::shared().resolve(path);
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
+    plan.typeIconNames = {type.iconName(), type.genericIconName()};
+    return plan;
+}
 
-    if (imageExtensions().contains(info.suffix().toLower())) {
-        const QImage image = ImageProcessingUtilities::decodeImageFile(path);
+LocalIcon decodeLocalIcon(const LocalIconPlan& plan, const QString& themeName)
+{
+    const QString& path = plan.path;
+    if (plan.image) {
+        // Enough pixels for the crops of a 256-point icon at ratio 2, and no
+        // more: a suggestion of gigapixels is held while the drawer is open.
+        const QImage image = ImageProcessingUtilities::decodeImageFile(path, QSize(localImageSide, localImageSide));
         if (!image.isNull())
             return LocalIcon {path, candidateFor(path, QStringLiteral("Local Image"), image), ImageSourceType::localFile};
     }
-    return LocalIcon {path, candidateFor(path, QStringLiteral("App Icon"), fileIconImage(path)), ImageSourceType::appIcon};
+    return LocalIcon {path, candidateFor(path, QStringLiteral("App Icon"), fileIconImage(plan, themeName)),
+                      ImageSourceType::appIcon};
 }
 
 } // namespace kestrune

@@ -38,12 +38,14 @@ public:
             const qint64 now = clock_.elapsed();
             longestGapMs_ = std::max(longestGapMs_, now - last_);
             last_ = now;
+            ++ticks_;
             peakRssMB_ = std::max(peakRssMB_, rssMB());
         });
         timer_.start();
     }
     qint64 longestGapMs() const { return longestGapMs_; }
     qint64 peakRssMB() const { return peakRssMB_; }
+    int ticks() const { return ticks_; }
 
     static qint64 rssMB()
     {
@@ -60,6 +62,7 @@ private:
     qint64 last_ = 0;
     qint64 longestGapMs_ = 0;
     qint64 peakRssMB_ = 0;
+    int ticks_ = 0;
 };
 
 // Generous beside the half minute the editor froze for; the figure itself
@@ -153,13 +156,21 @@ TEST_F(HostileIconsUnderX, ImportedSvgAndBombIconsKeepTheEditorAnswering)
     const QString file = home.root() + "/hostile.ks5";
     ASSERT_TRUE(writeFile(file, json::dump(doc, false)));
 
-    // The import itself is the store's own work on the main thread; the
-    // watch covers what the icons do after it.
+    // The main thread keeps answering while the file is read, decoded and
+    // written, not only once the import has landed.
+    MainThreadWatch watch;
     QElapsedTimer importing;
     importing.start();
-    ASSERT_TRUE(config->importAllBanksFrom(file)) << config->statusMessage().toStdString();
-    std::cout << "import " << importing.elapsed() << " ms" << std::endl;
-    MainThreadWatch watch;
+    std::optional<bool> imported;
+    QObject::connect(config.get(), &ConfigManager::importFinished, [&](bool ok) { imported = ok; });
+    config->startImportAllBanksFrom(file);
+    const int ticksBefore = watch.ticks();
+    ASSERT_TRUE(waitFor([&] { return imported.has_value(); }, 60000));
+    ASSERT_TRUE(*imported) << config->statusMessage().toStdString();
+    std::cout << "import " << importing.elapsed() << " ms, " << watch.ticks() - ticksBefore << " ticks meanwhile"
+              << std::endl;
+    EXPECT_GT(watch.ticks(), ticksBefore) << "the main thread ran during the import";
+    EXPECT_EQ(config->buttons()[3].iconPath.value_or(""), "uploads/icons/btn_3.png");
     editor().update();
     ASSERT_TRUE(waitFor([&] { return PadIconLookup::shared().isLoading() || ImageCache::shared().isLoading(); }, 10000))
         << "the grid asked for its icons";

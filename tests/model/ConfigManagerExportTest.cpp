@@ -3,6 +3,7 @@
 #include "core/Settings.h"
 #include "model/FilePanel.h"
 #include "model/KS1Project.h"
+#include "support/Wait.h"
 
 #include <QEventLoop>
 #include <QRegularExpression>
@@ -32,6 +33,18 @@ protected:
         EXPECT_TRUE(done) << "export never finished";
         EXPECT_FALSE(store_->isProcessing());
         return ok;
+    }
+
+    // The populated store exported whole to the file returned, then cleared.
+    QString exportAllAndClear(QList<ButtonConfig>& exported)
+    {
+        populate();
+        const QString file = home_.root() + "/all.ks5";
+        store_->exportAllBanksTo(file);
+        EXPECT_TRUE(waitForExport());
+        exported = store_->buttons();
+        store_->clearAllPads();
+        return file;
     }
 
     void setPad(int k, auto change)
@@ -196,16 +209,54 @@ TEST_F(Transfer, PanelsAskFirstAndCancelChangesNothing)
     setEditorWindowProvider(nullptr);
 }
 
+// An import chosen in the panel runs in the background: the call returns
+// before the store changes, the result lands through the event loop with
+// the same status and signals a direct import gives, and a second import
+// while one runs is refused.
+TEST_F(Transfer, PanelImportRunsInTheBackgroundAndLandsOnTheMainThread)
+{
+    QList<ButtonConfig> exported;
+    const QString file = exportAllAndClear(exported);
+    const auto cleared = store_->buttons();
+
+    auto presenter = std::make_shared<RecordingPresenter>();
+    presenter->answer = file;
+    setFilePanelPresenter(presenter);
+    QList<bool> finished;
+    int written = 0;
+    QObject::connect(store_.get(), &ConfigManager::importFinished, [&](bool ok) { finished << ok; });
+    QObject::connect(store_.get(), &ConfigManager::configWritten, [&] { ++written; });
+
+    store_->importAllBanks();
+    EXPECT_TRUE(store_->isProcessing());
+    EXPECT_EQ(store_->buttons(), cleared) << "applied only on the main thread, later";
+    store_->startImportBankFrom(2, file);
+    EXPECT_EQ(finished, QList<bool>({false})) << "one import at a time";
+    EXPECT_TRUE(store_->statusMessage().startsWith("Import Failed: "));
+
+    ASSERT_TRUE(waitFor([&] { return finished.size() == 2; }, 10000));
+    EXPECT_EQ(finished, QList<bool>({false, true}));
+    EXPECT_FALSE(store_->isProcessing());
+    EXPECT_EQ(written, 1);
+    EXPECT_TRUE(store_->statusMessage().startsWith("Saved: ")) << store_->statusMessage().toStdString();
+    EXPECT_EQ(store_->buttons(), exported);
+
+    // A failure comes back the same way and changes nothing.
+    const QByteArray config = readFile(data() + "/config.json");
+    store_->startImportBankFrom(3, home_.root() + "/missing.ks1");
+    ASSERT_TRUE(waitFor([&] { return finished.size() == 3; }, 10000));
+    EXPECT_FALSE(finished.last());
+    EXPECT_TRUE(store_->statusMessage().startsWith("Import Failed: "));
+    EXPECT_EQ(store_->buttons(), exported);
+    EXPECT_EQ(readFile(data() + "/config.json"), config);
+    setFilePanelPresenter(nullptr);
+}
+
 // Export, wipe, import: the store and the data folder come back as they were.
 TEST_F(Transfer, ImportAllBanksRestoresWhatWasExported)
 {
-    populate();
-    const QString file = home_.root() + "/all.ks5";
-    store_->exportAllBanksTo(file);
-    ASSERT_TRUE(waitForExport());
-    const auto exported = store_->buttons();
-
-    store_->clearAllPads();
+    QList<ButtonConfig> exported;
+    const QString file = exportAllAndClear(exported);
     writePng(icons() + "/stray.png");
     writeFile(data() + "/workspace_layout_btn_77.json", "[77]");
     Settings::shared().remove("user_color_presets");

@@ -3,6 +3,7 @@
 #include "core/Settings.h"
 #include "model/PadActionParser.h"
 #include "model/PresetApps.h"
+#include "support/Wait.h"
 
 namespace kestrune::test {
 namespace {
@@ -110,6 +111,10 @@ TEST_F(Presets, LoadRefreshesTheThreePresetIconsOnly)
     for (int n = 0; n < 3; ++n)
         writePng(icons() + QString("/btn_%1.png").arg(n), Qt::gray, 256);
     ConfigManager store;
+    // Decoded off the main thread, so the store is there before its icons.
+    EXPECT_TRUE(waitFor([&] {
+        return centre(icons() + "/btn_0.png") == QColor(Qt::blue) && centre(icons() + "/btn_2.png") == QColor(Qt::magenta);
+    }, 10000));
     EXPECT_EQ(centre(icons() + "/btn_0.png"), QColor(Qt::blue));
     EXPECT_EQ(centre(icons() + "/btn_1.png"), QColor(Qt::gray));
     EXPECT_EQ(centre(icons() + "/btn_2.png"), QColor(Qt::magenta));

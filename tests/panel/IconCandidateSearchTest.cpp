@@ -7,6 +7,7 @@
 #include "support/DesktopFixture.h"
 #include "support/FakeAppCatalog.h"
 #include "support/IconWebSite.h"
+#include "support/ImageBombs.h"
 #include "support/TempHome.h"
 #include "support/Wait.h"
 
@@ -27,6 +28,14 @@ protected:
     TempHome home;
     QStringList status;
     IconCandidateSearch search {[this](const QString& s) { status << s; }};
+
+    // A local search lands through the event loop.
+    bool searched(const QString& input)
+    {
+        bool done = false;
+        search.searchIconCandidates(input, [&] { done = true; });
+        return waitFor([&] { return done; }, 10000);
+    }
 };
 
 TEST_F(IconSearch, OnlyAddressesWithoutAnotherSchemeAreWebPages)
@@ -118,7 +127,7 @@ TEST_F(LocalIcons, ApplicationsImagesDocumentsAndFolders)
     const QString entry = desktop.userApps() + "/kt-notes.desktop";
     for (const QString& input : {QString("Notes"), QString("Notes.app"), QString("/Applications/Notes.app/"),
                                  QString("kt-notes.desktop")}) {
-        search.searchIconCandidates(input);
+        ASSERT_TRUE(searched(input)) << input.toStdString();
         EXPECT_EQ(only().source, "App Icon") << input.toStdString();
         EXPECT_EQ(only().url.url(), QUrl::fromLocalFile(entry)) << input.toStdString();
         EXPECT_EQ(centre(only()), QColor(Qt::green)) << input.toStdString();
@@ -128,7 +137,7 @@ TEST_F(LocalIcons, ApplicationsImagesDocumentsAndFolders)
 
     const QString image = home.root() + "/My Icon.PNG";
     writeFile(image, png(40, 30, Qt::red));
-    search.searchIconCandidates("file://" + QUrl::toPercentEncoding(image, "/"));
+    ASSERT_TRUE(searched("file://" + QUrl::toPercentEncoding(image, "/")));
     EXPECT_EQ(only().source, "Local Image");
     EXPECT_EQ(only().url.url(), QUrl::fromLocalFile(image));
     EXPECT_EQ(only().width, 40);
@@ -137,12 +146,12 @@ TEST_F(LocalIcons, ApplicationsImagesDocumentsAndFolders)
 
     const QString pdf = home.root() + "/report.pdf";
     writeFile(pdf, "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n<<>>\nendobj\n");
-    search.searchIconCandidates(pdf);
+    ASSERT_TRUE(searched(pdf));
     EXPECT_EQ(only().source, "App Icon");
     EXPECT_EQ(centre(only()), QColor(Qt::blue)) << "the icon of its type";
     EXPECT_EQ(only().width, 256);
 
-    search.searchIconCandidates(home.root());
+    ASSERT_TRUE(searched(home.root()));
     EXPECT_EQ(only().source, "App Icon");
     EXPECT_EQ(centre(only()), QColor(Qt::yellow)) << "the folder icon";
     EXPECT_EQ(only().width, 256) << "at 256 points";
@@ -151,24 +160,58 @@ TEST_F(LocalIcons, ApplicationsImagesDocumentsAndFolders)
     // An image this build cannot read gets its file's icon.
     const QString heic = home.root() + "/photo.heic";
     writeFile(heic, QByteArray("\0\0\0\x18" "ftypheic", 12) + QByteArray(64, '\0'));
-    search.searchIconCandidates(heic);
+    ASSERT_TRUE(searched(heic));
     EXPECT_EQ(only().source, "App Icon");
     EXPECT_FALSE(only().image.isNull());
 }
 
 TEST_F(LocalIcons, AMissingPathLeavesNothingAndSaysSo)
 {
-    search.searchIconCandidates(home.root() + "/report.pdf");
+    ASSERT_TRUE(searched(home.root() + "/report.pdf"));
     ASSERT_TRUE(search.recommendedIconCandidates().isEmpty());
     writeFile(home.root() + "/there.png", png(8, 8, Qt::red));
-    search.searchIconCandidates(home.root() + "/there.png");
+    ASSERT_TRUE(searched(home.root() + "/there.png"));
     ASSERT_EQ(search.recommendedIconCandidates().size(), 1);
 
     search.searchIconCandidates(home.root() + "/gone/none.png", search.usualCompletion());
+    ASSERT_TRUE(waitFor([&] { return !status.isEmpty(); }, 10000));
     EXPECT_TRUE(search.recommendedIconCandidates().isEmpty());
     EXPECT_EQ(search.recommendedIconSourceType(), ImageSourceType::webURL);
-    ASSERT_TRUE(waitFor([&] { return !status.isEmpty(); }, 2000));
     EXPECT_EQ(status, QStringList {"Icon not found"});
+}
+
+// A picture of gigapixels, or an application whose icon is a FIFO, is
+// read off the main thread: the call returns before its icon lands, the
+// list is empty meanwhile, and only the newest search is heard.
+TEST_F(LocalIcons, HostileFilesAreDecodedOffTheMainThread)
+{
+    const QString bomb = home.root() + "/bomb.png";
+    writeFile(bomb, solidPng(5600, 5600));
+    const QString fifo = home.root() + "/pipe.png";
+    ASSERT_TRUE(placeIrregularFile(fifo, "fifo"));
+    desktop.writeEntry(desktop.userApps(), "kt-pipe.desktop", "Type=Application\nName=Pipe\nExec=/bin/true\nIcon=" + fifo.toUtf8() + "\n");
+    AppCatalog::setShared(makeLinuxAppCatalog());
+
+    for (const QString& input : {bomb, QString("kt-pipe.desktop")}) {
+        SCOPED_TRACE(input.toStdString());
+        bool done = false;
+        search.searchIconCandidates(input, [&] { done = true; });
+        EXPECT_FALSE(done) << "the call waited for the decode";
+        EXPECT_TRUE(search.recommendedIconCandidates().isEmpty());
+        ASSERT_TRUE(waitFor([&] { return done; }, 10000));
+        // Decoded to a bounded size, or refused by the regular-file check
+        // with the file's own icon standing in.
+        EXPECT_FALSE(only().image.isNull());
+        EXPECT_LE(std::max(only().image.width(), only().image.height()), 1024);
+    }
+
+    bool first = false, second = false;
+    search.searchIconCandidates(bomb, [&] { first = true; });
+    search.searchIconCandidates("Notes", [&] { second = true; });
+    ASSERT_TRUE(waitFor([&] { return second; }, 10000));
+    spin(200);
+    EXPECT_FALSE(first);
+    EXPECT_EQ(centre(only()), QColor(Qt::green));
 }
 
 class WebIcons : public IconSearch {
@@ -239,7 +282,7 @@ TEST_F(WebIcons, ALateAnswerOfASupersededSearchLeavesNothing)
     bool slowDone = false, webDone = false;
     search.searchIconCandidates(site.url("/slow/"), [&] { slowDone = true; });
     ASSERT_TRUE(waitFor([&] { return site.requestCount("/slow/") == 1; }, 10000));
-    search.searchIconCandidates(image);
+    ASSERT_TRUE(searched(image));
     ASSERT_EQ(search.recommendedIconCandidates().size(), 1);
     spin(300);
     EXPECT_EQ(search.recommendedIconCandidates().first().source, "Local Image");

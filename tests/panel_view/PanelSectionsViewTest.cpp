@@ -106,7 +106,7 @@ TEST_F(PanelSections, SetImageBlinksJustOutsideWhileThereAreSuggestions)
     const QString picture = home.root() + "/logo.png";
     writeFile(picture, png(Qt::green));
     model.promptRecommendedIcon(picture);
-    ASSERT_FALSE(model.iconSearch().recommendedIconCandidates().isEmpty());
+    ASSERT_TRUE(waitFor([&] { return !model.iconSearch().recommendedIconCandidates().isEmpty(); }, 10000));
     img = draw();
     const QColor lit = pixel(img, onLine);
     EXPECT_FALSE(near(lit, columnColor(), 40)) << "the outline is lit";

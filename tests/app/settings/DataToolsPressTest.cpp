@@ -138,7 +138,9 @@ TEST_F(DelegatePressFixture, PressesFollowClearImportAndRestore)
     presenter->answer = file;
     setFilePanelPresenter(presenter);
     view->button("Import", 3)->click();
-    ASSERT_EQ(store.buttons()[90].actionURL, "https://new.example/") << store.statusMessage().toStdString();
+    // The import runs in the background and lands through the event loop.
+    ASSERT_TRUE(waitFor([&] { return store.buttons()[90].actionURL == "https://new.example/"; }, 10000))
+        << store.statusMessage().toStdString();
     pressOn(desk, "btn_90");
     EXPECT_EQ(ran().last(), "btn_90 https://new.example/");
 

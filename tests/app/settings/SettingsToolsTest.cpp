@@ -337,7 +337,8 @@ TEST_F(ToolsFixture, FilePanelsAreTheStoresWithTheirNames)
     writeFile(home.root() + "/broken.ks1", "{not json");
     panels.presenter->answer = home.root() + "/broken.ks1";
     press("Import", 1);
-    EXPECT_TRUE(config->statusMessage().startsWith("Import Failed: ")) << config->statusMessage().toStdString();
+    ASSERT_TRUE(waitFor([&] { return config->statusMessage().startsWith("Import Failed: "); }, 10000))
+        << config->statusMessage().toStdString();
     EXPECT_TRUE(v.statusLine()->isVisibleTo(&v));
     EXPECT_TRUE(v.statusLine()->markdown().startsWith("Import Failed: "));
 }

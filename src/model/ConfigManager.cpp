@@ -401,8 +401,20 @@ QByteArray ConfigManager::configDocument(const QList<ButtonConfig>& buttons)
     return json::dump(doc, true);
 }
 
+bool ConfigManager::refusedWhileImporting()
+{
+    // An import in the background writes config.json whole from the PADs
+    // of the moment it began: a save between would be lost, or lose it.
+    if (!importRunning_)
+        return false;
+    noteSaveError(tr("an import is still running"));
+    return true;
+}
+
 bool ConfigManager::saveConfig()
 {
+    if (refusedWhileImporting())
+        return false;
     recomputeFeedbackTimings();
     QString error;
     if (!writeFileDurably(configPath(), configDocument(buttons_), &error)) {
@@ -415,6 +427,8 @@ bool ConfigManager::saveConfig()
 
 bool ConfigManager::saveConfigWith(FileTransaction& files, bool keepOld)
 {
+    if (refusedWhileImporting())
+        return false;
     recomputeFeedbackTimings();
     QString error;
     const bool ok = files.stage(configPath(), configDocument(buttons_), &error)
@@ -429,6 +443,8 @@ bool ConfigManager::saveConfigWith(FileTransaction& files, bool keepOld)
 
 bool ConfigManager::revertConfigWith(FileTransaction& files)
 {
+    if (refusedWhileImporting())
+        return false;
     recomputeFeedbackTimings();
     QString error;
     if (!files.isKeepingOld()) {

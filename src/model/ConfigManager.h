@@ -164,6 +164,7 @@ private:
     static QByteArray configDocument(const QList<ButtonConfig>& buttons);
     void noteSaved();
     void noteSaveError(const QString& error);
+    bool refusedWhileImporting();
     void startExport(ExportJob job);
     ImportJob importJob(std::optional<int> bank, const QString& path) const;
     // Reads the file and commits its files with "config.json"; any thread.

@@ -233,6 +233,9 @@ TEST_F(Transfer, PanelImportRunsInTheBackgroundAndLandsOnTheMainThread)
     store_->startImportBankFrom(2, file);
     EXPECT_EQ(finished, QList<bool>({false})) << "one import at a time";
     EXPECT_TRUE(store_->statusMessage().startsWith("Import Failed: "));
+    // A save meanwhile would be overwritten by the import, or tear it.
+    EXPECT_FALSE(store_->saveConfig());
+    EXPECT_EQ(store_->statusMessage(), "Save Error: an import is still running");
 
     ASSERT_TRUE(waitFor([&] { return finished.size() == 2; }, 10000));
     EXPECT_EQ(finished, QList<bool>({false, true}));

@@ -26,7 +26,8 @@ struct EditorModel::FilePlan {
     // The file's bytes as the operation sees them, or its bytes on disk.
     std::optional<QByteArray> bytes(const QString& relative) const;
     std::optional<QByteArray> diskBytes(const QString& relative) const;
-    QImage image(const QString& relative) const;
+    // Decoded so that it covers side x side pixels, aspect kept: no larger.
+    QImage image(const QString& relative, int side) const;
     // The newest base picture of a PAD, passing over staged removals.
     std::optional<QString> latestBase(const QString& padId) const;
 

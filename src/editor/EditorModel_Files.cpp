@@ -7,6 +7,7 @@
 #include "core/DataFolder.h"
 #include "core/Log.h"
 #include "core/RegularFile.h"
+#include "editor/ButtonCellContentView.h"
 #include "editor/PadIconLookup.h"
 #include "icons/ImageCache.h"
 #include "icons/ImageProcessingUtilities.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QPointer>
 
 namespace kestrune {
@@ -124,10 +126,19 @@ std::optional<QByteArray> EditorModel::FilePlan::bytes(const QString& relative) 
     return diskBytes(relative);
 }
 
-QImage EditorModel::FilePlan::image(const QString& relative) const
+QImage EditorModel::FilePlan::image(const QString& relative, int side) const
 {
-    const auto data = bytes(relative);
-    return data ? ImageProcessingUtilities::decodeImageData(*data) : QImage();
+    auto data = bytes(relative);
+    if (!data)
+        return {};
+    // A save runs on the main thread and a picture from outside may be a
+    // bomb: it is read at the size the face needs, never more.
+    QBuffer buffer(&*data);
+    QSize box(side, side);
+    if (buffer.open(QIODevice::ReadOnly))
+        if (const QSize declared = QImageReader(&buffer).size(); !declared.isEmpty())
+            box = declared.scaled(box, Qt::KeepAspectRatioByExpanding).boundedTo(declared);
+    return ImageProcessingUtilities::decodeImageData(*data, box);
 }
 
 std::optional<QString> EditorModel::FilePlan::latestBase(const QString& padId) const
@@ -210,7 +221,7 @@ std::optional<QString> EditorModel::renderAutoIcon(FilePlan& plan, const ButtonC
     request.fillColor = pad.fillColor;
     request.isTrackpad = EditorRules::isTrackpad(pad);
     if (hasText(base))
-        request.picture = plan.image(*base);
+        request.picture = plan.image(*base, int(ButtonCellContentView::kIconSide));
     const QImage face = options_.renderFace(request);
     const QByteArray png = face.isNull() ? QByteArray() : pngBytes(face);
     if (png.isEmpty())

@@ -3,6 +3,7 @@
 #include "core/DataFolder.h"
 #include "core/Log.h"
 #include "core/MainThread.h"
+#include "icons/IconWorkPool.h"
 #include "icons/ImageCache.h"
 #include "icons/ImageProcessingUtilities.h"
 #include "model/FilePanel.h"
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QThreadPool>
 
 namespace kestrune {
 
@@ -35,7 +35,8 @@ IconDrawerServices IconDrawerServices::system()
         ScreenAreaSelector::select(std::move(done));
     };
     s.nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
-    s.runInBackground = [](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); };
+    // The icon pipeline's pool: the host's exit never waits for a decode.
+    s.runInBackground = [](std::function<void()> job) { IconWorkPool::localDecodes().start(std::move(job)); };
     return s;
 }
 
@@ -105,26 +106,35 @@ void IconDrawerController::processInBackground(int job, const QImage& image, Ima
 
 void IconDrawerController::loadCurrentIcon()
 {
-    startJob();
+    const int job = startJob();
     const std::optional<QString> path = draft_.read().iconPath;
     seenIconPath_ = path;
-    QImage image;
+    originalImageForCrop_.reset();
+    autoDeterminedCropModeId_.reset();
     // Through the cache's resolution, so a path that leads out of the data
     // folder shows (and republishes) nothing.
-    if (path && !path->isEmpty())
-        if (const QString file = ImageCache::filePathForKey(*path); !file.isEmpty())
-            image = IPU::decodeImageFile(file);
-    if (!image.isNull()) {
-        originalImageForCrop_ = image;
-        currentSourceType_ = ImageSourceType::localFile;
-        selectedCropModeId_.reset();
-        autoDeterminedCropModeId_.reset();
-        setPreview(IconPreviewState::makeSuccess(image));
-    } else {
-        originalImageForCrop_.reset();
-        autoDeterminedCropModeId_.reset();
+    const QString file = path && !path->isEmpty() ? ImageCache::filePathForKey(*path) : QString();
+    if (file.isEmpty()) {
         setPreview(IconPreviewState::makeInitial());
+        return;
     }
+    // An imported icon may be a decompression bomb: it is decoded off the
+    // main thread, at no more pixels than the crops of the icon need.
+    setPreview(IconPreviewState::makeLoading());
+    QPointer<IconDrawerController> self(this);
+    services_.runInBackground([self, job, file] {
+        const QImage image = IPU::decodeImageFile(file, QSize(currentIconSide, currentIconSide));
+        post(self, job, [image](IconDrawerController& c) {
+            if (image.isNull()) {
+                c.setPreview(IconPreviewState::makeInitial());
+                return;
+            }
+            c.originalImageForCrop_ = image;
+            c.currentSourceType_ = ImageSourceType::localFile;
+            c.selectedCropModeId_.reset();
+            c.setPreview(IconPreviewState::makeSuccess(image));
+        });
+    });
 }
 
 void IconDrawerController::draftChanged()
@@ -267,6 +277,7 @@ void IconDrawerController::confirm()
 
 void IconDrawerController::cancel()
 {
+    startJob(); // what is still on its way is for a drawer that has gone
     if (close_)
         close_();
 }
@@ -299,7 +310,8 @@ bool IconDrawerController::saveCustomIcon(const QImage& image)
         return false;
     }
 
-    const QImage written = image.size() == QSize(iconSide, iconSide) ? image : IPU::decodeImageFile(file);
+    const QImage written =
+        image.size() == QSize(iconSide, iconSide) ? image : IPU::decodeImageFile(file, QSize(iconSide, iconSide));
     ImageCache::shared().store(written.isNull() ? image : written, rel);
     record.emoji.clear();
     record.iconPath = rel;

@@ -37,7 +37,7 @@ struct IconDrawerServices {
     std::function<void(std::function<void()>)> runInBackground;
 
     // The open panel, the system clipboard, the in-app selector, the wall
-    // clock and the global thread pool.
+    // clock and the icon pipeline's pool of local decodes.
     static IconDrawerServices system();
 };
 
@@ -51,6 +51,9 @@ class IconDrawerController : public QObject {
     Q_OBJECT
 public:
     static constexpr int iconSide = 256;
+    // The current icon is read at most this wide and high: enough for the
+    // crops of a 256-point icon at ratio 2, as the panel's local images.
+    static constexpr int currentIconSide = 1024;
 
     // close lowers the panel's flag (Cancel and a successful Confirm).
     IconDrawerController(DrawerDraft draft, std::function<void()> close, IconDrawerServices services,
@@ -73,7 +76,8 @@ public:
     // The panel's suggestions, now and whenever its search delivers more.
     void setRecommendedIcons(const QList<IconCandidate>& candidates, ImageSourceType sourceType);
 
-    // The drawer came on screen.
+    // The drawer came on screen: the current icon is read in the background,
+    // the preview loading until it lands.
     void loadCurrentIcon();
     // The panel's draft changed: a new iconPath is shown.
     void draftChanged();

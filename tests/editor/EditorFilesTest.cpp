@@ -3,6 +3,9 @@
 // paths that would leave the data folder, and undo of each, after which a
 // remote's press runs the restored action.
 #include "EditorFixture.h"
+#include "support/ImageBombs.h"
+
+#include <QBuffer>
 
 using namespace kestrune;
 using namespace kestrune::test;
@@ -93,6 +96,45 @@ TEST_F(EditorTest, APictureIsDrawnIntoTheFaceAndAnEmojiReplacesIt)
     EXPECT_FALSE(QFile::exists(at("uploads/icons/btn_6_base_1.png")));
     EXPECT_TRUE(faces.back().picture.isNull());
     EXPECT_EQ(stored(6).iconPath, "uploads/icons/btn_6_auto_1700000000001.png");
+}
+
+// A save draws the face on the main thread: the base picture is read at the
+// size that covers the face, so a bomb among the icons costs little.
+TEST_F(EditorTest, TheFacePictureIsReadAtTheSizeThatCoversTheFace)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QSize read;
+    };
+    auto pngOf = [](const QImage& image) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    };
+    QImage wide(2048, 512, QImage::Format_RGB32);
+    wide.fill(Qt::red);
+    const Case cases[] = {
+        {"bomb", solidPng(5600, 5600), QSize(256, 256)},
+        {"wide, aspect kept", pngOf(wide), QSize(1024, 256)},
+        {"small, never enlarged", pngOf(wide.copy(0, 0, 100, 40)), QSize(100, 40)},
+    };
+    openWith({padAt(6, "https://a.example", "A")});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writeFile(at("uploads/icons/pic.png"), c.bytes));
+        clockMs += 1;
+        edit(6, [](ButtonConfig& d) {
+            d.emoji.clear();
+            d.label = d.label == "A" ? "B" : "A";
+            d.iconPath = "uploads/icons/pic.png";
+        });
+        ASSERT_TRUE(model->savePadDraft());
+        ASSERT_FALSE(faces.empty());
+        EXPECT_EQ(faces.back().picture.size(), c.read);
+    }
 }
 
 TEST_F(EditorTest, AFailedWriteChangesNoFileAndNoDraft)

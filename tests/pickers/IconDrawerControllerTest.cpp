@@ -6,6 +6,7 @@
 #include "core/DataFolder.h"
 #include "icons/ImageCache.h"
 #include "icons/ImageProcessingUtilities.h"
+#include "support/ImageBombs.h"
 #include "support/TempHome.h"
 #include "support/Wait.h"
 
@@ -291,6 +292,7 @@ TEST_F(IconDrawer, OpensOnTheCurrentIconInsideTheDataFolderOnly)
         SCOPED_TRACE(c.iconPath.value_or("none").toStdString());
         record.iconPath = c.iconPath;
         make();
+        settle();
         EXPECT_EQ(drawer->previewState().isSuccess(), c.shown);
         EXPECT_EQ(drawer->isCropSettingsShown(), c.shown);
         EXPECT_EQ(drawer->isConfirmEnabled(), c.shown);
@@ -306,9 +308,52 @@ TEST_F(IconDrawer, OpensOnTheCurrentIconInsideTheDataFolderOnly)
     // The draft's icon taken away while the drawer is shown.
     record.iconPath = QStringLiteral("uploads/icons/btn_0_base_1.png");
     make();
+    settle();
     record.iconPath = QString();
     drawer->draftChanged();
     EXPECT_TRUE(drawer->previewState().isInitial());
+}
+
+// The current icon may be an imported bomb: it is decoded in the background
+// at the size the crops need, and only the newest open drawer takes it.
+TEST_F(IconDrawer, ReadsTheCurrentIconInTheBackgroundAtBoundedSize)
+{
+    ASSERT_TRUE(writeFile(storageRootPath() + "/uploads/icons/btn_0_base_1.png", solidPng(5600, 5600)));
+    writeImage("uploads/icons/btn_0_base_2.png", picture(200, 120));
+    queueJobs = true;
+    record.iconPath = QStringLiteral("uploads/icons/btn_0_base_1.png");
+    make();
+    // Opening returns at once, loading.
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_TRUE(drawer->previewState().isLoading());
+    EXPECT_FALSE(drawer->isCropSettingsShown());
+    EXPECT_FALSE(drawer->isConfirmEnabled());
+    jobs.front()();
+    jobs.clear();
+    settle();
+    ASSERT_TRUE(drawer->previewState().isSuccess());
+    EXPECT_EQ(drawer->originalImageForCrop()->size(), QSize(1024, 1024));
+
+    // The PAD's icon changes before the first read lands: the older result is dropped.
+    make();
+    record.iconPath = QStringLiteral("uploads/icons/btn_0_base_2.png");
+    drawer->draftChanged();
+    ASSERT_EQ(jobs.size(), 2u);
+    jobs.back()();
+    jobs.front()();
+    jobs.clear();
+    settle();
+    ASSERT_TRUE(drawer->previewState().isSuccess());
+    EXPECT_EQ(drawer->originalImageForCrop()->size(), QSize(200, 120));
+
+    // Closed before it lands: nothing is taken.
+    make();
+    drawer->cancel();
+    jobs.front()();
+    jobs.clear();
+    spin(20);
+    EXPECT_FALSE(drawer->previewState().isSuccess());
+    EXPECT_FALSE(drawer->isCropSettingsShown());
 }
 
 TEST_F(IconDrawer, ConfirmWritesThePreviewAsANewBaseIcon)

@@ -321,6 +321,16 @@ TEST_F(IconDrawer, ReadsTheCurrentIconInTheBackgroundAtBoundedSize)
     ASSERT_TRUE(writeFile(storageRootPath() + "/uploads/icons/btn_0_base_1.png", solidPng(5600, 5600)));
     writeImage("uploads/icons/btn_0_base_2.png", picture(200, 120));
     queueJobs = true;
+    // Runs the queued reads, the newest first; the size of what the drawer took.
+    auto landedSize = [this] {
+        while (!jobs.empty()) {
+            auto job = std::move(jobs.back());
+            jobs.pop_back();
+            job();
+        }
+        settle();
+        return drawer->previewState().isSuccess() ? drawer->originalImageForCrop()->size() : QSize();
+    };
     record.iconPath = QStringLiteral("uploads/icons/btn_0_base_1.png");
     make();
     // Opening returns at once, loading.
@@ -328,23 +338,14 @@ TEST_F(IconDrawer, ReadsTheCurrentIconInTheBackgroundAtBoundedSize)
     EXPECT_TRUE(drawer->previewState().isLoading());
     EXPECT_FALSE(drawer->isCropSettingsShown());
     EXPECT_FALSE(drawer->isConfirmEnabled());
-    jobs.front()();
-    jobs.clear();
-    settle();
-    ASSERT_TRUE(drawer->previewState().isSuccess());
-    EXPECT_EQ(drawer->originalImageForCrop()->size(), QSize(1024, 1024));
+    EXPECT_EQ(landedSize(), QSize(1024, 1024));
 
     // The PAD's icon changes before the first read lands: the older result is dropped.
     make();
     record.iconPath = QStringLiteral("uploads/icons/btn_0_base_2.png");
     drawer->draftChanged();
     ASSERT_EQ(jobs.size(), 2u);
-    jobs.back()();
-    jobs.front()();
-    jobs.clear();
-    settle();
-    ASSERT_TRUE(drawer->previewState().isSuccess());
-    EXPECT_EQ(drawer->originalImageForCrop()->size(), QSize(200, 120));
+    EXPECT_EQ(landedSize(), QSize(200, 120));
 
     // Closed before it lands: nothing is taken.
     make();

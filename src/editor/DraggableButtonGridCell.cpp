@@ -328,7 +328,8 @@ QImage DraggableButtonGridCell::snapshot(QSizeF size, double dpr)
     return image;
 }
 
-void prepareCells(const QPainter& p, const std::vector<std::pair<DraggableButtonGridCell*, QRectF>>& cells)
+std::vector<std::function<void()>> prepareCellJobs(const QPainter& p,
+                                                   const std::vector<std::pair<DraggableButtonGridCell*, QRectF>>& cells)
 {
     std::vector<std::function<void()>> jobs;
     for (const bool previews : {true, false})
@@ -336,9 +337,14 @@ void prepareCells(const QPainter& p, const std::vector<std::pair<DraggableButton
             if (bool(cell->preview().spec()) == previews)
                 if (auto job = cell->prepare(p, rect))
                     jobs.push_back(std::move(job));
-    if (jobs.size() > 1)
+    if (!jobs.empty())
         ensureFontsLoaded();  // not for the first time on another thread
-    runInParallel(jobs);
+    return jobs;
+}
+
+void prepareCells(const QPainter& p, const std::vector<std::pair<DraggableButtonGridCell*, QRectF>>& cells)
+{
+    runInParallel(prepareCellJobs(p, cells));
 }
 
 // ---- pointer -------------------------------------------------------------------

@@ -105,6 +105,7 @@ ButtonAssignEditorView::ButtonAssignEditorView(ConfigManager& config, MultipeerH
             return;
         }
         prefetched_ = at;
+        reserveLayersForThreeBanks();
         const int bank = model_->selectedPage();
         prefetchBanks_.clear();
         for (const int b : {bank - 1, bank + 1})
@@ -231,6 +232,19 @@ void ButtonAssignEditorView::cancelPrefetch()
     prefetched_.clear();
     if (prefetch_)
         prefetch_->cancelled = true;
+}
+
+void ButtonAssignEditorView::reserveLayersForThreeBanks()
+{
+    // A BANK of mixed faces keeps about five bytes a cell pixel (11 MB for
+    // 30 cells of 143.5 points at ratio 2); eight leave room for richer
+    // faces, and 16 MB more for the other views' layers, so that the
+    // shown BANK and both neighbours stay.
+    const double side = gridLayout().cell * paintedDpr_;
+    const qint64 wanted = qint64(3.0 * double(cells_.size()) * side * side * 8) + 16LL * 1024 * 1024;
+    LayerCache& cache = LayerCache::shared();
+    if (cache.byteLimit() < wanted)
+        cache.setByteLimit(wanted);
 }
 
 void ButtonAssignEditorView::prefetchNext()

@@ -87,6 +87,8 @@ private:
     void armPrefetch();
     void cancelPrefetch();
     void prefetchNext();
+    // The shared layer cache's bound raised, never lowered, to hold three BANKs of cells at their size.
+    void reserveLayersForThreeBanks();
     // What the neighbours were painted ahead for: BANK, size, ratio, transform.
     QByteArray prefetchPlacement() const;
     GridCellCallbacks callbacksFor(int index);

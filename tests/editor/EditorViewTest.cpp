@@ -172,6 +172,10 @@ TEST_F(EditorPrefetchTest, AfterAQuietSpellEitherNeighbourPaintsWithNoLayerDrawn
         idleFor(3 * ButtonAssignEditorView::kIdlePrefetchMs);
         EXPECT_FALSE(v.isPrefetchPending());
         EXPECT_FALSE(v.isPrefetching());
+        // The shown BANK kept its layers.
+        const qint64 shown = misses();
+        test::render(v);
+        EXPECT_EQ(misses(), shown);
 
         v.model().handleBankChange(target);
         const qint64 before = misses();

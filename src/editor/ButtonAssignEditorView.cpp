@@ -201,7 +201,12 @@ void ButtonAssignEditorView::refreshPopup()
     relayout();
 }
 
-void ButtonAssignEditorView::resizeEvent(QResizeEvent*) { relayout(); }
+void ButtonAssignEditorView::resizeEvent(QResizeEvent*)
+{
+    relayout();
+    // Not for every size a resize passes through: once it rests.
+    armPrefetch();
+}
 
 bool ButtonAssignEditorView::isPrefetching() const
 {
@@ -249,7 +254,12 @@ void ButtonAssignEditorView::reserveLayersForThreeBanks()
 
 void ButtonAssignEditorView::prefetchNext()
 {
-    if (isPrefetching() || prefetchBanks_.empty() || !isVisible())
+    // Put away meanwhile: all again once it is back.
+    if (!isVisible() || window()->isMinimized()) {
+        cancelPrefetch();
+        return;
+    }
+    if (isPrefetching() || prefetchBanks_.empty())
         return;
     const int bank = prefetchBanks_.front();
     prefetchBanks_.erase(prefetchBanks_.begin());

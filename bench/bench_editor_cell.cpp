@@ -1,5 +1,6 @@
 // The editor grid's cells: one cell, a mixed page of 30 drawn from nothing
-// (cell after cell, and as a BANK switch paints it, side by side first)
+// (cell after cell, and as a BANK switch paints it, side by side first, and
+// to a BANK painted ahead while the editor was idle)
 // and again from the kit's static-layer cache, and the 256 x 256 face
 // rendered and encoded as a PAD's automatic icon.
 #include "BenchSupport.h"
@@ -87,6 +88,7 @@ struct Fixture {
     paint::LayerCache cache;
     ImageCache images;
     PadIconLookup icons {images};
+    bool selection = true;  // the last PAD selected, its mode hint blinking
 
     Fixture()
     {
@@ -110,7 +112,7 @@ struct Fixture {
         p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
         for (size_t i = 0; i < cells.size(); ++i) {
             GridCellState s;
-            s.isSelected = i == 29;
+            s.isSelected = selection && i == 29;
             s.activePanelMode = s.isSelected ? std::optional<QString>("TRIGGER") : std::nullopt;
             cells[i]->setConfig(pads[i]);
             cells[i]->setState(s);
@@ -149,18 +151,46 @@ BENCHMARK(BM_OneCell)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // The page drawn from nothing: new cells and an empty layer cache (icons
 // stay decoded); ahead, as a BANK switch paints it in the editor.
-void coldPage(benchmark::State& state, bool ahead)
+// warmed: the BANK's cells painted ahead (as the idle editor does for a
+// neighbour) by cells of their own before the timed switch.
+void coldPage(benchmark::State& state, bool ahead, bool warmed = false, bool selection = true)
 {
     Fixture& f = fixture();
+    f.selection = selection;
     const double dpr = double(state.range(0));
     QImage img = page(dpr);
+    qint64 misses = 0;
     for (auto _ : state) {
         state.PauseTiming();
         f.cache.clear();
+        if (warmed) {
+            auto neighbours = f.cells();
+            std::vector<std::pair<DraggableButtonGridCell*, QRectF>> shown;
+            for (size_t i = 0; i < neighbours.size(); ++i) {
+                GridCellState s;
+                s.isSelected = f.selection && i == 29;
+                s.activePanelMode = s.isSelected ? std::optional<QString>("TRIGGER") : std::nullopt;
+                neighbours[i]->setConfig(f.pads[i]);
+                neighbours[i]->setState(s);
+                shown.emplace_back(neighbours[i].get(), slot(int(i)));
+            }
+            QPainter p(&img);
+            for (const auto& job : prepareCellJobs(p, shown))
+                job();
+        }
         auto cells = f.cells();
+        const qint64 before = f.cache.stats().misses;
         state.ResumeTiming();
         f.paintPage(img, cells, ahead);
+        state.PauseTiming();
+        misses += f.cache.stats().misses - before;
+        state.ResumeTiming();
     }
+    // Layers the switch drew itself, each time.
+    state.counters["misses"] = double(misses) / double(state.iterations());
+    // One BANK's share of the layer cache at this ratio.
+    state.counters["layerMB"] = double(f.cache.bytes()) / (1024 * 1024);
+    f.selection = true;
 }
 
 // Cell after cell.
@@ -169,8 +199,15 @@ BENCHMARK(BM_PageUncached)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMill
 
 // A BANK switch as the editor paints it: the cells' pictures side by side
 // on the thread pool first, then the grid.
-void BM_BankSwitch(benchmark::State& state) { coldPage(state, true); }
-BENCHMARK(BM_BankSwitch)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+// The second argument: the last PAD selected (1, as before) or none.
+void BM_BankSwitch(benchmark::State& state) { coldPage(state, true, false, state.range(1) != 0); }
+BENCHMARK(BM_BankSwitch)->ArgsProduct({{1, 2}, {1, 0}})->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The same switch to a BANK the idle editor painted ahead. The second
+// argument: a PAD selected; a switch clears the selection, so 0 is what a
+// user meets.
+void BM_BankSwitchWarmed(benchmark::State& state) { coldPage(state, true, true, state.range(1) != 0); }
+BENCHMARK(BM_BankSwitchWarmed)->ArgsProduct({{1, 2}, {1, 0}})->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The page repainted: the same cells, their layers cached.
 void BM_PageCached(benchmark::State& state)

@@ -156,18 +156,20 @@ int runIdleEditor(int seconds)
                           "sys://monitor/vumeter?channel=l&theme=vl_blue", "sys://volume?type=rotary_bh_silver",
                           "sys://knob/dimmer?target=2&type=vl_blue", "sys://monitor/clock?format=bh_silver",
                           "sys://monitor/cpu_core?format=bars", "sys://volume?type=rotary_dj"};
+    // BANK 2 shown, its neighbours as full: the editor paints them ahead once, while settling.
     QList<ButtonConfig> pads;
-    for (int i = 0; i < 30; ++i) {
-        ButtonConfig c = ConfigManager::freshButton(1, i);
-        c.actionURL = urls[i % 10];
-        pads.push_back(c);
-    }
+    for (int bank = 1; bank <= 3; ++bank)
+        for (int i = 0; i < 30; ++i) {
+            ButtonConfig c = ConfigManager::freshButton(bank, i);
+            c.actionURL = urls[(i + bank) % 10];
+            pads.push_back(c);
+        }
     store.setButtons(pads);
     QUndoStack undo;
     EditorModelOptions o;
     o.undoStack = [&undo] { return &undo; };
     ButtonAssignEditorView editor(store, nullptr, o);
-    editor.model().bindSelectedPage(1, [](int) {});
+    editor.model().bindSelectedPage(2, [](int) {});
     editor.resize(1300, 800);
     editor.show();
     QElapsedTimer settle;
@@ -178,7 +180,9 @@ int runIdleEditor(int seconds)
     QTimer::singleShot(seconds * 1000, qApp, &QApplication::quit);
     QApplication::exec();
     const double cpu = cpuSeconds() - cpu0;
-    std::printf("idle editor, 30 live faces, %d s: CPU %.3f s (%.2f %%)\n", seconds, cpu, 100.0 * cpu / seconds);
+    std::printf("idle editor, 30 live faces, %d s: CPU %.3f s (%.2f %%), layer cache %.1f of %.0f MB\n", seconds, cpu,
+                100.0 * cpu / seconds, double(paint::LayerCache::shared().bytes()) / (1024 * 1024),
+                double(paint::LayerCache::shared().byteLimit()) / (1024 * 1024));
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include "paint/Effects.h"
 #include "paint/Fonts.h"
 #include "paint/Images.h"
+#include "paint/LayerCache.h"
 #include "paint/Pens.h"
 #include "paint/Symbols.h"
 #include "paint/TextLayout.h"
@@ -17,7 +18,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QThreadPool>
 #include <QWindow>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -42,6 +47,23 @@ QString letterOf(const QKeyEvent& key)
 }
 
 } // namespace
+
+// One BANK's cells painted ahead by one pool thread, so that a slow machine
+// never has more than that queued and the editor's own paints keep the rest.
+struct ButtonAssignEditorView::Prefetch {
+    std::vector<std::function<void()>> jobs;
+    std::atomic<bool> cancelled {false};
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+
+    void cancelAndWait()
+    {
+        std::unique_lock lock(mutex);
+        cancelled = true;
+        finished.wait(lock, [this] { return done; });
+    }
+};
 
 ButtonAssignEditorView::ButtonAssignEditorView(ConfigManager& config, MultipeerHostManager* host,
                                                EditorModelOptions options, QWidget* parent)
@@ -69,12 +91,37 @@ ButtonAssignEditorView::ButtonAssignEditorView(ConfigManager& config, MultipeerH
     connect(model_.get(), &EditorModel::selectedButtonIdChanged, this, &ButtonAssignEditorView::refreshPanel);
     connect(model_.get(), &EditorModel::draftConfigChanged, this, &ButtonAssignEditorView::refreshPanel);
     connect(model_.get(), &EditorModel::showUnsavedChangesAlertChanged, this, &ButtonAssignEditorView::refreshPopup);
+    idle_.setSingleShot(true);
+    idle_.setInterval(kIdlePrefetchMs);
+    connect(&idle_, &QTimer::timeout, this, [this] {
+        if (!isVisible() || window()->isMinimized() || paintedDpr_ <= 0)
+            return;
+        const QByteArray at = prefetchPlacement();
+        if (at == prefetched_)
+            return;
+        // A drag or press under way, or the last BANK's work still running: later.
+        if (pressedCell_ >= 0 || hoveredCell_ >= 0 || isPrefetching()) {
+            idle_.start();
+            return;
+        }
+        prefetched_ = at;
+        reserveLayersForThreeBanks();
+        const int bank = model_->selectedPage();
+        prefetchBanks_.clear();
+        for (const int b : {bank - 1, bank + 1})
+            if (b >= 1 && b <= ConfigManager::bankCount)
+                prefetchBanks_.push_back(b);
+        prefetchNext();
+    });
     refreshCells();
     relayout();
 }
 
 ButtonAssignEditorView::~ButtonAssignEditorView()
 {
+    cancelPrefetch();
+    if (prefetch_)
+        prefetch_->cancelAndWait();
     removeKeyMonitor();
     // The panel and the pop-up hold the model; they go first.
     delete panel_.data();
@@ -154,7 +201,105 @@ void ButtonAssignEditorView::refreshPopup()
     relayout();
 }
 
-void ButtonAssignEditorView::resizeEvent(QResizeEvent*) { relayout(); }
+void ButtonAssignEditorView::resizeEvent(QResizeEvent*)
+{
+    relayout();
+    // Not for every size a resize passes through: once it rests.
+    armPrefetch();
+}
+
+bool ButtonAssignEditorView::isPrefetching() const
+{
+    if (!prefetch_)
+        return false;
+    std::lock_guard lock(prefetch_->mutex);
+    return !prefetch_->done;
+}
+
+QByteArray ButtonAssignEditorView::prefetchPlacement() const
+{
+    const QTransform& t = paintedWorld_;
+    return LayerKey::of(QStringLiteral("editor.prefetch"), model_->selectedPage(), QSizeF(size()), paintedDpr_, t.m11(),
+                        t.m12(), t.m21(), t.m22(), t.dx(), t.dy())
+        .bytes();
+}
+
+void ButtonAssignEditorView::armPrefetch()
+{
+    if (isVisible() && paintedDpr_ > 0 && prefetchPlacement() != prefetched_)
+        idle_.start();
+}
+
+void ButtonAssignEditorView::cancelPrefetch()
+{
+    idle_.stop();
+    prefetchBanks_.clear();
+    prefetched_.clear();
+    if (prefetch_)
+        prefetch_->cancelled = true;
+}
+
+void ButtonAssignEditorView::reserveLayersForThreeBanks()
+{
+    // A BANK of mixed faces keeps about five bytes a cell pixel (11 MB for
+    // 30 cells of 143.5 points at ratio 2); eight leave room for richer
+    // faces, and 16 MB more for the other views' layers, so that the
+    // shown BANK and both neighbours stay.
+    const double side = gridLayout().cell * paintedDpr_;
+    const qint64 wanted = qint64(3.0 * double(cells_.size()) * side * side * 8) + 16LL * 1024 * 1024;
+    LayerCache& cache = LayerCache::shared();
+    if (cache.byteLimit() < wanted)
+        cache.setByteLimit(wanted);
+}
+
+void ButtonAssignEditorView::prefetchNext()
+{
+    // Put away meanwhile: all again once it is back.
+    if (!isVisible() || window()->isMinimized()) {
+        cancelPrefetch();
+        return;
+    }
+    if (isPrefetching() || prefetchBanks_.empty())
+        return;
+    const int bank = prefetchBanks_.front();
+    prefetchBanks_.erase(prefetchBanks_.begin());
+    // Cells of its own for that BANK, laid out as the grid's and painted with
+    // the last paint's ratio and transform, so the layers are the ones a
+    // switch to it asks for. The jobs hold copies; the cells may go.
+    QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
+    device.setDevicePixelRatio(paintedDpr_);
+    QPainter p(&device);
+    p.setWorldTransform(paintedWorld_);
+    const EditorGridLayout l = gridLayout();
+    std::vector<std::unique_ptr<DraggableButtonGridCell>> cells;
+    std::vector<std::pair<DraggableButtonGridCell*, QRectF>> shown;
+    for (int i = 0; i < int(cells_.size()); ++i) {
+        const std::optional<ButtonConfig> stored = model_->storedConfig(bank, i);
+        if (!stored)
+            continue;
+        cells.push_back(std::make_unique<DraggableButtonGridCell>([] {}));
+        cells.back()->setVisible(false);
+        cells.back()->setConfig(model_->cellConfig(*stored));
+        cells.back()->setState(stateFor(*stored));
+        shown.emplace_back(cells.back().get(), l.cellRect(i));
+    }
+    auto run = std::make_shared<Prefetch>();
+    run->jobs = prepareCellJobs(p, shown);
+    p.end();
+    prefetch_ = run;
+    QThreadPool::globalInstance()->start([run, view = this] {
+        for (const auto& job : run->jobs)
+            if (!run->cancelled)
+                job();
+        std::lock_guard lock(run->mutex);
+        // Cancelling waits on this lock, so the view is alive here; a call
+        // it leaves queued goes with it.
+        if (!run->cancelled)
+            QMetaObject::invokeMethod(view, [view] { view->prefetchNext(); }, Qt::QueuedConnection);
+        run->done = true;
+        run->finished.notify_all();
+    });
+}
 
 void ButtonAssignEditorView::paintEvent(QPaintEvent*)
 {
@@ -173,16 +318,24 @@ void ButtonAssignEditorView::paintEvent(QPaintEvent*)
         if (stored_[i])
             shown.emplace_back(cells_[i].get(), l.cellRect(int(i)));
     prepareCells(p, shown);
+    paintedDpr_ = painterPixelRatio(p);
+    paintedWorld_ = p.worldTransform();
     // The grid lies above the divider and the column; active cells above the rest.
     for (const bool active : {false, true})
         for (size_t i = 0; i < cells_.size(); ++i)
             if (stored_[i] && model_->isActiveCell(cells_[i]->config().id()) == active)
                 cells_[i]->paint(p, l.cellRect(int(i)));
+    // A BANK, size or ratio shown for the first time: its neighbours next, once quiet.
+    if (!idle_.isActive())
+        armPrefetch();
 }
 
 void ButtonAssignEditorView::refreshCells()
 {
     const int bank = model_->selectedPage();
+    // The neighbours painted ahead were another BANK's.
+    if (!prefetched_.isEmpty() && prefetched_ != prefetchPlacement())
+        cancelPrefetch();
     for (size_t i = 0; i < cells_.size(); ++i) {
         const std::optional<ButtonConfig> stored = model_->storedConfig(bank, int(i));
         stored_[i] = stored.has_value();
@@ -190,17 +343,22 @@ void ButtonAssignEditorView::refreshCells()
         cells_[i]->setVisible(stored_[i]);
         if (!stored)
             continue;
-        const QString id = stored->id();
-        GridCellState state;
-        state.isSelected = model_->isSelected(id);
-        state.isDragSource = model_->dragSourceId() == id;
-        state.isDropTarget = model_->dropTargetId() == id;
-        if (state.isSelected)
-            state.activePanelMode = model_->selectedPanelMode();
-        state.hasClipboardData = model_->copiedButtonConfig().has_value();
         cells_[i]->setConfig(model_->cellConfig(*stored));
-        cells_[i]->setState(state);
+        cells_[i]->setState(stateFor(*stored));
     }
+}
+
+GridCellState ButtonAssignEditorView::stateFor(const ButtonConfig& stored) const
+{
+    const QString id = stored.id();
+    GridCellState state;
+    state.isSelected = model_->isSelected(id);
+    state.isDragSource = model_->dragSourceId() == id;
+    state.isDropTarget = model_->dropTargetId() == id;
+    if (state.isSelected)
+        state.activePanelMode = model_->selectedPanelMode();
+    state.hasClipboardData = model_->copiedButtonConfig().has_value();
+    return state;
 }
 
 GridCellCallbacks ButtonAssignEditorView::callbacksFor(int index)
@@ -340,6 +498,8 @@ void ButtonAssignEditorView::showEvent(QShowEvent* event)
 
 void ButtonAssignEditorView::hideEvent(QHideEvent* event)
 {
+    // Nothing is painted ahead for a hidden editor.
+    cancelPrefetch();
     removeKeyMonitor();
     // Off screen the blinking outlines ask for no frames.
     for (const auto& cell : cells_)
@@ -377,6 +537,22 @@ bool ButtonAssignEditorView::isForThisWindow(QObject* watched) const
 bool ButtonAssignEditorView::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    // Input to this window puts off the idle wait.
+    if (idle_.isActive()) {
+        switch (type) {
+        case QEvent::KeyPress: case QEvent::MouseButtonPress: case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove: case QEvent::Wheel: case QEvent::DragMove: case QEvent::TouchBegin:
+        case QEvent::TouchUpdate: {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            auto* w = qobject_cast<QWindow*>(watched);
+            if ((widget && widget->window() == window()) || (w && window()->windowHandle() == w))
+                idle_.start();
+            break;
+        }
+        default:
+            break;
+        }
+    }
     if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
         return QWidget::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);

@@ -8,6 +8,8 @@
 
 #include <QColor>
 #include <QPointer>
+#include <QTimer>
+#include <QTransform>
 #include <QWidget>
 #include <array>
 #include <memory>
@@ -45,6 +47,12 @@ public:
     QWidget* panel() const { return panel_; }
     DraggableButtonGridCell& cell(int index) { return *cells_[size_t(index)]; }
     SaveToastOverlay* toast() const { return toast_; }
+    // Quiet this long, a shown editor paints its neighbouring BANKs' cells
+    // ahead on the thread pool, once per BANK it shows.
+    static constexpr int kIdlePrefetchMs = 300;
+    bool isPrefetchPending() const { return idle_.isActive(); }
+    // True while a neighbouring BANK is being painted ahead.
+    bool isPrefetching() const;
     UnsavedChangesPopup* popup() const { return popup_; }
 
     void requestLeave(std::function<void()> proceed) override;
@@ -74,6 +82,15 @@ private:
     void paintPlaceholder(QPainter& p, const QRectF& rect);
     // The cells take the BANK's records and the editor's flags.
     void refreshCells();
+    GridCellState stateFor(const ButtonConfig& stored) const;
+    // The idle wait starts again unless this BANK's neighbours are painted already.
+    void armPrefetch();
+    void cancelPrefetch();
+    void prefetchNext();
+    // The shared layer cache's bound raised, never lowered, to hold three BANKs of cells at their size.
+    void reserveLayersForThreeBanks();
+    // What the neighbours were painted ahead for: BANK, size, ratio, transform.
+    QByteArray prefetchPlacement() const;
     GridCellCallbacks callbacksFor(int index);
     // The slot under a point that holds a PAD, or -1.
     int cellAt(QPointF pos) const;
@@ -97,6 +114,14 @@ private:
     bool keyMonitor_ = false;
     int pressedCell_ = -1;
     int hoveredCell_ = -1;
+
+    struct Prefetch;
+    QTimer idle_;
+    std::shared_ptr<Prefetch> prefetch_;  // the BANK being painted ahead, if any
+    std::vector<int> prefetchBanks_;      // those still to paint
+    QByteArray prefetched_;               // the placement all were painted ahead for
+    double paintedDpr_ = 0;               // the last paint's, to paint ahead at the same
+    QTransform paintedWorld_;
 };
 
 } // namespace kestrune

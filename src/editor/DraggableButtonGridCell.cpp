@@ -222,6 +222,21 @@ void DraggableButtonGridCell::paintBase(QPainter& p, const QRectF& rect, const Q
     drawnBase_ = placement(b, p);
 }
 
+namespace {
+
+// A layer of four bytes whose presence in the cache says that what a
+// placement asks for was painted ahead. Nothing finds it but a cell's
+// prepare, so the layers it stands for, drawn after it and then used, are
+// dropped after it, never before.
+constexpr QSizeF kAheadMarkSize {1, 1};
+
+LayerKey aheadMark(const QByteArray& placement)
+{
+    return LayerKey::of(QStringLiteral("editor.cell.ahead"), QString::fromLatin1(placement.toBase64()));
+}
+
+} // namespace
+
 std::function<void()> DraggableButtonGridCell::prepare(const QPainter& p, const QRectF& rect)
 {
     // A cell on its way to another scale paints itself.
@@ -233,6 +248,7 @@ std::function<void()> DraggableButtonGridCell::prepare(const QPainter& p, const 
     // The preview's face, as its FaceCell lays it out: on a canvas of the
     // cell at the painter's ratio, scaled about its centre.
     std::shared_ptr<const WidgetFace> face;
+    LayerKey faceDone;
     QRectF local;
     double faceScale = 1;
     QString look;
@@ -241,8 +257,13 @@ std::function<void()> DraggableButtonGridCell::prepare(const QPainter& p, const 
         faceScale = previewScale(*spec);
         QByteArray warm = previewPlacement(rect, dpr);
         if (warm != warmedPreview_ && !local.isEmpty()) {
-            face = registry_.make(spec->view, spec->inputs);
-            look = spec->view;
+            // Painted ahead already, by another cell with this preview (the
+            // idle editor's for a neighbouring BANK).
+            faceDone = aheadMark(warm);
+            if (!cache_.find(faceDone, kAheadMarkSize, 1)) {
+                face = registry_.make(spec->view, spec->inputs);
+                look = spec->view;
+            }
             warmedPreview_ = std::move(warm);
         }
     }
@@ -250,15 +271,19 @@ std::function<void()> DraggableButtonGridCell::prepare(const QPainter& p, const 
     Base b = plain ? base(p, rect, cellLooks::borderColor(config_, state_), cellLooks::borderWidth(config_, state_))
                    : base(p, rect, Qt::transparent, 0);
     QByteArray at = placement(b, p);
-    const bool drawBase = at != drawnBase_;
+    const LayerKey baseDone = aheadMark(at);
+    const bool drawBase = at != drawnBase_ && !cache_.find(baseDone, kAheadMarkSize, 1);
+    drawnBase_ = std::move(at);
     if (!drawBase && !face)
         return {};
-    drawnBase_ = std::move(at);
     const QTransform world = p.worldTransform();
     const QSizeF area = rect.size();
-    return [b = std::move(b), drawBase, face, area, local, faceScale, look, clock = clock_, world, dpr,
-            &cache = cache_] {
+    return [b = std::move(b), drawBase, face, area, local, faceScale, look, clock = clock_, world, dpr, baseDone,
+            faceDone, &cache = cache_] {
+        // Marked before drawing: older than the layers, the mark is dropped first.
+        auto mark = [&cache](const LayerKey& done) { cache.layer(done, kAheadMarkSize, 1, {}); };
         if (face) {
+            mark(faceDone);
             // A state of its own: the cell's talks to the ticker, which lives on the main thread.
             QImage canvas(int(std::ceil(area.width() * dpr - 1e-9)), int(std::ceil(area.height() * dpr - 1e-9)),
                           QImage::Format_ARGB32_Premultiplied);
@@ -271,6 +296,7 @@ std::function<void()> DraggableButtonGridCell::prepare(const QPainter& p, const 
         }
         if (!drawBase)
             return;
+        mark(baseDone);
         // The very transform and ratio of the grid's painter, so the layer's
         // key is the one its paint asks for; only the cell's pixels are touched.
         const QRectF device = world.mapRect(b.rect);
@@ -328,7 +354,8 @@ QImage DraggableButtonGridCell::snapshot(QSizeF size, double dpr)
     return image;
 }
 
-void prepareCells(const QPainter& p, const std::vector<std::pair<DraggableButtonGridCell*, QRectF>>& cells)
+std::vector<std::function<void()>> prepareCellJobs(const QPainter& p,
+                                                   const std::vector<std::pair<DraggableButtonGridCell*, QRectF>>& cells)
 {
     std::vector<std::function<void()>> jobs;
     for (const bool previews : {true, false})
@@ -336,9 +363,14 @@ void prepareCells(const QPainter& p, const std::vector<std::pair<DraggableButton
             if (bool(cell->preview().spec()) == previews)
                 if (auto job = cell->prepare(p, rect))
                     jobs.push_back(std::move(job));
-    if (jobs.size() > 1)
+    if (!jobs.empty())
         ensureFontsLoaded();  // not for the first time on another thread
-    runInParallel(jobs);
+    return jobs;
+}
+
+void prepareCells(const QPainter& p, const std::vector<std::pair<DraggableButtonGridCell*, QRectF>>& cells)
+{
+    runInParallel(prepareCellJobs(p, cells));
 }
 
 // ---- pointer -------------------------------------------------------------------

@@ -165,5 +165,8 @@ private:
 // showing a BANK for the first time then only copies. Previews start first,
 // as they take longest.
 void prepareCells(const QPainter& p, const std::vector<std::pair<DraggableButtonGridCell*, QRectF>>& cells);
+// Those pictures as jobs, previews first, for any thread to run later.
+std::vector<std::function<void()>> prepareCellJobs(const QPainter& p,
+                                                   const std::vector<std::pair<DraggableButtonGridCell*, QRectF>>& cells);
 
 } // namespace kestrune

@@ -4,7 +4,9 @@
 #include "EditorFixture.h"
 
 #include "editor/ButtonAssignEditorView.h"
+#include "paint/LayerCache.h"
 #include "support/ViewProbe.h"
+#include "support/Wait.h"
 #include "widgets/SaveToastOverlay.h"
 #include "widgets/controls/FlatButton.h"
 #include "widgets/controls/TextField.h"
@@ -18,9 +20,10 @@ namespace {
 
 class EditorViewTest : public EditorTest {
 protected:
-    ButtonAssignEditorView& view(QSize size = {1300, 800})
+    ButtonAssignEditorView& view(QSize size = {1300, 800},
+                                 const QList<ButtonConfig>& pads = {padAt(0, "https://a.example", "A")})
     {
-        writeConfig(ConfigManager::normalizedButtons({padAt(0, "https://a.example", "A")}));
+        writeConfig(ConfigManager::normalizedButtons(pads));
         store = std::make_unique<ConfigManager>();
         EditorModelOptions o;
         o.undoStack = [this] { return &undo; };
@@ -115,4 +118,108 @@ TEST_F(EditorViewTest, SelectionShowsThePanelAndTheToastLiesOverTheColumn)
     EXPECT_FALSE(v.model().selectedButtonId());
     QCoreApplication::processEvents();
     EXPECT_EQ(v.panel(), nullptr);
+}
+
+// The neighbouring BANKs painted ahead while the editor is shown and quiet.
+namespace {
+
+class EditorPrefetchTest : public EditorViewTest {
+protected:
+    // BANKs 1 to 3 with faces of both brands, words and empty slots.
+    ButtonAssignEditorView& banks()
+    {
+        const char* urls[] = {"sys://volume?type=rotary_bh_silver", "sys://knob/dimmer?target=2&style=dj",
+                              "sys://monitor/cpu?format=ring", "https://example.com"};
+        QList<ButtonConfig> pads;
+        for (const int bank : {1, 2, 3})
+            for (int i = 0; i < 12; i += 1 + (i % 3 == 2)) {
+                ButtonConfig b = padAt(i, urls[i % 4], QString("B%1").arg(bank), bank);
+                b.emoji = QString("GO %1").arg(bank * 100 + i);
+                pads << b;
+            }
+        ButtonAssignEditorView& v = view({1300, 800}, pads);
+        paint::LayerCache::shared().clear();
+        return v;
+    }
+    static qint64 misses() { return paint::LayerCache::shared().stats().misses; }
+    static bool settled(ButtonAssignEditorView& v)
+    {
+        return waitFor([&] { return !v.isPrefetchPending() && !v.isPrefetching(); }, 10000);
+    }
+    // The event loop runs this long with nothing else happening.
+    static void idleFor(int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+};
+
+} // namespace
+
+TEST_F(EditorPrefetchTest, AfterAQuietSpellEitherNeighbourPaintsWithNoLayerDrawnAnew)
+{
+    for (const int target : {3, 1}) {
+        ButtonAssignEditorView& v = banks();
+        v.model().handleBankChange(2);
+        const qint64 cold = misses();
+        test::render(v);
+        ASSERT_GT(misses(), cold) << "a BANK never shown draws its layers";
+        EXPECT_TRUE(v.isPrefetchPending());
+        ASSERT_TRUE(settled(v));
+        // Once per BANK: the live faces' repaints start no other round.
+        idleFor(3 * ButtonAssignEditorView::kIdlePrefetchMs);
+        EXPECT_FALSE(v.isPrefetchPending());
+        EXPECT_FALSE(v.isPrefetching());
+        // The shown BANK kept its layers.
+        const qint64 shown = misses();
+        test::render(v);
+        EXPECT_EQ(misses(), shown);
+
+        v.model().handleBankChange(target);
+        const qint64 before = misses();
+        test::render(v);
+        EXPECT_EQ(misses(), before) << "BANK " << target;
+        editor.reset();
+    }
+}
+
+TEST_F(EditorPrefetchTest, InputDuringTheQuietSpellPutsItOff)
+{
+    ButtonAssignEditorView& v = banks();
+    test::render(v);
+    ASSERT_TRUE(v.isPrefetchPending());
+    const int layers = paint::LayerCache::shared().count();
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 4 * ButtonAssignEditorView::kIdlePrefetchMs) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(400, 300), QPointF(400, 300), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(&v, &move);
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_TRUE(v.isPrefetchPending()) << "still waiting";
+    EXPECT_FALSE(v.isPrefetching());
+    EXPECT_EQ(paint::LayerCache::shared().count(), layers);
+    ASSERT_TRUE(settled(v));
+    EXPECT_GT(paint::LayerCache::shared().count(), layers) << "then, once quiet, BANK 2 ahead";
+}
+
+TEST_F(EditorPrefetchTest, AHiddenOrMinimisedEditorPaintsNothingAhead)
+{
+    for (const bool minimise : {false, true}) {
+        ButtonAssignEditorView& v = banks();
+        test::render(v);
+        ASSERT_TRUE(v.isPrefetchPending());
+        if (minimise)
+            v.setWindowState(Qt::WindowMinimized);
+        else
+            v.hide();
+        const int layers = paint::LayerCache::shared().count();
+        idleFor(3 * ButtonAssignEditorView::kIdlePrefetchMs);
+        EXPECT_FALSE(v.isPrefetching()) << minimise;
+        EXPECT_EQ(paint::LayerCache::shared().count(), layers) << minimise;
+        editor.reset();
+    }
 }

@@ -279,3 +279,39 @@ TEST(GridCellPrepare, CellsPaintedAheadLeaveTheGridOnlyCopies)
         }
     }
 }
+
+// What one cell painted ahead (the idle editor's for a neighbouring BANK)
+// leaves nothing for the next cell with that placement to paint, until the
+// cache lets it go.
+TEST(GridCellPrepare, APlacementPaintedAheadByAnotherCellIsNotPaintedAgain)
+{
+    test::TempHome home;
+    paint::SteppedClock clock;
+    paint::Ticker ticker {clock};
+    ImageCache images;
+    PadIconLookup icons {images};
+    paint::LayerCache cache;
+    for (const char* url : {"https://example.com", "sys://volume?type=rotary_bh_silver"}) {
+        ButtonConfig c;
+        c.page = 2;
+        c.index = 3;
+        c.actionURL = url;
+        c.emoji = "GO";
+        const QRectF rect(159.5, 8, 143.5, 143.5);
+        QImage img(620, 320, QImage::Format_ARGB32_Premultiplied);
+        img.setDevicePixelRatio(2);
+        QPainter p(&img);
+        auto fresh = [&] {
+            auto cell = std::make_unique<DraggableButtonGridCell>([] {}, ticker, FaceRegistry::shared(), cache, icons);
+            cell->setConfig(c);
+            return cell;
+        };
+        auto ahead = fresh();
+        auto job = ahead->prepare(p, rect);
+        ASSERT_TRUE(job) << url;
+        job();
+        EXPECT_FALSE(fresh()->prepare(p, rect)) << url;
+        cache.clear();
+        EXPECT_TRUE(fresh()->prepare(p, rect)) << "the layers went: " << url;
+    }
+}

@@ -198,20 +198,42 @@ void kernelPassV(const QImage& src, QImage& dst, const std::vector<uint32_t>& we
 QImage shiftedByFraction(const QImage& src, double fx, double fy)
 {
     QImage dst(src.size(), QImage::Format_ARGB32_Premultiplied);
-    dst.fill(Qt::transparent);
     const int w = src.width(), h = src.height();
     const int w00 = int(std::lround((1 - fx) * (1 - fy) * 256)), w10 = int(std::lround(fx * (1 - fy) * 256));
     const int w01 = int(std::lround((1 - fx) * fy * 256)), w11 = 256 - w00 - w10 - w01;
-    auto at = [&](int x, int y) {
-        return (x < 0 || y < 0 || x >= w || y >= h) ? QRgb(0) : reinterpret_cast<const QRgb*>(src.constScanLine(y))[x];
-    };
+    // The pixel at x takes from x - 1 by fx: content moves right and down.
+    // Outside the image is transparent.
+    std::vector<QRgb> none(size_t(w), 0);
+    if (w00 >= 0 && w10 >= 0 && w01 >= 0 && w11 >= 0) {
+        // Weights of 256 in all: a channel's sum stays under 65536, so two
+        // channels a word are mixed at once and none needs clamping.
+        auto mix = [&](QRgb a, QRgb b, QRgb c, QRgb d) {
+            constexpr uint32_t lo = 0x00ff00ffu;
+            const uint32_t even = ((a & lo) * w00 + (b & lo) * w10 + (c & lo) * w01 + (d & lo) * w11 + 0x00800080u) >> 8;
+            const uint32_t odd = ((a >> 8 & lo) * w00 + (b >> 8 & lo) * w10 + (c >> 8 & lo) * w01 + (d >> 8 & lo) * w11
+                                  + 0x00800080u) >> 8;
+            return QRgb((even & lo) | (odd & lo) << 8);
+        };
+        for (int y = 0; y < h; ++y) {
+            const QRgb* row = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+            const QRgb* up = y > 0 ? reinterpret_cast<const QRgb*>(src.constScanLine(y - 1)) : none.data();
+            QRgb* out = reinterpret_cast<QRgb*>(dst.scanLine(y));
+            if (w > 0)
+                out[0] = mix(row[0], 0, up[0], 0);
+            for (int x = 1; x < w; ++x)
+                out[x] = mix(row[x], row[x - 1], up[x], up[x - 1]);
+        }
+        return dst;
+    }
+    // A rounded weight below zero: each channel on its own, clamped.
     for (int y = 0; y < h; ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+        const QRgb* up = y > 0 ? reinterpret_cast<const QRgb*>(src.constScanLine(y - 1)) : none.data();
         QRgb* out = reinterpret_cast<QRgb*>(dst.scanLine(y));
         for (int x = 0; x < w; ++x) {
-            // The pixel at x takes from x - 1 by fx: content moves right and down.
-            const QRgb a = at(x, y), b = at(x - 1, y), c = at(x, y - 1), d = at(x - 1, y - 1);
+            const QRgb a = row[x], b = x > 0 ? row[x - 1] : 0, c = up[x], d = x > 0 ? up[x - 1] : 0;
             auto mix = [&](int (*ch)(QRgb)) {
-                return std::min(255, (ch(a) * w00 + ch(b) * w10 + ch(c) * w01 + ch(d) * w11 + 128) >> 8);
+                return std::clamp((ch(a) * w00 + ch(b) * w10 + ch(c) * w01 + ch(d) * w11 + 128) >> 8, 0, 255);
             };
             out[x] = qRgba(mix(qRed), mix(qGreen), mix(qBlue), mix(qAlpha));
         }

@@ -180,16 +180,50 @@ void boxPassV(const QImage& src, QImage& dst, int r)
         boxPassV<uint32_t>(src, dst, r);
 }
 
-// One Gaussian pass (weights in 1/65536) down the columns.
+// Rows a and b, added pixel for pixel into 16-bit pairs (at most 510).
+void pairRow(uint16_t* __restrict out, const uchar* __restrict a, const uchar* __restrict b, int n)
+{
+    int i = 0;
+    for (; i + 16 <= n; i += 16)
+        for (int k = 0; k < 16; ++k)
+            out[i + k] = uint16_t(a[i + k] + b[i + k]);
+    for (; i < n; ++i)
+        out[i] = uint16_t(a[i] + b[i]);
+}
+
+void addWeightedPair(uint32_t* __restrict sum, const uint16_t* __restrict in, int n, uint32_t weight)
+{
+    int i = 0;
+    for (; i + 16 <= n; i += 16)
+        for (int k = 0; k < 16; ++k)
+            sum[i + k] += weight * in[i + k];
+    for (; i < n; ++i)
+        sum[i] += weight * in[i];
+}
+
+// One Gaussian pass (weights in 1/65536, the same either side of the
+// centre) down the columns. The rows at equal distance share their weight,
+// so they are added first and multiplied once: the same sums, half the
+// products.
 void kernelPassV(const QImage& src, QImage& dst, const std::vector<uint32_t>& weights)
 {
     const int h = src.height(), n = 4 * src.width();
     const int r = int(weights.size() / 2);
     std::vector<uint32_t> s(static_cast<size_t>(n));
+    std::vector<uint16_t> pair(static_cast<size_t>(n));
     for (int y = 0; y < h; ++y) {
         std::fill(s.begin(), s.end(), 0u);
-        for (int j = std::max(0, y - r); j <= std::min(h - 1, y + r); ++j)
-            addWeightedRow(s.data(), src.constScanLine(j), n, weights[size_t(j - y + r)]);
+        addWeightedRow(s.data(), src.constScanLine(y), n, weights[size_t(r)]);
+        for (int k = 1; k <= r; ++k) {
+            const bool above = y - k >= 0, below = y + k < h;
+            const uint32_t w = weights[size_t(r + k)];
+            if (above && below) {
+                pairRow(pair.data(), src.constScanLine(y - k), src.constScanLine(y + k), n);
+                addWeightedPair(s.data(), pair.data(), n, w);
+            } else if (above || below) {
+                addWeightedRow(s.data(), src.constScanLine(above ? y - k : y + k), n, w);
+            }
+        }
         storeRow(dst.scanLine(y), s.data(), n, 1);
     }
 }

@@ -73,16 +73,6 @@ void subtractRow(Sum* __restrict sum, const uchar* __restrict in, int n)
         sum[i] -= in[i];
 }
 
-void addWeightedRow(uint32_t* __restrict sum, const uchar* __restrict in, int n, uint32_t weight)
-{
-    int i = 0;
-    for (; i + 16 <= n; i += 16)
-        for (int k = 0; k < 16; ++k)
-            sum[i + k] += weight * in[i + k];
-    for (; i < n; ++i)
-        sum[i] += weight * in[i];
-}
-
 // (sum x mul + 1/2) in 1/65536, at most 255.
 void storeRow(uchar* __restrict out, const uint32_t* __restrict sum, int n, uint32_t mul)
 {
@@ -201,6 +191,33 @@ void addWeightedPair(uint32_t* __restrict sum, const uint16_t* __restrict in, in
         sum[i] += weight * in[i];
 }
 
+// The same for a weight below 65536: 16 by 16 bits, which vector units
+// multiply eight at a time where 32-bit products go two at a time.
+void addWeightedPair16(uint32_t* __restrict sum, const uint16_t* __restrict in, int n, uint16_t weight)
+{
+    int i = 0;
+    for (; i + 16 <= n; i += 16)
+        for (int k = 0; k < 16; ++k)
+            sum[i + k] += uint32_t(weight) * uint32_t(in[i + k]);
+    for (; i < n; ++i)
+        sum[i] += uint32_t(weight) * uint32_t(in[i]);
+}
+
+void addWeighted(uint32_t* sum, const uint16_t* in, int n, uint32_t weight)
+{
+    if (weight <= 0xffff)
+        addWeightedPair16(sum, in, n, uint16_t(weight));
+    else
+        addWeightedPair(sum, in, n, weight);
+}
+
+// A row widened to 16 bits.
+void widenRow(uint16_t* __restrict out, const uchar* __restrict in, int n)
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = in[i];
+}
+
 // One Gaussian pass (weights in 1/65536, the same either side of the
 // centre) down the columns. The rows at equal distance share their weight,
 // so they are added first and multiplied once: the same sums, half the
@@ -213,16 +230,17 @@ void kernelPassV(const QImage& src, QImage& dst, const std::vector<uint32_t>& we
     std::vector<uint16_t> pair(static_cast<size_t>(n));
     for (int y = 0; y < h; ++y) {
         std::fill(s.begin(), s.end(), 0u);
-        addWeightedRow(s.data(), src.constScanLine(y), n, weights[size_t(r)]);
+        widenRow(pair.data(), src.constScanLine(y), n);
+        addWeighted(s.data(), pair.data(), n, weights[size_t(r)]);
         for (int k = 1; k <= r; ++k) {
             const bool above = y - k >= 0, below = y + k < h;
-            const uint32_t w = weights[size_t(r + k)];
-            if (above && below) {
+            if (above && below)
                 pairRow(pair.data(), src.constScanLine(y - k), src.constScanLine(y + k), n);
-                addWeightedPair(s.data(), pair.data(), n, w);
-            } else if (above || below) {
-                addWeightedRow(s.data(), src.constScanLine(above ? y - k : y + k), n, w);
-            }
+            else if (above || below)
+                widenRow(pair.data(), src.constScanLine(above ? y - k : y + k), n);
+            else
+                continue;
+            addWeighted(s.data(), pair.data(), n, weights[size_t(r + k)]);
         }
         storeRow(dst.scanLine(y), s.data(), n, 1);
     }

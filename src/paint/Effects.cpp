@@ -88,6 +88,22 @@ void storeRow(uchar* __restrict out, const uint32_t* __restrict sum, int n, uint
         out[i] = one(sum[i]);
 }
 
+// Sums in 1/65536, rounded: as storeRow by 1, without the multiply that
+// 32-bit lanes lack.
+void storeRounded(uchar* __restrict out, const uint32_t* __restrict sum, int n)
+{
+    auto one = [](uint32_t s) {
+        const uint32_t v = (s + 32768) >> 16;
+        return uchar(v > 255 ? 255 : v);
+    };
+    int i = 0;
+    for (; i + 16 <= n; i += 16)
+        for (int k = 0; k < 16; ++k)
+            out[i + k] = one(sum[i + k]);
+    for (; i < n; ++i)
+        out[i] = one(sum[i]);
+}
+
 // The same from 16-bit sums and mul: the high half of the product, plus the
 // carry that adding 1/2 to its low half makes. Kept out of line so the
 // compiler sees 16-bit operands and multiplies eight at a time.
@@ -170,80 +186,64 @@ void boxPassV(const QImage& src, QImage& dst, int r)
         boxPassV<uint32_t>(src, dst, r);
 }
 
-// Rows a and b, added pixel for pixel into 16-bit pairs (at most 510).
-void pairRow(uint16_t* __restrict out, const uchar* __restrict a, const uchar* __restrict b, int n)
+// Weighted rows into 32-bit sums. A weight below 65536 goes 16 by 16 bits,
+// which vector units multiply eight at a time where 32-bit products go two
+// at a time; rows at equal distance from the centre share their weight, so
+// they are added first and multiplied once.
+template <class Weight, bool Add>
+void weighRow(uint32_t* __restrict sum, const uchar* __restrict in, int n, Weight weight)
+{
+    int i = 0;
+    for (; i + 16 <= n; i += 16)
+        for (int k = 0; k < 16; ++k) {
+            const uint32_t v = uint32_t(weight) * uint32_t(uint16_t(in[i + k]));
+            sum[i + k] = Add ? sum[i + k] + v : v;
+        }
+    for (; i < n; ++i) {
+        const uint32_t v = uint32_t(weight) * uint32_t(in[i]);
+        sum[i] = Add ? sum[i] + v : v;
+    }
+}
+
+template <class Weight>
+void weighPair(uint32_t* __restrict sum, const uchar* __restrict a, const uchar* __restrict b, int n, Weight weight)
 {
     int i = 0;
     for (; i + 16 <= n; i += 16)
         for (int k = 0; k < 16; ++k)
-            out[i + k] = uint16_t(a[i + k] + b[i + k]);
+            sum[i + k] += uint32_t(weight) * uint32_t(uint16_t(a[i + k] + b[i + k]));
     for (; i < n; ++i)
-        out[i] = uint16_t(a[i] + b[i]);
-}
-
-void addWeightedPair(uint32_t* __restrict sum, const uint16_t* __restrict in, int n, uint32_t weight)
-{
-    int i = 0;
-    for (; i + 16 <= n; i += 16)
-        for (int k = 0; k < 16; ++k)
-            sum[i + k] += weight * in[i + k];
-    for (; i < n; ++i)
-        sum[i] += weight * in[i];
-}
-
-// The same for a weight below 65536: 16 by 16 bits, which vector units
-// multiply eight at a time where 32-bit products go two at a time.
-void addWeightedPair16(uint32_t* __restrict sum, const uint16_t* __restrict in, int n, uint16_t weight)
-{
-    int i = 0;
-    for (; i + 16 <= n; i += 16)
-        for (int k = 0; k < 16; ++k)
-            sum[i + k] += uint32_t(weight) * uint32_t(in[i + k]);
-    for (; i < n; ++i)
-        sum[i] += uint32_t(weight) * uint32_t(in[i]);
-}
-
-void addWeighted(uint32_t* sum, const uint16_t* in, int n, uint32_t weight)
-{
-    if (weight <= 0xffff)
-        addWeightedPair16(sum, in, n, uint16_t(weight));
-    else
-        addWeightedPair(sum, in, n, weight);
-}
-
-// A row widened to 16 bits.
-void widenRow(uint16_t* __restrict out, const uchar* __restrict in, int n)
-{
-    for (int i = 0; i < n; ++i)
-        out[i] = in[i];
+        sum[i] += uint32_t(weight) * uint32_t(a[i] + b[i]);
 }
 
 // One Gaussian pass (weights in 1/65536, the same either side of the
-// centre) down the columns. The rows at equal distance share their weight,
-// so they are added first and multiplied once: the same sums, half the
-// products.
+// centre) down the columns.
+template <class Weight>
 void kernelPassV(const QImage& src, QImage& dst, const std::vector<uint32_t>& weights)
 {
     const int h = src.height(), n = 4 * src.width();
     const int r = int(weights.size() / 2);
     std::vector<uint32_t> s(static_cast<size_t>(n));
-    std::vector<uint16_t> pair(static_cast<size_t>(n));
     for (int y = 0; y < h; ++y) {
-        std::fill(s.begin(), s.end(), 0u);
-        widenRow(pair.data(), src.constScanLine(y), n);
-        addWeighted(s.data(), pair.data(), n, weights[size_t(r)]);
+        weighRow<Weight, false>(s.data(), src.constScanLine(y), n, Weight(weights[size_t(r)]));
         for (int k = 1; k <= r; ++k) {
             const bool above = y - k >= 0, below = y + k < h;
+            const Weight w = Weight(weights[size_t(r + k)]);
             if (above && below)
-                pairRow(pair.data(), src.constScanLine(y - k), src.constScanLine(y + k), n);
+                weighPair(s.data(), src.constScanLine(y - k), src.constScanLine(y + k), n, w);
             else if (above || below)
-                widenRow(pair.data(), src.constScanLine(above ? y - k : y + k), n);
-            else
-                continue;
-            addWeighted(s.data(), pair.data(), n, weights[size_t(r + k)]);
+                weighRow<Weight, true>(s.data(), src.constScanLine(above ? y - k : y + k), n, w);
         }
-        storeRow(dst.scanLine(y), s.data(), n, 1);
+        storeRounded(dst.scanLine(y), s.data(), n);
     }
+}
+
+void kernelPassV(const QImage& src, QImage& dst, const std::vector<uint32_t>& weights)
+{
+    if (*std::max_element(weights.begin(), weights.end()) <= 0xffff)
+        kernelPassV<uint16_t>(src, dst, weights);
+    else
+        kernelPassV<uint32_t>(src, dst, weights);
 }
 
 // Moves an image by a fraction of a pixel (0 <= fx, fy < 1) by bilinear weights.

@@ -308,6 +308,9 @@ QImage castShadow(const QImage& content, const Shadow& s, double radiusPx, QPoin
     const double fx = offsetPx.x() - ix, fy = offsetPx.y() - iy;
     if (fx > 1.0 / 64 || fy > 1.0 / 64)
         shadow = shiftedByFraction(shadow, fx, fy);
+    // Not moved by whole pixels (a glow, most soft shadows): it is in place.
+    if (ix == 0 && iy == 0)
+        return shadow;
     QImage placed(content.size(), QImage::Format_ARGB32_Premultiplied);
     placed.fill(Qt::transparent);
     {

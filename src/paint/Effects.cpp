@@ -73,21 +73,27 @@ void subtractRow(Sum* __restrict sum, const uchar* __restrict in, int n)
         sum[i] -= in[i];
 }
 
-void addWeightedRow(uint32_t* __restrict sum, const uchar* __restrict in, int n, uint32_t weight)
-{
-    int i = 0;
-    for (; i + 16 <= n; i += 16)
-        for (int k = 0; k < 16; ++k)
-            sum[i + k] += weight * in[i + k];
-    for (; i < n; ++i)
-        sum[i] += weight * in[i];
-}
-
 // (sum x mul + 1/2) in 1/65536, at most 255.
 void storeRow(uchar* __restrict out, const uint32_t* __restrict sum, int n, uint32_t mul)
 {
     auto one = [mul](uint32_t s) {
         const uint32_t v = (s * mul + 32768) >> 16;
+        return uchar(v > 255 ? 255 : v);
+    };
+    int i = 0;
+    for (; i + 16 <= n; i += 16)
+        for (int k = 0; k < 16; ++k)
+            out[i + k] = one(sum[i + k]);
+    for (; i < n; ++i)
+        out[i] = one(sum[i]);
+}
+
+// Sums in 1/65536, rounded: as storeRow by 1, without the multiply that
+// 32-bit lanes lack.
+void storeRounded(uchar* __restrict out, const uint32_t* __restrict sum, int n)
+{
+    auto one = [](uint32_t s) {
+        const uint32_t v = (s + 32768) >> 16;
         return uchar(v > 255 ? 255 : v);
     };
     int i = 0;
@@ -180,38 +186,106 @@ void boxPassV(const QImage& src, QImage& dst, int r)
         boxPassV<uint32_t>(src, dst, r);
 }
 
-// One Gaussian pass (weights in 1/65536) down the columns.
+// Weighted rows into 32-bit sums. A weight below 65536 goes 16 by 16 bits,
+// which vector units multiply eight at a time where 32-bit products go two
+// at a time; rows at equal distance from the centre share their weight, so
+// they are added first and multiplied once.
+template <class Weight, bool Add>
+void weighRow(uint32_t* __restrict sum, const uchar* __restrict in, int n, Weight weight)
+{
+    int i = 0;
+    for (; i + 16 <= n; i += 16)
+        for (int k = 0; k < 16; ++k) {
+            const uint32_t v = uint32_t(weight) * uint32_t(uint16_t(in[i + k]));
+            sum[i + k] = Add ? sum[i + k] + v : v;
+        }
+    for (; i < n; ++i) {
+        const uint32_t v = uint32_t(weight) * uint32_t(in[i]);
+        sum[i] = Add ? sum[i] + v : v;
+    }
+}
+
+template <class Weight>
+void weighPair(uint32_t* __restrict sum, const uchar* __restrict a, const uchar* __restrict b, int n, Weight weight)
+{
+    int i = 0;
+    for (; i + 16 <= n; i += 16)
+        for (int k = 0; k < 16; ++k)
+            sum[i + k] += uint32_t(weight) * uint32_t(uint16_t(a[i + k] + b[i + k]));
+    for (; i < n; ++i)
+        sum[i] += uint32_t(weight) * uint32_t(a[i] + b[i]);
+}
+
+// One Gaussian pass (weights in 1/65536, the same either side of the
+// centre) down the columns.
+template <class Weight>
 void kernelPassV(const QImage& src, QImage& dst, const std::vector<uint32_t>& weights)
 {
     const int h = src.height(), n = 4 * src.width();
     const int r = int(weights.size() / 2);
     std::vector<uint32_t> s(static_cast<size_t>(n));
     for (int y = 0; y < h; ++y) {
-        std::fill(s.begin(), s.end(), 0u);
-        for (int j = std::max(0, y - r); j <= std::min(h - 1, y + r); ++j)
-            addWeightedRow(s.data(), src.constScanLine(j), n, weights[size_t(j - y + r)]);
-        storeRow(dst.scanLine(y), s.data(), n, 1);
+        weighRow<Weight, false>(s.data(), src.constScanLine(y), n, Weight(weights[size_t(r)]));
+        for (int k = 1; k <= r; ++k) {
+            const bool above = y - k >= 0, below = y + k < h;
+            const Weight w = Weight(weights[size_t(r + k)]);
+            if (above && below)
+                weighPair(s.data(), src.constScanLine(y - k), src.constScanLine(y + k), n, w);
+            else if (above || below)
+                weighRow<Weight, true>(s.data(), src.constScanLine(above ? y - k : y + k), n, w);
+        }
+        storeRounded(dst.scanLine(y), s.data(), n);
     }
+}
+
+void kernelPassV(const QImage& src, QImage& dst, const std::vector<uint32_t>& weights)
+{
+    if (*std::max_element(weights.begin(), weights.end()) <= 0xffff)
+        kernelPassV<uint16_t>(src, dst, weights);
+    else
+        kernelPassV<uint32_t>(src, dst, weights);
 }
 
 // Moves an image by a fraction of a pixel (0 <= fx, fy < 1) by bilinear weights.
 QImage shiftedByFraction(const QImage& src, double fx, double fy)
 {
     QImage dst(src.size(), QImage::Format_ARGB32_Premultiplied);
-    dst.fill(Qt::transparent);
     const int w = src.width(), h = src.height();
     const int w00 = int(std::lround((1 - fx) * (1 - fy) * 256)), w10 = int(std::lround(fx * (1 - fy) * 256));
     const int w01 = int(std::lround((1 - fx) * fy * 256)), w11 = 256 - w00 - w10 - w01;
-    auto at = [&](int x, int y) {
-        return (x < 0 || y < 0 || x >= w || y >= h) ? QRgb(0) : reinterpret_cast<const QRgb*>(src.constScanLine(y))[x];
-    };
+    // The pixel at x takes from x - 1 by fx: content moves right and down.
+    // Outside the image is transparent.
+    std::vector<QRgb> none(size_t(w), 0);
+    if (w00 >= 0 && w10 >= 0 && w01 >= 0 && w11 >= 0) {
+        // Weights of 256 in all: a channel's sum stays under 65536, so two
+        // channels a word are mixed at once and none needs clamping.
+        auto mix = [&](QRgb a, QRgb b, QRgb c, QRgb d) {
+            constexpr uint32_t lo = 0x00ff00ffu;
+            const uint32_t even = ((a & lo) * w00 + (b & lo) * w10 + (c & lo) * w01 + (d & lo) * w11 + 0x00800080u) >> 8;
+            const uint32_t odd = ((a >> 8 & lo) * w00 + (b >> 8 & lo) * w10 + (c >> 8 & lo) * w01 + (d >> 8 & lo) * w11
+                                  + 0x00800080u) >> 8;
+            return QRgb((even & lo) | (odd & lo) << 8);
+        };
+        for (int y = 0; y < h; ++y) {
+            const QRgb* row = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+            const QRgb* up = y > 0 ? reinterpret_cast<const QRgb*>(src.constScanLine(y - 1)) : none.data();
+            QRgb* out = reinterpret_cast<QRgb*>(dst.scanLine(y));
+            if (w > 0)
+                out[0] = mix(row[0], 0, up[0], 0);
+            for (int x = 1; x < w; ++x)
+                out[x] = mix(row[x], row[x - 1], up[x], up[x - 1]);
+        }
+        return dst;
+    }
+    // A rounded weight below zero: each channel on its own, clamped.
     for (int y = 0; y < h; ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+        const QRgb* up = y > 0 ? reinterpret_cast<const QRgb*>(src.constScanLine(y - 1)) : none.data();
         QRgb* out = reinterpret_cast<QRgb*>(dst.scanLine(y));
         for (int x = 0; x < w; ++x) {
-            // The pixel at x takes from x - 1 by fx: content moves right and down.
-            const QRgb a = at(x, y), b = at(x - 1, y), c = at(x, y - 1), d = at(x - 1, y - 1);
+            const QRgb a = row[x], b = x > 0 ? row[x - 1] : 0, c = up[x], d = x > 0 ? up[x - 1] : 0;
             auto mix = [&](int (*ch)(QRgb)) {
-                return std::min(255, (ch(a) * w00 + ch(b) * w10 + ch(c) * w01 + ch(d) * w11 + 128) >> 8);
+                return std::clamp((ch(a) * w00 + ch(b) * w10 + ch(c) * w01 + ch(d) * w11 + 128) >> 8, 0, 255);
             };
             out[x] = qRgba(mix(qRed), mix(qGreen), mix(qBlue), mix(qAlpha));
         }
@@ -234,6 +308,9 @@ QImage castShadow(const QImage& content, const Shadow& s, double radiusPx, QPoin
     const double fx = offsetPx.x() - ix, fy = offsetPx.y() - iy;
     if (fx > 1.0 / 64 || fy > 1.0 / 64)
         shadow = shiftedByFraction(shadow, fx, fy);
+    // Not moved by whole pixels (a glow, most soft shadows): it is in place.
+    if (ix == 0 && iy == 0)
+        return shadow;
     QImage placed(content.size(), QImage::Format_ARGB32_Premultiplied);
     placed.fill(Qt::transparent);
     {

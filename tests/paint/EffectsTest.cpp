@@ -217,6 +217,39 @@ TEST(PaintEffects, SmallBlursFollowTheirGaussian)
     EXPECT_NEAR(total, 255, 6);
 }
 
+TEST(PaintShadows, AShadowMovedByAFractionSharesEachPixelByItsWeights)
+{
+    // One opaque pixel's hard shadow moved by a fraction of a pixel spreads
+    // over its neighbours by the bilinear weights, every channel on its own
+    // (distinct channels show one spilling into the next), also at the
+    // canvas's first row and column.
+    struct Case {
+        QPointF offset;
+        QPoint at;
+        std::vector<std::pair<QPoint, int>> weights;  // pixel -> weight in 1/256
+    };
+    const QColor colour(200, 100, 50);
+    for (const Case& c : {Case {{0.5, 0.5}, {10, 10}, {{{10, 10}, 64}, {{11, 10}, 64}, {{10, 11}, 64}, {{11, 11}, 64}}},
+                          Case {{0.25, 0}, {10, 10}, {{{10, 10}, 192}, {{11, 10}, 64}}},
+                          Case {{0.75, 0.25}, {0, 0}, {{{0, 0}, 48}, {{1, 0}, 144}, {{0, 1}, 16}, {{1, 1}, 48}}}}) {
+        SCOPED_TRACE(c.offset.x());
+        const QImage img = render(24, 24, [&](QPainter& p) {
+            drawShadowOf(p, {colour, 0, c.offset}, [&](QPainter& q) { q.fillRect(QRect(c.at, QSize(1, 1)), Qt::white); },
+                         QRectF(0, 0, 24, 24));
+        });
+        int total = 0;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 24; ++x)
+                total += qAlpha(reinterpret_cast<const QRgb*>(img.constScanLine(y))[x]);
+        EXPECT_NEAR(total, 255, 2) << "the amount, to the rounding of each share";
+        for (const auto& [pt, w] : c.weights) {
+            const QRgb px = reinterpret_cast<const QRgb*>(img.constScanLine(pt.y()))[pt.x()];
+            auto share = [w](int v) { return (v * w + 128) >> 8; };
+            EXPECT_EQ(px, qRgba(share(200), share(100), share(50), share(255))) << pt.x() << "," << pt.y();
+        }
+    }
+}
+
 TEST(PaintShadows, PartsGlowInTheirOwnColours)
 {
     const QImage img = render(100, 40, [](QPainter& p) {

@@ -1,3 +1,4 @@
+#include "support/ChildProcess.h"
 #include "support/HeadlessMutter.h"
 #include "support/TempHome.h"
 
@@ -41,7 +42,7 @@ TEST(HostProcess, StartsHeadlessCreatesDataFolderAndQuitsCleanlyOnSignal)
         QByteArray out = startHost(host, env, home, "Host started");
         ASSERT_TRUE(out.contains("Host started")) << out.constData();
         EXPECT_TRUE(QFileInfo(home.dataFolder()).isDir());
-        ::kill(pid_t(host.processId()), sig);
+        test::signalChild(host, sig);
         ASSERT_TRUE(host.waitForFinished(5000));
         out += host.readAll();
         EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);
@@ -63,6 +64,6 @@ TEST(HostProcess, NamesTheInputBackendAtStartInAWaylandSession)
     const QByteArray out = startHost(host, env, home, "[InputSynth]");
     EXPECT_TRUE(out.contains("⌨️ [InputSynth] Keys, pointer and scrolling go through Mutter's remote desktop "
                              "interface (GNOME on Wayland).")) << out.constData();
-    ::kill(pid_t(host.processId()), SIGTERM);
+    test::signalChild(host, SIGTERM);
     EXPECT_TRUE(host.waitForFinished(5000));
 }

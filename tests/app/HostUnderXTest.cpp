@@ -6,6 +6,7 @@
 #include "app/HostMenuView.h"
 #include "app/MainHostModel.h"
 #include "app/EditorWindow.h"
+#include "support/ChildProcess.h"
 #include "support/ImageBombs.h"
 #include "support/TempHome.h"
 #include "support/XServer.h"
@@ -233,7 +234,7 @@ TEST(HostUnderX, HostileIconsInTheStoreLeaveTheHostQuittingOnSigterm)
     settle.start();
     while (settle.elapsed() < 1500)
         read();
-    ::kill(pid_t(host.processId()), SIGTERM);
+    test::signalChild(host, SIGTERM);
     QElapsedTimer quitting;
     quitting.start();
     const bool ended = host.waitForFinished(10000);

@@ -4,6 +4,7 @@
 // "config.json" and the files it names always agree, as all of the old or
 // all of the new, and no work folder is left behind.
 #include "CrashTestSupport.h"
+#include "support/ChildProcess.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -122,7 +123,7 @@ TEST_F(EditCrash, RandomKillsLoseNothing)
             }
             ASSERT_TRUE(out.contains("ready")) << child.readAllStandardError().toStdString();
             EXPECT_FALSE(child.waitForFinished(delay)) << "the loop stopped: " << child.readAllStandardError().toStdString();
-            ::kill(pid_t(child.processId()), SIGKILL);
+            test::signalChild(child, SIGKILL);
             ASSERT_TRUE(child.waitForFinished(10000));
             afterStart();
         }

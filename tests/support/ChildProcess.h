@@ -1,5 +1,6 @@
 #pragma once
 #include <QProcess>
+#include <csignal>
 
 namespace kestrune::test {
 
@@ -14,6 +15,16 @@ inline void endChild(QProcess* process, int graceMs = 3000)
         process->kill();
         process->waitForFinished(graceMs);
     }
+}
+
+// Sends sig to a child the test started, and to nobody when it has ended:
+// a QProcess that is not running has the id 0, and kill(0) would signal the
+// whole process group, the test runner with it.
+inline void signalChild(const QProcess& process, int sig)
+{
+    const qint64 pid = process.processId();
+    if (pid > 0 && process.state() != QProcess::NotRunning)
+        ::kill(pid_t(pid), sig);
 }
 
 } // namespace kestrune::test

@@ -47,7 +47,8 @@ struct Children {
     ~Children()
     {
         for (qint64 pid : pids)
-            ::kill(pid_t(pid), SIGKILL);
+            if (pid > 0)  // kill(0) would end the whole process group
+                ::kill(pid_t(pid), SIGKILL);
     }
     bool spawnLateWindow(int delayMs, const QString& title, const QString& wmClass)
     {

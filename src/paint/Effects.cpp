@@ -159,11 +159,28 @@ void transpose(const QImage& src, QImage& dst)
             out[x * outStride + y] = in[y * inStride + x];
 }
 
+// The same for one byte a pixel, in cache-sized blocks.
+void transpose8(const QImage& src, QImage& dst)
+{
+    const int w = src.width(), h = src.height();
+    const uchar* in = src.constBits();
+    uchar* out = dst.bits();
+    const qsizetype inStride = src.bytesPerLine(), outStride = dst.bytesPerLine();
+    constexpr int block = 32;
+    for (int y0 = 0; y0 < h; y0 += block)
+        for (int x0 = 0; x0 < w; x0 += block) {
+            const int y1 = std::min(h, y0 + block), x1 = std::min(w, x0 + block);
+            for (int x = x0; x < x1; ++x)
+                for (int y = y0; y < y1; ++y)
+                    out[x * outStride + y] = in[y * inStride + x];
+        }
+}
+
 // One box pass of width 2r+1 down the columns (src -> dst).
 template <class Sum>
 void boxPassV(const QImage& src, QImage& dst, int r)
 {
-    const int h = src.height(), n = 4 * src.width();
+    const int h = src.height(), n = src.depth() / 8 * src.width();
     // Fixed point: sum <= 255 * window, mul <= 65536 / window.
     const uint32_t mul = uint32_t(std::lround(65536.0 / (2 * r + 1)));
     std::vector<Sum> s(size_t(n), 0);
@@ -221,7 +238,7 @@ void weighPair(uint32_t* __restrict sum, const uchar* __restrict a, const uchar*
 template <class Weight>
 void kernelPassV(const QImage& src, QImage& dst, const std::vector<uint32_t>& weights)
 {
-    const int h = src.height(), n = 4 * src.width();
+    const int h = src.height(), n = src.depth() / 8 * src.width();
     const int r = int(weights.size() / 2);
     std::vector<uint32_t> s(static_cast<size_t>(n));
     for (int y = 0; y < h; ++y) {
@@ -246,78 +263,74 @@ void kernelPassV(const QImage& src, QImage& dst, const std::vector<uint32_t>& we
         kernelPassV<uint32_t>(src, dst, weights);
 }
 
-// Moves an image by a fraction of a pixel (0 <= fx, fy < 1) by bilinear weights.
-QImage shiftedByFraction(const QImage& src, double fx, double fy)
+// Moves a plane of alpha by a fraction of a pixel (0 <= fx, fy < 1) by
+// bilinear weights: the pixel at x takes from x - 1 by fx, so content moves
+// right and down. Outside the image is transparent.
+QImage shiftedPlaneByFraction(const QImage& src, double fx, double fy)
 {
-    QImage dst(src.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage dst(src.size(), QImage::Format_Alpha8);
     const int w = src.width(), h = src.height();
     const int w00 = int(std::lround((1 - fx) * (1 - fy) * 256)), w10 = int(std::lround(fx * (1 - fy) * 256));
     const int w01 = int(std::lround((1 - fx) * fy * 256)), w11 = 256 - w00 - w10 - w01;
-    // The pixel at x takes from x - 1 by fx: content moves right and down.
-    // Outside the image is transparent.
-    std::vector<QRgb> none(size_t(w), 0);
-    if (w00 >= 0 && w10 >= 0 && w01 >= 0 && w11 >= 0) {
-        // Weights of 256 in all: a channel's sum stays under 65536, so two
-        // channels a word are mixed at once and none needs clamping.
-        auto mix = [&](QRgb a, QRgb b, QRgb c, QRgb d) {
-            constexpr uint32_t lo = 0x00ff00ffu;
-            const uint32_t even = ((a & lo) * w00 + (b & lo) * w10 + (c & lo) * w01 + (d & lo) * w11 + 0x00800080u) >> 8;
-            const uint32_t odd = ((a >> 8 & lo) * w00 + (b >> 8 & lo) * w10 + (c >> 8 & lo) * w01 + (d >> 8 & lo) * w11
-                                  + 0x00800080u) >> 8;
-            return QRgb((even & lo) | (odd & lo) << 8);
-        };
-        for (int y = 0; y < h; ++y) {
-            const QRgb* row = reinterpret_cast<const QRgb*>(src.constScanLine(y));
-            const QRgb* up = y > 0 ? reinterpret_cast<const QRgb*>(src.constScanLine(y - 1)) : none.data();
-            QRgb* out = reinterpret_cast<QRgb*>(dst.scanLine(y));
-            if (w > 0)
-                out[0] = mix(row[0], 0, up[0], 0);
-            for (int x = 1; x < w; ++x)
-                out[x] = mix(row[x], row[x - 1], up[x], up[x - 1]);
-        }
-        return dst;
-    }
-    // A rounded weight below zero: each channel on its own, clamped.
+    std::vector<uchar> none(size_t(w), 0);
     for (int y = 0; y < h; ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(src.constScanLine(y));
-        const QRgb* up = y > 0 ? reinterpret_cast<const QRgb*>(src.constScanLine(y - 1)) : none.data();
-        QRgb* out = reinterpret_cast<QRgb*>(dst.scanLine(y));
+        const uchar* row = src.constScanLine(y);
+        const uchar* up = y > 0 ? src.constScanLine(y - 1) : none.data();
+        uchar* out = dst.scanLine(y);
         for (int x = 0; x < w; ++x) {
-            const QRgb a = row[x], b = x > 0 ? row[x - 1] : 0, c = up[x], d = x > 0 ? up[x - 1] : 0;
-            auto mix = [&](int (*ch)(QRgb)) {
-                return std::clamp((ch(a) * w00 + ch(b) * w10 + ch(c) * w01 + ch(d) * w11 + 128) >> 8, 0, 255);
-            };
-            out[x] = qRgba(mix(qRed), mix(qGreen), mix(qBlue), mix(qAlpha));
+            const int b = x > 0 ? row[x - 1] : 0, d = x > 0 ? up[x - 1] : 0;
+            out[x] = uchar(std::clamp((row[x] * w00 + b * w10 + up[x] * w01 + d * w11 + 128) >> 8, 0, 255));
         }
     }
     return dst;
 }
 
-// The shadow an image casts: its coverage in colour, blurred, moved by offsetPx.
+// The shadow an image casts: its coverage in colour, blurred, moved by
+// offsetPx. One colour throughout, so only the coverage is blurred (a
+// quarter of the work) and takes the colour after.
 QImage castShadow(const QImage& content, const Shadow& s, double radiusPx, QPointF offsetPx)
 {
-    QImage shadow = content.copy();
-    shadow.setDevicePixelRatio(1);
-    {
-        QPainter sp(&shadow);
-        sp.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        sp.fillRect(shadow.rect(), s.color);
+    const int w = content.width(), h = content.height();
+    QImage alpha(w, h, QImage::Format_Alpha8);
+    for (int y = 0; y < h; ++y) {
+        const QRgb* in = reinterpret_cast<const QRgb*>(content.constScanLine(y));
+        uchar* out = alpha.scanLine(y);
+        for (int x = 0; x < w; ++x)
+            out[x] = uchar(qAlpha(in[x]));
     }
-    gaussianBlur(shadow, radiusPx);
+    gaussianBlur(alpha, radiusPx);
     const double ix = std::floor(offsetPx.x()), iy = std::floor(offsetPx.y());
     const double fx = offsetPx.x() - ix, fy = offsetPx.y() - iy;
     if (fx > 1.0 / 64 || fy > 1.0 / 64)
-        shadow = shiftedByFraction(shadow, fx, fy);
-    // Not moved by whole pixels (a glow, most soft shadows): it is in place.
-    if (ix == 0 && iy == 0)
-        return shadow;
-    QImage placed(content.size(), QImage::Format_ARGB32_Premultiplied);
-    placed.fill(Qt::transparent);
-    {
-        QPainter pp(&placed);
-        pp.drawImage(QPoint(int(ix), int(iy)), shadow);
+        alpha = shiftedPlaneByFraction(alpha, fx, fy);
+    // The colour at every coverage, rounded as Qt's own SourceIn fill is.
+    const QRgb premultiplied = qPremultiply(s.color.rgba());
+    QRgb tinted[256];
+    for (uint a = 0; a < 256; ++a) {
+        auto scale = [a](uint c) {
+            const uint t = c * a + 128;
+            return (t + (t >> 8)) >> 8;
+        };
+        tinted[a] = qRgba(int(scale(uint(qRed(premultiplied)))), int(scale(uint(qGreen(premultiplied)))),
+                          int(scale(uint(qBlue(premultiplied)))), int(scale(uint(qAlpha(premultiplied)))));
     }
-    return placed;
+    // Moved by whole pixels as it takes the colour; outside is transparent.
+    QImage shadow(w, h, QImage::Format_ARGB32_Premultiplied);
+    const int dx = int(ix), dy = int(iy);
+    for (int y = 0; y < h; ++y) {
+        QRgb* out = reinterpret_cast<QRgb*>(shadow.scanLine(y));
+        const int sy = y - dy;
+        if (sy < 0 || sy >= h) {
+            std::fill(out, out + w, QRgb(0));
+            continue;
+        }
+        const uchar* in = alpha.constScanLine(sy);
+        for (int x = 0; x < w; ++x) {
+            const int sx = x - dx;
+            out[x] = sx >= 0 && sx < w ? tinted[in[sx]] : QRgb(0);
+        }
+    }
+    return shadow;
 }
 
 bool casts(const Shadow& s) { return s.color.alpha() > 0; }
@@ -328,26 +341,31 @@ void gaussianBlur(QImage& image, double radius)
 {
     if (!(radius > 0) || image.isNull())
         return;
-    if (image.format() != QImage::Format_ARGB32_Premultiplied)
+    // A plane of alpha alone (a one-colour shadow) blurs as it is.
+    if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_Alpha8)
         image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const bool plane = image.format() == QImage::Format_Alpha8;
     const double sigma = radius / 2.0;
     const double dpr = image.devicePixelRatio();
     // Scratch images over buffers each thread keeps: faces blur several
     // layers a paint, and fresh pages for each cost more than the blur.
+    // Rows start on whole words, as QImage wants.
     thread_local std::vector<uint32_t> scratch;
-    const size_t pixels = size_t(image.width()) * size_t(image.height());
-    if (scratch.size() < 3 * pixels || scratch.size() > 3 * std::max(pixels, kKeptScratchPixels))
-        scratch = std::vector<uint32_t>(3 * pixels);
+    const int width = image.width(), height = image.height();
+    auto stride = [&](int w) { return plane ? (w + 3) & ~3 : 4 * w; };
+    const size_t words = std::max(size_t(stride(width)) * size_t(height), size_t(stride(height)) * size_t(width)) / 4;
+    if (scratch.size() < 3 * words || scratch.size() > 3 * std::max(words, kKeptScratchPixels))
+        scratch = std::vector<uint32_t>(3 * words);
     auto scratchImage = [&](int i, int w, int h) {
-        return QImage(reinterpret_cast<uchar*>(scratch.data() + size_t(i) * pixels), w, h, 4 * w, image.format());
+        return QImage(reinterpret_cast<uchar*>(scratch.data() + size_t(i) * words), w, h, stride(w), image.format());
     };
-    QImage tmp = scratchImage(0, image.width(), image.height());
-    QImage across = scratchImage(1, image.height(), image.width()), acrossOut = scratchImage(2, image.height(), image.width());
+    QImage tmp = scratchImage(0, width, height);
+    QImage across = scratchImage(1, height, width), acrossOut = scratchImage(2, height, width);
     // Along the rows: down the columns of the transposed image.
     auto alongRows = [&](auto&& pass) {
-        transpose(image, across);
+        plane ? transpose8(image, across) : transpose(image, across);
         pass(across, acrossOut);
-        transpose(acrossOut, tmp);
+        plane ? transpose8(acrossOut, tmp) : transpose(acrossOut, tmp);
     };
     if (sigma < 2.0) {
         // Box passes cannot be narrower than three pixels: small blurs take the exact kernel.

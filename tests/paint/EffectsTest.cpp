@@ -200,6 +200,60 @@ TEST(PaintEffects, BlurIsMirrorSymmetricOnOddSizes)
     }
 }
 
+TEST(PaintEffects, AnAlphaPlaneBlursAsTheAlphaOfTheFullImage)
+{
+    // A one-colour shadow blurs its coverage alone: the same sums as the
+    // alpha channel of the four-channel blur, at the exact kernel and the
+    // box passes, on sizes whose rows are no whole words.
+    for (const double radius : {1.0, 3.0, 6.0, 40.0})
+        for (const QSize size : {QSize(37, 22), QSize(5, 61)}) {
+            SCOPED_TRACE(radius);
+            QImage full = canvas(size.width(), size.height());
+            {
+                QPainter p(&full);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setBrush(QColor(30, 200, 90, 210));
+                p.setPen(Qt::NoPen);
+                p.drawEllipse(QRectF(1.3, 2.6, size.width() * 0.6, size.height() * 0.7));
+            }
+            QImage plane = full.convertToFormat(QImage::Format_Alpha8);
+            gaussianBlur(full, radius);
+            gaussianBlur(plane, radius);
+            ASSERT_EQ(plane.format(), QImage::Format_Alpha8);
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x)
+                    ASSERT_EQ(plane.constScanLine(y)[x], qAlpha(full.pixel(x, y))) << x << ", " << y;
+        }
+}
+
+TEST(PaintShadows, AOneColourShadowMatchesTheColouredBlurWithinALevel)
+{
+    // The shadow takes its colour after the blur: within one level of
+    // tinting first and blurring every channel, with and without a move by whole pixels.
+    const QColor colour(180, 60, 240, 160);
+    for (const QPointF offset : {QPointF(), QPointF(3, 4), QPointF(-2, 1)}) {
+        SCOPED_TRACE(offset.x());
+        auto shape = [](QPainter& q) {
+            q.setPen(QPen(Qt::white, 3));
+            q.setBrush(QColor(0, 0, 0, 120));
+            q.drawEllipse(QRectF(10.5, 8.25, 20, 16));
+        };
+        for (const double radius : {1.5, 8.0}) {
+            const QImage shadow = render(48, 40, [&](QPainter& p) { drawShadowOf(p, {colour, radius, offset}, shape); });
+            QImage expected = render(48, 40, [&](QPainter& p) {
+                p.translate(offset);
+                shape(p);
+                p.resetTransform();
+                p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+                p.fillRect(QRect(0, 0, 48, 40), colour);
+            });
+            gaussianBlur(expected, radius);
+            EXPECT_LE(maxDifference(shadow, expected), 2) << radius;
+            EXPECT_GT(litPixels(shadow, {}, 20), 200);
+        }
+    }
+}
+
 TEST(PaintEffects, SmallBlursFollowTheirGaussian)
 {
     // One opaque pixel blurred at radius 1 (sigma 0.5): the centre keeps about
@@ -244,8 +298,12 @@ TEST(PaintShadows, AShadowMovedByAFractionSharesEachPixelByItsWeights)
         EXPECT_NEAR(total, 255, 2) << "the amount, to the rounding of each share";
         for (const auto& [pt, w] : c.weights) {
             const QRgb px = reinterpret_cast<const QRgb*>(img.constScanLine(pt.y()))[pt.x()];
+            // The coverage moves, then takes the colour: each channel within a level of its own share.
             auto share = [w](int v) { return (v * w + 128) >> 8; };
-            EXPECT_EQ(px, qRgba(share(200), share(100), share(50), share(255))) << pt.x() << "," << pt.y();
+            EXPECT_NEAR(qRed(px), share(200), 1) << pt.x() << "," << pt.y();
+            EXPECT_NEAR(qGreen(px), share(100), 1) << pt.x() << "," << pt.y();
+            EXPECT_NEAR(qBlue(px), share(50), 1) << pt.x() << "," << pt.y();
+            EXPECT_EQ(qAlpha(px), share(255)) << pt.x() << "," << pt.y();
         }
     }
 }

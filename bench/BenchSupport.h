@@ -120,6 +120,14 @@ inline double residentBytes(const char* field)
 // (--benchmark_repetitions=5); the others mostly measure the neighbours.
 inline double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
+// A latency benchmark's samples, in microseconds, as its median and p90.
+inline void reportMedianAndP90(benchmark::State& state, std::vector<double> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    state.counters["median_us"] = samples.empty() ? 0.0 : samples[samples.size() / 2];
+    state.counters["p90_us"] = samples.empty() ? 0.0 : samples[samples.size() * 9 / 10];
+}
+
 // Runs the registered benchmarks inside a Qt application object.
 inline int runWithQt(int argc, char** argv)
 {

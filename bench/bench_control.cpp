@@ -161,9 +161,7 @@ void BM_ShortcutLatency(benchmark::State& state)
         for (int i = 0; i < 20 && processor.activeTaskCount(); ++i)
             QCoreApplication::processEvents();
     }
-    std::sort(samples.begin(), samples.end());
-    state.counters["median_us"] = samples.empty() ? 0.0 : samples[samples.size() / 2];
-    state.counters["p90_us"] = samples.empty() ? 0.0 : samples[samples.size() * 9 / 10];
+    bench::reportMedianAndP90(state, std::move(samples));
 }
 BENCHMARK(BM_ShortcutLatency)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
 

@@ -186,9 +186,7 @@ void BM_ShortcutToWaylandClient(benchmark::State& state)
         }
     }
     InputSynth::setShared(nullptr);
-    std::sort(samples.begin(), samples.end());
-    state.counters["median_us"] = samples.empty() ? 0.0 : samples[samples.size() / 2];
-    state.counters["p90_us"] = samples.empty() ? 0.0 : samples[samples.size() * 9 / 10];
+    bench::reportMedianAndP90(state, std::move(samples));
 }
 BENCHMARK(BM_ShortcutToWaylandClient)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
 

@@ -149,6 +149,33 @@ void BM_OneCell(benchmark::State& state)
 }
 BENCHMARK(BM_OneCell)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
+// The selected PAD with its mode hint, repainted as its blink runs: its
+// layers come from the cache, nothing is drawn anew.
+void BM_SelectedHintWarm(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const double dpr = double(state.range(0));
+    QImage img = page(dpr);
+    DraggableButtonGridCell cell([] {}, paint::Ticker::shared(), FaceRegistry::shared(), f.cache, f.icons);
+    ButtonConfig pad = f.pads[0];
+    pad.actionURL = QStringLiteral("sys://volume");  // no TRIGGER: the hint shows
+    GridCellState s;
+    s.isSelected = true;
+    s.activePanelMode = QStringLiteral("TRIGGER");
+    auto paintOnce = [&] {
+        QPainter p(&img);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+        cell.paint(p, slot(0), pad, s);
+    };
+    for (int i = 0; i < 3; ++i)
+        paintOnce();
+    const qint64 before = f.cache.stats().misses;
+    for (auto _ : state)
+        paintOnce();
+    state.counters["misses"] = double(f.cache.stats().misses - before) / double(state.iterations());
+}
+BENCHMARK(BM_SelectedHintWarm)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
 // The page drawn from nothing: new cells and an empty layer cache (icons
 // stay decoded); ahead, as a BANK switch paints it in the editor.
 // warmed: the BANK's cells painted ahead (as the idle editor does for a

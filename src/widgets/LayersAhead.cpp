@@ -74,12 +74,13 @@ void LayersAhead::add(std::function<void(QPainter&)> job)
 
 void LayersAhead::wait()
 {
-    for (const std::shared_ptr<Job>& j : jobs_) {
+    // Every job no worker has taken yet first, then the running ones: this
+    // thread never sits idle while work it could do is waiting.
+    for (const std::shared_ptr<Job>& j : jobs_)
         if (j->claim())
             j->run();
-        else
-            j->await();
-    }
+    for (const std::shared_ptr<Job>& j : jobs_)
+        j->await();
     jobs_.clear();
 }
 

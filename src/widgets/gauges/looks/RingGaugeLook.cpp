@@ -7,6 +7,7 @@
 #include "paint/Shapes.h"
 #include "paint/TextLayout.h"
 #include "widgets/gauges/GaugeNumbers.h"
+#include "widgets/gauges/looks/BandedFill.h"
 
 #include <algorithm>
 
@@ -72,7 +73,6 @@ void coreRings(QPainter& p, const GaugeLookContext& c, QPointF centre, double s,
         lp.fillPath(cutOut(circle(lc, outer), circle(lc, inner)), withOpacity(v.themeColor, 0.1));
     }, c.face.cache);
 
-    // One path for all arcs: they share colour and width, and one fill costs less than sixteen.
     QPainterPath arcs;
     for (int i = 0; i < n; ++i) {
         const double shown = c.face.state.spring(QStringLiteral("ring.core.%1").arg(i), RingGaugeGeometry::kCoreSpring)
@@ -81,8 +81,10 @@ void coreRings(QPainter& p, const GaugeLookContext& c, QPointF centre, double s,
     }
     if (arcs.isEmpty())
         return;
+    // Neighbouring arcs share edge pixels: one outline for all of them (arcs
+    // filled one by one leave faint seams where they meet), filled in bands.
     const QPainterPath outline = strokeOutline(arcs, makePen(level, w, Qt::RoundCap));
-    withGlow(p, withOpacity(level, 0.5), 2, [&](QPainter& q) { q.fillPath(outline, level); }, outline.boundingRect());
+    withGlow(p, withOpacity(level, 0.5), 2, [&](QPainter& q) { fillInBands(q, outline, level); }, outline.boundingRect());
 }
 
 void ringCenterText(QPainter& p, const GaugeLookContext& c, QPointF centre, double s)

@@ -1,6 +1,7 @@
 // A fill in bands of rows must leave exactly the pixels one fill leaves: at
 // fractional ratios, at offsets that split rows, over what is already drawn,
 // and where it falls back to one fill.
+#include "paint/Canvas.h"
 #include "paint/Pens.h"
 #include "paint/Shapes.h"
 #include "widgets/gauges/looks/BandedFill.h"
@@ -49,18 +50,6 @@ QImage draw(double ratio, const std::function<void(QPainter&)>& setUp, bool band
     return img;
 }
 
-int maxDifference(const QImage& a, const QImage& b)
-{
-    int worst = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                              std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    return worst;
-}
-
 // Pixels the orange arcs tint (the ground and the blue bar are not red).
 int reddish(const QImage& img)
 {
@@ -92,7 +81,7 @@ TEST(BandedFill, LeavesThePixelsOfOneFill)
     for (const auto& c : cases) {
         const QImage banded = draw(c.ratio, c.setUp, true), once = draw(c.ratio, c.setUp, false);
         EXPECT_GT(reddish(once), 400 * c.ratio * c.ratio) << c.name << ": the arcs show";
-        EXPECT_EQ(maxDifference(banded, once), 0) << c.name;
+        EXPECT_EQ(paint::test::maxDifference(banded, once), 0) << c.name;
     }
 }
 

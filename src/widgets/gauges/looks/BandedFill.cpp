@@ -21,7 +21,9 @@ void fillInBands(QPainter& p, const QPainterPath& path, const QBrush& brush)
     const int top = std::max(0, area.top()), bottom = std::min(image.height(), area.bottom() + 1);
     const double ratio = image.devicePixelRatio();
     for (int y = top; y < bottom; y += kRows) {
-        QImage band(image.scanLine(y), image.width(), std::min(kRows, bottom - y), image.bytesPerLine(), image.format());
+        // The very buffer p paints into: scanLine() would detach a shared image from it.
+        uchar* row = const_cast<uchar*>(image.constScanLine(y));
+        QImage band(row, image.width(), std::min(kRows, bottom - y), image.bytesPerLine(), image.format());
         band.setDevicePixelRatio(ratio);
         QPainter bp(&band);
         bp.setRenderHints(p.renderHints());

@@ -130,19 +130,25 @@ void VellmoreCoreContent::paint(QPainter& p, LayerCache& cache) const
                 }
         }, frame);
 
-        // The backlit panel with one opening per bar.
-        QPainterPath panel;
-        panel.setFillRule(Qt::OddEvenFill);
-        panel.addRect(frame);
-        for (const QRectF& box : l.bars)
-            panel.addPath(continuousRoundedRect(box, kBarRadius));
+        // The backlit panel with one opening per bar. The openings are erased
+        // one by one: a mask of the frame with every opening cut out is one
+        // fill of many contours, which the raster engine draws many times slower.
         const VellmoreNeedleArc light = vellmoreNeedleArc(size);
-        withMask(q, panel, [&](QPainter& m) {
+        Layer panel = Layer::over(q, frame);
+        panel.paint([&](QPainter& m) {
             if (isBlackTheme)
                 BlackAluminumPanelBacklightView {size, light.pivot, light.radius}.paint(m);
             else
                 VellmoreVividBlueBacklightView {size, light.pivot, light.radius}.paint(m);
-        }, frame);
+        });
+        QPainterPath inFrame;
+        inFrame.addRect(frame);
+        panel.clipTo(inFrame);
+        panel.paint([&](QPainter& m) {
+            for (const QRectF& box : l.bars)
+                m.fillPath(continuousRoundedRect(box, kBarRadius), Qt::black);
+        }, QPainter::CompositionMode_DestinationOut);
+        panel.drawInto(q);
 
         if (isBlackTheme)
             withShadow(q, {withOpacity(Qt::black, 0.85), 1, {0.5, 1}}, [&](QPainter& g) {

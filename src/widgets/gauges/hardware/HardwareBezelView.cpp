@@ -8,6 +8,7 @@
 #include "paint/TextLayout.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kestrune {
 
@@ -201,11 +202,31 @@ void drawLedSegments(QPainter& p, const std::vector<LedSegment>& segments, doubl
     p.restore();
     if (litBounds.isEmpty())
         return;
-    withOwnGlow(p, 2, glowOpacity, [&](QPainter& q) {
+    const auto drawLit = [&](QPainter& q) {
         for (const LedSegment& s : segments)
             if (s.lit)
                 q.fillPath(continuousRoundedRect(s.rect, cornerRadius), s.color);
-    }, litBounds);
+    };
+    // The glow is cast by the lit segments drawn once into a layer, and that
+    // same layer is their picture: each small rounded fill costs more in
+    // setting up than in pixels, and there are up to two hundred of them.
+    constexpr double kGlowRadius = 2;
+    const QTransform& t = p.worldTransform();
+    const double scale = std::sqrt(std::abs(t.m11() * t.m22() - t.m12() * t.m21()));
+    // As far as the blur spreads, so the glow is not cut off.
+    const double pad = std::ceil(kGlowRadius * scale * 1.5) + 1;
+    if (!(glowOpacity > 0)) {
+        withOwnGlow(p, kGlowRadius, glowOpacity, drawLit, litBounds);
+        return;
+    }
+    Layer content = Layer::over(p, litBounds, pad);
+    if (content.isEmpty())
+        return;
+    content.paint(drawLit);
+    Layer glow = content;
+    glow.blur(kGlowRadius);
+    glow.drawInto(p, QPainter::CompositionMode_SourceOver, {}, std::min(glowOpacity, 1.0));
+    content.drawInto(p);
 }
 
 std::vector<QRectF> equalCells(const QRectF& rect, int count, double gap)

@@ -6,6 +6,7 @@
 #include "paint/Shapes.h"
 #include "paint/TextLayout.h"
 #include "widgets/gauges/GaugeNumbers.h"
+#include "widgets/gauges/looks/BandedFill.h"
 #include "widgets/gauges/looks/LookLayout.h"
 
 #include <algorithm>
@@ -63,9 +64,11 @@ void drawCells(QPainter& p, const ColumnShapes& s, double baseOpacity, const QCo
 {
     QPainterPath all = s.dark;
     all.addPath(s.lit);
-    p.fillPath(all, grey(0, baseOpacity));
+    // The cells of many columns are one path of many contours: filled in bands
+    // (under the widget's clip the base takes one fill).
+    fillInBands(p, all, grey(0, baseOpacity));
     if (!s.lit.isEmpty())
-        withGlow(p, withOpacity(level, glowOpacity), glowRadius, [&](QPainter& q) { q.fillPath(s.lit, level); },
+        withGlow(p, withOpacity(level, glowOpacity), glowRadius, [&](QPainter& q) { fillInBands(q, s.lit, level); },
                  s.lit.boundingRect());
 }
 

@@ -7,8 +7,10 @@
 #include "paint/Shapes.h"
 #include "paint/TextLayout.h"
 #include "widgets/gauges/GaugeNumbers.h"
+#include "widgets/gauges/looks/BandedFill.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kestrune {
 
@@ -29,6 +31,27 @@ namespace {
 
 QRectF squareAround(QPointF c, double side) { return QRectF(c.x() - side / 2, c.y() - side / 2, side, side); }
 
+constexpr double kShadeWidth = 2;
+
+// The track's inner shading: a 2 pt black line at 20 %, blurred by 2 pt and
+// shown through itself (as a mask at 20 %). Across a circle this wide the
+// blur is the line's profile convolved with the Gaussian (standard deviation
+// 1 pt), so a radial gradient draws it in one stroke instead of blurring a
+// layer the size of the ring.
+QBrush innerShade(QPointF centre, double r)
+{
+    const double outer = r + kShadeWidth / 2, sigma = 1;
+    QRadialGradient g(centre, outer);
+    auto phi = [](double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); };
+    constexpr int kStops = 24;
+    for (int i = 0; i <= kStops; ++i) {
+        const double d = -kShadeWidth / 2 + kShadeWidth * i / kStops; // from the line's middle, outwards
+        const double blurred = phi((kShadeWidth / 2 - d) / sigma) - phi((-kShadeWidth / 2 - d) / sigma);
+        g.setColorAt((r + d) / outer, grey(0, 0.2 * 0.2 * blurred));
+    }
+    return QBrush(g);
+}
+
 void singleRing(QPainter& p, const GaugeLookContext& c, QPointF centre, double s, double lw, const QColor& level)
 {
     const SystemMonitorWidgetView& v = c.view;
@@ -40,9 +63,7 @@ void singleRing(QPainter& p, const GaugeLookContext& c, QPointF centre, double s
         const QPointF lc(s / 2 + pad, s / 2 + pad);
         lp.setPen(makePen(withOpacity(v.themeColor, 0.1), lw, Qt::RoundCap));
         lp.drawEllipse(lc, r, r);
-        const QPen shade = makePen(grey(0, 0.2), 2);
-        auto line = [&](QPainter& q) { q.strokePath(circle(lc, r), shade); };
-        withMask(lp, line, [&](QPainter& q) { withBlur(q, 2, line); });
+        lp.strokePath(circle(lc, r), makePen(innerShade(lc, r), kShadeWidth));
     }, c.face.cache);
 
     const double shown = c.face.state.spring(RingGaugeGeometry::kArcElement, RingGaugeGeometry::kSpring)
@@ -72,7 +93,6 @@ void coreRings(QPainter& p, const GaugeLookContext& c, QPointF centre, double s,
         lp.fillPath(cutOut(circle(lc, outer), circle(lc, inner)), withOpacity(v.themeColor, 0.1));
     }, c.face.cache);
 
-    // One path for all arcs: they share colour and width, and one fill costs less than sixteen.
     QPainterPath arcs;
     for (int i = 0; i < n; ++i) {
         const double shown = c.face.state.spring(QStringLiteral("ring.core.%1").arg(i), RingGaugeGeometry::kCoreSpring)
@@ -81,8 +101,10 @@ void coreRings(QPainter& p, const GaugeLookContext& c, QPointF centre, double s,
     }
     if (arcs.isEmpty())
         return;
+    // Neighbouring arcs share edge pixels: one outline for all of them (arcs
+    // filled one by one leave faint seams where they meet), filled in bands.
     const QPainterPath outline = strokeOutline(arcs, makePen(level, w, Qt::RoundCap));
-    withGlow(p, withOpacity(level, 0.5), 2, [&](QPainter& q) { q.fillPath(outline, level); }, outline.boundingRect());
+    withGlow(p, withOpacity(level, 0.5), 2, [&](QPainter& q) { fillInBands(q, outline, level); }, outline.boundingRect());
 }
 
 void ringCenterText(QPainter& p, const GaugeLookContext& c, QPointF centre, double s)

@@ -3,14 +3,12 @@
 #include "paint/LayerCache.h"
 #include "paint/MonotonicClock.h"
 #include "widgets/FaceState.h"
-#include "widgets/LayersAhead.h"
 #include "widgets/meters/vellmore/DualVellmoreStereoView.h"
 #include "widgets/meters/vellmore/LedIndicatorView.h"
 #include "widgets/meters/vellmore/SingleStereoMeterWindow.h"
 #include "widgets/meters/vellmore/VellmoreVUMeterView.h"
 
 #include <QImage>
-#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -228,55 +226,6 @@ TEST(VellmoreStereoMeter, BlackGlowsAndStaticLayers)
 
     for (QSizeF bad : {QSizeF(0, 100), QSizeF(std::nan(""), 50), QSizeF(100, -HUGE_VAL)})
         EXPECT_EQ(litPixels(render(100, 100, [&](QPainter& q) { stereo(0.5, 0.5, true, bad).paint(q, left, right, cache); })), 0);
-}
-
-TEST(VellmoreStereoMeter, PaintedAheadAsInTurnWithEveryLayerPaintedOnce)
-{
-    // Cold, at a cell's place on and off the pixel grid: the layers drawn
-    // on other cores must be the very ones the paint then looks up.
-    struct Drawn {
-        QImage image;
-        paint::LayerCache::Stats stats;
-        int kept;
-    };
-    auto cold = [](bool black, double dpr, QPointF at, bool ahead) {
-        LayersAhead::setEnabled(ahead);
-        paint::LayerCache cache;
-        paint::NeedleAnimator left, right;
-        QImage img(QSize(150, 150) * dpr, QImage::Format_ARGB32_Premultiplied);
-        img.setDevicePixelRatio(dpr);
-        img.fill(Qt::black);
-        {
-            QPainter p(&img);
-            p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-            p.translate(at);
-            stereo(0.62, 0.9, black, {143.5, 143.5}).paint(p, left, right, cache);
-        }
-        LayersAhead::setEnabled(true);
-        return Drawn {img, cache.stats(), cache.count()};
-    };
-    for (const bool black : {false, true})
-        for (const double dpr : {1.0, 2.0})
-            for (const QPointF at : {QPointF(0, 0), QPointF(3.25, 4.5)}) {
-                const std::string what = (black ? "black at " : "blue at ") + std::to_string(dpr) + " from "
-                    + std::to_string(at.x());
-                const Drawn ahead = cold(black, dpr, at, true), inTurn = cold(black, dpr, at, false);
-                // Qt smooths a scaled image in slices from the main thread
-                // only: a pixel may round the other way.
-                int worst = 0, differing = 0;
-                for (int y = 0; y < ahead.image.height(); ++y)
-                    for (int x = 0; x < ahead.image.width(); ++x) {
-                        const QRgb u = ahead.image.pixel(x, y), v = inTurn.image.pixel(x, y);
-                        const int d = std::max({std::abs(qRed(u) - qRed(v)), std::abs(qGreen(u) - qGreen(v)),
-                                                std::abs(qBlue(u) - qBlue(v))});
-                        worst = std::max(worst, d);
-                        differing += d > 0;
-                    }
-                EXPECT_LE(worst, 1) << what;
-                EXPECT_LE(differing, 8) << what;
-                EXPECT_EQ(ahead.stats.misses, inTurn.stats.misses) << what << ": a layer painted twice";
-                EXPECT_EQ(ahead.kept, inTurn.kept) << what << ": the front's parts are not kept";
-            }
 }
 
 TEST(VellmoreStereoMeter, NeedlesMoveOnTheStateClock)

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace kestrune {
@@ -112,24 +113,15 @@ void SingleVellmoreDialView::paint(QPainter& p, NeedleAnimator& needle, LayerCac
     LayerCache partCache;
     partCache.setPaintsDirectly(cache.paintsDirectly());
     const std::vector<VellmorePanelPart> parts = frontParts(*this, g, partCache);
-    // Drawn cold, every static layer of the dial is painted on other cores
-    // at once, while this one waits or takes its share.
+    // Drawn cold, the front over the window waits for nothing: other cores
+    // paint its parts at once while this one paints the backlight and the needle.
     const double dpr = painterPixelRatio(p);
-    if (cache.byteLimit() > 0 && !cache.paintsDirectly() && !cache.find(frontKey, size, dpr)) {
-        LayersAhead ahead(dpr);
-        if (frontPartsMayGoAhead(p))
-            for (const VellmorePanelPart& part : parts)
-                ahead.add(part);
-        const QTransform world = QTransform(p.worldTransform()).translate(g.window.x(), g.window.y());
-        ahead.add([&](QPainter& q) {
-            q.setWorldTransform(world);
-            drawBackLayer(q, *this, g, peak, cache);
-        });
-        ahead.add([&](QPainter& q) {
-            q.setWorldTransform(world);
-            cap.paintCached(q, cache);
-        });
-        ahead.wait();
+    std::optional<LayersAhead> ahead;
+    if (cache.byteLimit() > 0 && !cache.paintsDirectly() && frontPartsMayGoAhead(p)
+        && !cache.find(frontKey, size, dpr)) {
+        ahead.emplace(dpr);
+        for (const VellmorePanelPart& part : parts)
+            ahead->add(part);
     }
 
     p.save();
@@ -145,6 +137,8 @@ void SingleVellmoreDialView::paint(QPainter& p, NeedleAnimator& needle, LayerCac
     cap.paintCached(p, cache);
     p.restore();
 
+    if (ahead)
+        ahead->wait();
     drawCachedLayer(p, frontKey, QRectF(QPointF(0, 0), size), [&](QPainter& lp) {
         for (const VellmorePanelPart& part : parts)
             part(lp);

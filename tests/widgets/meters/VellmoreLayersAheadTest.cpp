@@ -1,3 +1,4 @@
+#include "paint/Canvas.h"
 #include "paint/Fonts.h"
 #include "paint/LayerCache.h"
 #include "paint/MonotonicClock.h"
@@ -7,7 +8,6 @@
 
 #include <QImage>
 #include <QPainter>
-#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace kestrune;
@@ -68,16 +68,11 @@ TEST(VellmoreLayersAhead, PaintedAheadAsInTurnWithEveryLayerPaintedOnce)
                 ASSERT_FALSE(ahead.image.isNull()) << what;
                 // Qt smooths a scaled image in slices from the main thread
                 // only: a pixel may round the other way.
-                int worst = 0, differing = 0;
+                EXPECT_LE(paint::test::maxDifference(ahead.image, inTurn.image), 1) << what;
+                int differing = 0;
                 for (int y = 0; y < ahead.image.height(); ++y)
-                    for (int x = 0; x < ahead.image.width(); ++x) {
-                        const QRgb u = ahead.image.pixel(x, y), v = inTurn.image.pixel(x, y);
-                        const int d = std::max({std::abs(qRed(u) - qRed(v)), std::abs(qGreen(u) - qGreen(v)),
-                                                std::abs(qBlue(u) - qBlue(v))});
-                        worst = std::max(worst, d);
-                        differing += d > 0;
-                    }
-                EXPECT_LE(worst, 1) << what;
+                    for (int x = 0; x < ahead.image.width(); ++x)
+                        differing += ahead.image.pixel(x, y) != inTurn.image.pixel(x, y);
                 EXPECT_LE(differing, 8) << what;
                 EXPECT_EQ(ahead.stats.misses, inTurn.stats.misses) << what << ": a layer painted twice";
                 EXPECT_EQ(ahead.kept, inTurn.kept) << what << ": the front's parts are not kept";

@@ -3,6 +3,7 @@
 #include "paint/Effects.h"
 #include "paint/Gradients.h"
 #include "paint/Pens.h"
+#include "widgets/LayersAhead.h"
 #include "widgets/meters/MeterSize.h"
 #include "widgets/meters/vellmore/CutoutMaskShape.h"
 #include "widgets/meters/vellmore/DialWindowGlow.h"
@@ -10,6 +11,9 @@
 #include "widgets/meters/vellmore/VellmoreWindowShading.h"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
 
 namespace kestrune {
 
@@ -57,22 +61,47 @@ void paintDivider(QPainter& p, double width, const StereoMeterGeometry& g)
                                                     withOpacity(Qt::white, 0.05)})));
 }
 
-// Glows, plate with the divider cut round both windows, and their shading.
-void paintFront(QPainter& p, const DualVellmoreStereoView& v, const StereoMeterGeometry& g)
+using Part = std::function<void(QPainter&)>;
+
+// The front's glows, plate with the divider cut round both windows, and
+// their shading, in order. Each is a layer of its own in cache, drawn by
+// its part, so that other cores may draw them all at once; laid in turn
+// on a clear front they give the picture drawing them there would.
+std::vector<Part> frontParts(const DualVellmoreStereoView& v, const StereoMeterGeometry& g, LayerCache& cache)
 {
     const QRectF frame(QPointF(0, 0), v.size);
+    auto key = [&](const char* part, int window) {
+        return LayerKey::of(QStringLiteral("vellmore.stereo.") + QLatin1String(part), v.size, v.isBlackTheme, window);
+    };
+    const QRectF windows[] = {g.upper, g.lower};
+    std::vector<Part> parts;
     if (v.isBlackTheme)
-        for (const QRectF& r : {g.upper, g.lower}) {
-            // Wide blurs: half the resolution shows the same glow at a quarter of the cost.
-            const DialWindowGlow glow = dialWindowGlow(g.cornerRadius, r.size(), r);
-            withReducedResolution(p, 2, [&](QPainter& q) { glow.paint(q); }, glow.extent());
-        }
-    withMask(p, DualCutoutMaskShape {g.upper, g.lower, g.cornerRadius}.path(frame), [&](QPainter& q) {
-        MachinedAluminumBezelBackground {v.size.width(), v.size.height(), true}.paint(q);
-        paintDivider(q, v.size.width(), g);
-    }, frame);
-    for (const QRectF& r : {g.upper, g.lower})
-        VellmoreWindowShading::stereo(r, g.cornerRadius, v.isBlackTheme).paint(p);
+        for (int i = 0; i < 2; ++i)
+            parts.push_back([=, &cache](QPainter& q) {
+                drawCachedLayer(q, key("glow", i), frame, [&](QPainter& lp) {
+                    // Wide blurs: half the resolution shows the same glow at a quarter of the cost.
+                    const DialWindowGlow glow = dialWindowGlow(g.cornerRadius, windows[i].size(), windows[i]);
+                    withReducedResolution(lp, 2, [&](QPainter& r) { glow.paint(r); }, glow.extent());
+                }, cache);
+            });
+    parts.push_back([=, &cache](QPainter& q) {
+        drawCachedLayer(q, key("plate", 0), frame, [&](QPainter& lp) {
+            withMask(lp, DualCutoutMaskShape {g.upper, g.lower, g.cornerRadius}.path(frame), [&](QPainter& r) {
+                MachinedAluminumBezelBackground {frame.width(), frame.height(), true}.paint(r);
+                paintDivider(r, frame.width(), g);
+            }, frame);
+        }, cache);
+    });
+    for (int i = 0; i < 2; ++i)
+        parts.push_back([=, &cache](QPainter& q) {
+            const VellmoreWindowShading shading = VellmoreWindowShading::stereo(windows[i], g.cornerRadius, v.isBlackTheme);
+            const QRectF extent = shading.extent();
+            drawAlignedCachedLayer(q, key("shading", i), extent, [&](QPainter& lp) {
+                lp.translate(-extent.topLeft());
+                shading.paint(lp);
+            }, cache);
+        });
+    return parts;
 }
 
 } // namespace
@@ -83,6 +112,30 @@ void DualVellmoreStereoView::paint(QPainter& p, NeedleAnimator& left, NeedleAnim
         return;
     const StereoMeterGeometry g = geometry();
     const QRectF frame(QPointF(0, 0), size);
+    const SingleStereoMeterWindow upper = upperWindow(), lower = lowerWindow();
+    const LayerKey frontKey = LayerKey::of(QStringLiteral("vellmore.stereo.front"), size, isBlackTheme);
+
+    // The front's parts live only until the front is drawn from them.
+    LayerCache partCache;
+    partCache.setPaintsDirectly(cache.paintsDirectly());
+    const std::vector<Part> parts = frontParts(*this, g, partCache);
+    // Drawn cold, every static layer of the meter is painted on other
+    // cores at once, while this one waits or takes its share.
+    const double dpr = painterPixelRatio(p);
+    if (cache.byteLimit() > 0 && !cache.paintsDirectly() && !cache.find(frontKey, size, dpr)) {
+        LayersAhead ahead(dpr);
+        const QTransform& world = p.worldTransform();
+        // The front's own painter sees these parts on its grid only when
+        // the meter lands on whole pixels unscaled.
+        const QPointF origin = world.map(QPointF(0, 0)) * dpr;
+        if (world.type() <= QTransform::TxTranslate && origin == QPointF(std::round(origin.x()), std::round(origin.y())))
+            for (const Part& part : parts)
+                ahead.add(part);
+        upper.paintAhead(ahead, QTransform(world).translate(g.upper.x(), g.upper.y()), cache);
+        lower.paintAhead(ahead, QTransform(world).translate(g.lower.x(), g.lower.y()), cache);
+        ahead.wait();
+    }
+
     p.save();
     p.setClipRect(frame, Qt::IntersectClip);
     auto place = [&](const SingleStereoMeterWindow& window, const QRectF& rect, NeedleAnimator& needle) {
@@ -91,10 +144,12 @@ void DualVellmoreStereoView::paint(QPainter& p, NeedleAnimator& left, NeedleAnim
         window.paint(p, needle, cache);
         p.restore();
     };
-    place(upperWindow(), g.upper, left);
-    place(lowerWindow(), g.lower, right);
-    drawCachedLayer(p, LayerKey::of(QStringLiteral("vellmore.stereo.front"), size, isBlackTheme), frame,
-                    [&](QPainter& lp) { paintFront(lp, *this, g); }, cache);
+    place(upper, g.upper, left);
+    place(lower, g.lower, right);
+    drawCachedLayer(p, frontKey, frame, [&](QPainter& lp) {
+        for (const Part& part : parts)
+            part(lp);
+    }, cache);
     p.restore();
 }
 

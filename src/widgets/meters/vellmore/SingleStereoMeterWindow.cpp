@@ -3,6 +3,7 @@
 #include "paint/Effects.h"
 #include "paint/Gradients.h"
 #include "paint/Pens.h"
+#include "widgets/LayersAhead.h"
 #include "widgets/meters/MeterSize.h"
 #include "widgets/meters/PivotCap.h"
 #include "widgets/meters/VUMeterNeedleModifier.h"
@@ -98,7 +99,53 @@ void paintEdgeLight(QPainter& p, QSizeF size, double m)
     });
 }
 
+void drawBackLayer(QPainter& p, const SingleStereoMeterWindow& w, const StereoMeterWindowGeometry& g, bool lampLit,
+                   LayerCache& cache)
+{
+    const LayerKey key = LayerKey::of(QStringLiteral("vellmore.stereoWindow.back"), w.windowSize, w.isBlackTheme,
+                                      w.channelName, w.scaleConfig.minAngle, w.scaleConfig.maxAngle, lampLit);
+    drawCachedLayer(p, key, QRectF(QPointF(0, 0), w.windowSize), [&](QPainter& lp) { paintBack(lp, w, g, lampLit); },
+                    cache);
+}
+
+PivotCap windowCap(const StereoMeterWindowGeometry& g)
+{
+    PivotCap cap = vellmorePivotCap(g.pivot, g.capDiameter, g.capGradientRadius);
+    cap.ringWidth = 0.5;
+    cap.shadow = Shadow {withOpacity(Qt::black, 0.7), 1.2, {0, 0.8}};
+    return cap;
+}
+
+void drawEdgeLightLayer(QPainter& p, QSizeF size, double m, LayerCache& cache)
+{
+    drawCachedLayer(p, LayerKey::of(QStringLiteral("vellmore.stereoWindow.edgeLight"), size), QRectF(QPointF(0, 0), size),
+                    [&](QPainter& lp) { paintEdgeLight(lp, size, m); }, cache);
+}
+
 } // namespace
+
+void SingleStereoMeterWindow::paintAhead(LayersAhead& ahead, const QTransform& world, LayerCache& cache) const
+{
+    if (!isDrawableSize(windowSize))
+        return;
+    const StereoMeterWindowGeometry g = geometry();
+    const bool lampLit = g.showsLamp && isPeakLit();
+    ahead.add([w = *this, g, lampLit, world, &cache](QPainter& q) {
+        q.setWorldTransform(world);
+        drawBackLayer(q, w, g, lampLit, cache);
+    });
+    ahead.add([cap = windowCap(g), glass = GlassFaceOverlay {windowSize.width(), windowSize.height(), 0.0}, world,
+               &cache](QPainter& q) {
+        q.setWorldTransform(world);
+        cap.paintCached(q, cache);
+        glass.paintCached(q, cache);
+    });
+    if (isBlackTheme)
+        ahead.add([size = windowSize, m = g.m, world, &cache](QPainter& q) {
+            q.setWorldTransform(world);
+            drawEdgeLightLayer(q, size, m, cache);
+        });
+}
 
 void SingleStereoMeterWindow::paint(QPainter& p, NeedleAnimator& needle, LayerCache& cache) const
 {
@@ -110,17 +157,12 @@ void SingleStereoMeterWindow::paint(QPainter& p, NeedleAnimator& needle, LayerCa
 
     p.save();
     p.setClipRect(frame, Qt::IntersectClip);
-    const LayerKey backKey = LayerKey::of(QStringLiteral("vellmore.stereoWindow.back"), windowSize, isBlackTheme,
-                                          channelName, scaleConfig.minAngle, scaleConfig.maxAngle, lampLit);
-    drawCachedLayer(p, backKey, frame, [&](QPainter& lp) { paintBack(lp, *this, g, lampLit); }, cache);
+    drawBackLayer(p, *this, g, lampLit, cache);
 
     drawVellmoreNeedle(p, needle, {needleAngle(), g.pivot, kNeedleSeconds}, {g.pivot, g.needleLength, g.needleBaseWidth},
                        frame, 1.8, cache);
 
-    PivotCap cap = vellmorePivotCap(g.pivot, g.capDiameter, g.capGradientRadius);
-    cap.ringWidth = 0.5;
-    cap.shadow = Shadow {withOpacity(Qt::black, 0.7), 1.2, {0, 0.8}};
-    cap.paintCached(p, cache);
+    windowCap(g).paintCached(p, cache);
 
     GlassFaceOverlay {windowSize.width(), windowSize.height(), 0.0}.paintCached(p, cache);
     if (isBlackTheme) {
@@ -130,8 +172,7 @@ void SingleStereoMeterWindow::paint(QPainter& p, NeedleAnimator& needle, LayerCa
         // too, twice the cost: whole pixels, as any cached layer lands.
         p.setCompositionMode(QPainter::CompositionMode_Plus);
         p.setRenderHint(QPainter::Antialiasing, false);
-        drawCachedLayer(p, LayerKey::of(QStringLiteral("vellmore.stereoWindow.edgeLight"), windowSize), frame,
-                        [&](QPainter& lp) { paintEdgeLight(lp, windowSize, g.m); }, cache);
+        drawEdgeLightLayer(p, windowSize, g.m, cache);
     }
     p.restore();
 }

@@ -9,8 +9,11 @@
 #include <QPointF>
 #include <QSizeF>
 #include <QString>
+#include <QTransform>
 
 namespace kestrune {
+
+class LayersAhead;
 
 // Where the parts of a stereo meter window of w x h lie, in its own
 // coordinates. The black look hangs a larger arc from a pivot further
@@ -60,6 +63,9 @@ struct SingleStereoMeterWindow {
                paint::LayerCache& cache = paint::LayerCache::shared()) const;
     // The same with the needle under element of the cell's state.
     void paint(QPainter& p, FaceContext& ctx, const QString& element = QStringLiteral("needle")) const;
+    // Its static layers handed to ahead, for the window as a
+    // painter under world will show it: paint() then finds them drawn.
+    void paintAhead(LayersAhead& ahead, const QTransform& world, paint::LayerCache& cache) const;
 };
 
 } // namespace kestrune

@@ -3,6 +3,7 @@
 #include "paint/Effects.h"
 #include "paint/Gradients.h"
 #include "paint/Pens.h"
+#include "widgets/LayersAhead.h"
 #include "widgets/meters/MeterSize.h"
 #include "widgets/meters/PivotCap.h"
 #include "widgets/meters/VUMeterNeedleModifier.h"
@@ -14,6 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace kestrune {
 
@@ -77,10 +80,21 @@ void paintBack(QPainter& p, const SingleVellmoreDialView& d, const VellmoreDialG
 
 // Glass, glow, bezel with its caption, rim and shades: what lies over the
 // needle, in the dial's coordinates.
-void paintFront(QPainter& p, const SingleVellmoreDialView& d, const VellmoreDialGeometry& g)
+std::vector<VellmorePanelPart> frontParts(const SingleVellmoreDialView& d, const VellmoreDialGeometry& g,
+                                          LayerCache& cache)
 {
-    paintVellmorePanelFront(p, d.size, g.window, d.isBlackTheme, d.caption(), vellmorePanelLabelFont(g.captionSize),
-                            g.captionCenter, d.size.width());
+    return vellmorePanelFrontParts(d.size, g.window, d.isBlackTheme, d.caption(), vellmorePanelLabelFont(g.captionSize),
+                                   g.captionCenter, d.size.width(), cache);
+}
+
+void drawBackLayer(QPainter& p, const SingleVellmoreDialView& d, const VellmoreDialGeometry& g, bool peak,
+                   LayerCache& cache)
+{
+    const QSizeF win = g.window.size();
+    const LayerKey key =
+        LayerKey::of(QStringLiteral("vellmore.dial.back"), win, d.isBlackTheme, d.channelName, d.isSingle,
+                     d.scaleConfig.minAngle, d.scaleConfig.maxAngle, d.leftPilotText, d.rightPilotText, peak);
+    drawCachedLayer(p, key, QRectF(QPointF(0, 0), win), [&](QPainter& lp) { paintBack(lp, d, g); }, cache);
 }
 
 } // namespace
@@ -92,13 +106,27 @@ void SingleVellmoreDialView::paint(QPainter& p, NeedleAnimator& needle, LayerCac
     const VellmoreDialGeometry g = geometry();
     const QSizeF win = g.window.size();
     const bool peak = g.showsLamps && isPeakLit();
+    const PivotCap cap = vellmorePivotCap(g.pivot, g.capDiameter, g.capGlowRadius);
+    const LayerKey frontKey = LayerKey::of(QStringLiteral("vellmore.dial.front"), size, isBlackTheme, caption());
+
+    // The front's parts live only until the front is drawn from them.
+    LayerCache partCache;
+    partCache.setPaintsDirectly(cache.paintsDirectly());
+    const std::vector<VellmorePanelPart> parts = frontParts(*this, g, partCache);
+    // Drawn cold, the front over the window waits for nothing: other cores
+    // paint its parts at once while this one paints the backlight and the needle.
+    const double dpr = painterPixelRatio(p);
+    std::optional<LayersAhead> ahead;
+    if (cache.byteLimit() > 0 && !cache.paintsDirectly() && frontPartsMayGoAhead(p)
+        && !cache.find(frontKey, size, dpr)) {
+        ahead.emplace(dpr);
+        for (const VellmorePanelPart& part : parts)
+            ahead->add(part);
+    }
 
     p.save();
     p.translate(g.window.topLeft());
-    const LayerKey backKey =
-        LayerKey::of(QStringLiteral("vellmore.dial.back"), win, isBlackTheme, channelName, isSingle,
-                     scaleConfig.minAngle, scaleConfig.maxAngle, leftPilotText, rightPilotText, peak);
-    drawCachedLayer(p, backKey, QRectF(QPointF(0, 0), win), [&](QPainter& lp) { paintBack(lp, *this, g); }, cache);
+    drawBackLayer(p, *this, g, peak, cache);
 
     // What turns below the window is hidden by the bezel; cut it there so
     // small dials do not show it below their frame.
@@ -106,11 +134,15 @@ void SingleVellmoreDialView::paint(QPainter& p, NeedleAnimator& needle, LayerCac
     drawVellmoreNeedle(p, needle, {needleAngle(), g.pivot, NeedleAnimator::kVUDuration},
                        {g.pivot, g.needleLength, g.needleBaseWidth}, QRectF(QPointF(0, 0), win), 2, cache);
 
-    vellmorePivotCap(g.pivot, g.capDiameter, g.capGlowRadius).paintCached(p, cache);
+    cap.paintCached(p, cache);
     p.restore();
 
-    const LayerKey frontKey = LayerKey::of(QStringLiteral("vellmore.dial.front"), size, isBlackTheme, caption());
-    drawCachedLayer(p, frontKey, QRectF(QPointF(0, 0), size), [&](QPainter& lp) { paintFront(lp, *this, g); }, cache);
+    if (ahead)
+        ahead->wait();
+    drawCachedLayer(p, frontKey, QRectF(QPointF(0, 0), size), [&](QPainter& lp) {
+        for (const VellmorePanelPart& part : parts)
+            part(lp);
+    }, cache);
 }
 
 void SingleVellmoreDialView::paint(QPainter& p, FaceContext& ctx, const QString& element) const

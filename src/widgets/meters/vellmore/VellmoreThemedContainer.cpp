@@ -14,6 +14,7 @@
 #include "widgets/meters/vellmore/VellmoreWindowShading.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace kestrune {
@@ -55,27 +56,54 @@ QFont vellmorePanelLabelFont(double size)
     return f;
 }
 
-void paintVellmorePanelFront(QPainter& p, QSizeF size, const QRectF& window, bool isBlackTheme,
-                             const QString& caption, const QFont& font, QPointF captionCenter, double captionWidth)
+std::vector<VellmorePanelPart> vellmorePanelFrontParts(QSizeF size, const QRectF& window, bool isBlackTheme,
+                                                       const QString& caption, const QFont& font,
+                                                       QPointF captionCenter, double captionWidth, LayerCache& cache)
 {
     const QRectF frame(QPointF(0, 0), size);
-    p.save();
-    p.translate(window.topLeft());
-    GlassFaceOverlay {window.width(), window.height(), 0.0}.paint(p);
-    p.restore();
+    std::vector<VellmorePanelPart> parts;
+    parts.push_back([=, &cache](QPainter& q) {
+        drawAlignedCachedLayer(q, LayerKey::of(QStringLiteral("vellmore.panel.glass"), window), window, [&](QPainter& lp) {
+            GlassFaceOverlay {window.width(), window.height(), 0.0}.paint(lp);
+        }, cache);
+    });
+    if (isBlackTheme)
+        parts.push_back([=, &cache](QPainter& q) {
+            drawCachedLayer(q, LayerKey::of(QStringLiteral("vellmore.panel.glow"), size, window), frame, [&](QPainter& lp) {
+                // Wide blurs: half the resolution shows the same glow at a quarter of the cost.
+                const DialWindowGlow glow = dialWindowGlow(0, window.size(), window);
+                withReducedResolution(lp, 2, [&](QPainter& r) { glow.paint(r); }, glow.extent());
+            }, cache);
+        });
+    parts.push_back([=, &cache](QPainter& q) {
+        const LayerKey key = LayerKey::of(QStringLiteral("vellmore.panel.plate"), size, window, caption, font.toString(),
+                                          captionCenter, captionWidth);
+        drawCachedLayer(q, key, frame, [&](QPainter& lp) {
+            withMask(lp, CutoutMaskShape {window, 0}.path(frame), [&](QPainter& r) {
+                MachinedAluminumBezelBackground {size.width(), size.height(), true}.paint(r);
+                VellmoreBezelLabelStyle::draw(r, elided(font, caption, captionWidth), font, captionCenter);
+            }, frame);
+        }, cache);
+    });
+    parts.push_back([=, &cache](QPainter& q) {
+        const VellmoreWindowShading shading = VellmoreWindowShading::panel(window, 0);
+        const QRectF extent = shading.extent();
+        drawAlignedCachedLayer(q, LayerKey::of(QStringLiteral("vellmore.panel.shading"), window), extent,
+                               [&](QPainter& lp) {
+                                   lp.translate(-extent.topLeft());
+                                   shading.paint(lp);
+                               },
+                               cache);
+    });
+    return parts;
+}
 
-    if (isBlackTheme) {
-        // Wide blurs: half the resolution shows the same glow at a quarter of the cost.
-        const DialWindowGlow glow = dialWindowGlow(0, window.size(), window);
-        withReducedResolution(p, 2, [&](QPainter& q) { glow.paint(q); }, glow.extent());
-    }
-
-    withMask(p, CutoutMaskShape {window, 0}.path(frame), [&](QPainter& q) {
-        MachinedAluminumBezelBackground {size.width(), size.height(), true}.paint(q);
-        VellmoreBezelLabelStyle::draw(q, elided(font, caption, captionWidth), font, captionCenter);
-    }, frame);
-
-    VellmoreWindowShading::panel(window, 0).paint(p);
+bool frontPartsMayGoAhead(const QPainter& p)
+{
+    const QTransform& world = p.worldTransform();
+    const QPointF origin = world.map(QPointF(0, 0)) * painterPixelRatio(p);
+    return world.type() <= QTransform::TxTranslate
+        && origin == QPointF(std::round(origin.x()), std::round(origin.y()));
 }
 
 void VellmoreThemedContainer::paint(QPainter& p, LayerCache& cache) const
@@ -87,11 +115,16 @@ void VellmoreThemedContainer::paint(QPainter& p, LayerCache& cache) const
     const QRectF panel(QPointF(0, 0), size);
 
     const LayerKey key = LayerKey::of(QStringLiteral("vellmore.container.front"), size, isBlackTheme, label);
+    // The front's parts live only until the front is drawn from them.
+    LayerCache partCache;
+    partCache.setPaintsDirectly(cache.paintsDirectly());
+    const std::vector<VellmorePanelPart> parts = vellmorePanelFrontParts(
+        size, win, isBlackTheme, label, labelFont(), g.labelCenter, size.width() - 2 * g.sideInset, partCache);
     auto front = [&](QPainter& fp) {
         drawCachedLayer(fp, key, panel, [&](QPainter& lp) {
             withMask(lp, continuousRoundedRect(panel, kPanelCornerRadius), [&](QPainter& q) {
-                paintVellmorePanelFront(q, size, win, isBlackTheme, label, labelFont(), g.labelCenter,
-                                        size.width() - 2 * g.sideInset);
+                for (const VellmorePanelPart& part : parts)
+                    part(q);
             }, panel);
         }, cache);
     };
@@ -101,13 +134,15 @@ void VellmoreThemedContainer::paint(QPainter& p, LayerCache& cache) const
         else
             VellmoreVividBlueBacklightView {win.size(), g.backlight.pivot, g.backlight.radius}.paintCached(bp, cache);
     };
-    // Drawn cold, the front over the window waits for nothing: another core
-    // paints it while this one paints the backlight and the content.
+    // Drawn cold, the front over the window waits for nothing: other cores
+    // paint its parts at once while this one paints the backlight and the content.
     const double dpr = painterPixelRatio(p);
     std::optional<LayersAhead> ahead;
-    if (content && cache.byteLimit() > 0 && !cache.find(key, panel.size(), dpr)) {
+    if (cache.byteLimit() > 0 && !cache.paintsDirectly() && frontPartsMayGoAhead(p)
+        && !cache.find(key, panel.size(), dpr)) {
         ahead.emplace(dpr);
-        ahead->add(front);
+        for (const VellmorePanelPart& part : parts)
+            ahead->add(part);
     }
 
     p.save();

@@ -8,6 +8,7 @@
 #include <QSizeF>
 #include <QString>
 #include <functional>
+#include <vector>
 
 namespace kestrune {
 
@@ -46,13 +47,23 @@ VellmorePanelGeometry vellmorePanelGeometry(QSizeF size);
 QFont vellmorePanelLabelFont(double size);
 
 // What lies over the face of a single-window Vellmore panel of size, in
-// its coordinates: the glass in the window, the black look's blue glow
-// around it, the machined plate (mono blue in both looks) cut around the
-// window with the caption glowing green on it (elided to captionWidth;
-// empty prints nothing), and the shading that sinks the window
-// behind the plate.
-void paintVellmorePanelFront(QPainter& p, QSizeF size, const QRectF& window, bool isBlackTheme,
-                             const QString& caption, const QFont& font, QPointF captionCenter, double captionWidth);
+// its coordinates, in the order drawn: the glass in the window, the black
+// look's blue glow around it, the machined plate (mono blue in both looks)
+// cut around the window with the caption glowing green on it (elided to
+// captionWidth; empty prints nothing), and the shading that sinks the
+// window behind the plate. Each part draws a layer of its own through
+// cache, so that other cores may draw them all at once (under a painter
+// with no transform); laid in turn on a clear front, at the panel's origin,
+// they give the picture drawing them there would.
+using VellmorePanelPart = std::function<void(QPainter&)>;
+std::vector<VellmorePanelPart> vellmorePanelFrontParts(QSizeF size, const QRectF& window, bool isBlackTheme,
+                                                       const QString& caption, const QFont& font,
+                                                       QPointF captionCenter, double captionWidth,
+                                                       paint::LayerCache& cache);
+
+// Whether a front drawn at the origin of p, a cached layer, is painted
+// under no transform: only then may its parts be painted ahead.
+bool frontPartsMayGoAhead(const QPainter& p);
 
 // Draws the face of a Vellmore window: the painter stands at the window's
 // top left, clipped to it; the argument is the window's size.

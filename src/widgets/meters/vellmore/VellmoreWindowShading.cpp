@@ -52,6 +52,13 @@ VellmoreWindowShading VellmoreWindowShading::stereo(const QRectF& window, double
     return s;
 }
 
+QRectF VellmoreWindowShading::extent() const
+{
+    // One point more for the strokes' antialiased edge pixels.
+    const double pad = std::max(rimGrowth / 2 + rimWidth / 2, edgeLineWidth / 2) + 1;
+    return window.adjusted(-pad, -pad, pad, pad);
+}
+
 void VellmoreWindowShading::paint(QPainter& p) const
 {
     if (!isDrawableSize(window.size()))

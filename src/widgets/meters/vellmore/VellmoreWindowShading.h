@@ -32,6 +32,8 @@ struct VellmoreWindowShading {
     // shades in the black look.
     static VellmoreWindowShading stereo(const QRectF& window, double cornerRadius, bool isBlackTheme);
 
+    // All it may draw on: the window with its rim and edge line.
+    QRectF extent() const;
     void paint(QPainter& p) const;
 };
 

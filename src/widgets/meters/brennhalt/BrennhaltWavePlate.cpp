@@ -51,7 +51,9 @@ void BrennhaltWavePlate::paint(QPainter& p) const
     }
 
     const QLinearGradient plate = linearGradient(square, {0, 0}, {1, 1}, plateStops());
-    withShadows(p, plateShadows(), [&](QPainter& q) { q.fillPath(wave, plate); }, square);
+    // The shadows' layer covers the plate and what they cast from it, not
+    // the empty face above the hump: the blurs there would all be zero.
+    withShadows(p, plateShadows(), [&](QPainter& q) { q.fillPath(wave, plate); }, wave.boundingRect() & square);
 
     if (isSilver) {
         const QLinearGradient sheen = linearGradient(

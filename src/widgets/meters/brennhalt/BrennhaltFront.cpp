@@ -4,6 +4,7 @@
 #include "paint/Shapes.h"
 #include "widgets/LayersAhead.h"
 #include "widgets/meters/VUMeterScale.h"
+#include "widgets/meters/brennhalt/BrennhaltBands.h"
 #include "widgets/meters/brennhalt/BrennhaltBezelAssemblyView.h"
 #include "widgets/meters/brennhalt/BrennhaltPartSupport.h"
 #include "widgets/meters/brennhalt/CopperSideMirrorCheekView.h"
@@ -33,19 +34,36 @@ LayerKey faceKey(const BrennhaltFaceLayer& layer, double d, bool isSilver)
     return key;
 }
 
-// Base occlusion and the under layers, in the coordinates of the front.
-void paintUnder(QPainter& p, const BrennhaltRoundMeter& m, bool isSilver)
+// A face layer cut to the circle, in the coordinates of the front. With
+// ahead, through that cache: a job paints it there on another core while
+// the front's panel is painted. Both lay it on the painter's pixel grid.
+void paintFace(QPainter& p, const BrennhaltRoundMeter& m, const BrennhaltFaceLayer& layer, bool isSilver,
+               LayerCache* ahead)
+{
+    const double d = m.faceDiameter();
+    p.save();
+    p.translate(m.faceRect().topLeft());
+    if (ahead)
+        drawCachedLayer(p, faceKey(layer, d, isSilver), QRectF(0, 0, d, d),
+                        [&](QPainter& lp) { paintClippedFace(lp, d, layer.paint); }, *ahead);
+    else
+        paintClippedFace(p, d, layer.paint);
+    p.restore();
+}
+
+// Base occlusion and the under layers, in the coordinates of the front;
+// faces painted ahead are waited for once the occlusion is down.
+void paintUnder(QPainter& p, const BrennhaltRoundMeter& m, bool isSilver, LayersAhead* faces = nullptr,
+                LayerCache* ahead = nullptr)
 {
     p.save();
     p.translate(m.meterRect().topLeft());
     BrennhaltBaseOcclusionView {m.diameter, isSilver}.paint(p);
     p.restore();
-    if (m.under.paint) {
-        p.save();
-        p.translate(m.faceRect().topLeft());
-        paintClippedFace(p, m.faceDiameter(), m.under.paint);
-        p.restore();
-    }
+    if (faces)
+        faces->wait();
+    if (m.under.paint)
+        paintFace(p, m, m.under, isSilver, ahead);
 }
 
 void paintContent(QPainter& p, const BrennhaltRoundMeter& m)
@@ -61,7 +79,8 @@ void paintContent(QPainter& p, const BrennhaltRoundMeter& m)
     p.restore();
 }
 
-// The over layers and the bezel, one cached layer a meter.
+// The over layers and the bezel, one cached layer a meter; the bezel, with
+// nothing in it that spreads, painted in bands on several cores.
 void paintOver(QPainter& p, const BrennhaltRoundMeter& m, bool isSilver, LayerCache& cache)
 {
     const double D = m.diameter, d = m.faceDiameter(), t = m.bezelThickness();
@@ -78,7 +97,7 @@ void paintOver(QPainter& p, const BrennhaltRoundMeter& m, bool isSilver, LayerCa
             paintClippedFace(lp, d, m.over.paint);
             lp.restore();
         }
-        bezel.paint(lp);
+        brennhalt::paintInBands(lp, [&](QPainter& q) { bezel.paint(q); });
     }, cache);
     p.restore();
 }
@@ -158,17 +177,29 @@ void paintBrennhaltFront(QPainter& p, QSizeF size, bool isSilver, const std::vec
         addUnderKey(back, *m, isSilver);
     const CopperSideMirrorCheekView left {true, g.cheekWidth, H}, right {false, g.cheekWidth, H};
     const Shadow leftShadow = brennhaltLeftCheekShadow(size, isSilver), rightShadow = brennhaltRightCheekShadow(size, isSilver);
-    // Drawn cold, the cheeks and the bezels have nothing to wait for: they
-    // are painted on other cores while this one paints the panel and faces.
+    // Drawn cold, the over layers and bezels, the faces and the cheeks have
+    // nothing to wait for: they are painted on other cores, the costliest
+    // first, while this one paints the panel. The faces are handed over in
+    // a cache of their own: the front's layer keeps them. A job on p takes
+    // p's transform, so what it leaves in the cache is what p asks for.
     const double dpr = painterPixelRatio(p);
-    std::optional<LayersAhead> cheeks, overs;
+    const QTransform onP = p.worldTransform();
+    LayerCache faces;
+    std::optional<LayersAhead> overs, unders, cheeks;
     if (cache.byteLimit() > 0 && !cache.find(back, frame.size(), dpr)) {
+        overs.emplace(dpr);
+        for (const BrennhaltRoundMeter* m : shown)
+            overs->add([&, m](QPainter& q) {
+                q.setWorldTransform(onP);
+                paintOver(q, *m, isSilver, cache);
+            });
+        unders.emplace(dpr);
+        for (const BrennhaltRoundMeter* m : shown)
+            if (m->under.paint)
+                unders->add([&, m](QPainter& q) { paintFace(q, *m, m->under, isSilver, &faces); });
         cheeks.emplace(dpr);
         cheeks->add([&](QPainter& q) { left.paintCached(q, leftShadow, cache); });
         cheeks->add([&](QPainter& q) { right.paintCached(q, rightShadow, cache); });
-        overs.emplace(dpr);
-        for (const BrennhaltRoundMeter* m : shown)
-            overs->add([&, m](QPainter& q) { paintOver(q, *m, isSilver, cache); });
     }
     drawCachedLayer(p, back, frame, [&](QPainter& lp) {
         withMask(lp, continuousRoundedRect(frame, kFrontCornerRadius), [&](QPainter& q) {
@@ -186,7 +217,7 @@ void paintBrennhaltFront(QPainter& p, QSizeF size, bool isSilver, const std::vec
             right.paintCached(q, rightShadow, cache);
         }, frame);
         for (const BrennhaltRoundMeter* m : shown)
-            paintUnder(lp, *m, isSilver);
+            paintUnder(lp, *m, isSilver, unders ? &*unders : nullptr, unders ? &faces : nullptr);
     }, cache);
     for (const BrennhaltRoundMeter* m : shown)
         paintContent(p, *m);

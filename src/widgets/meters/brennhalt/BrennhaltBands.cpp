@@ -36,7 +36,7 @@ void paintInBands(QPainter& p, const std::function<void(QPainter&)>& fn)
     QPaintDevice* device = p.device();
     QImage* image = device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
     if (!image || image->format() != QImage::Format_ARGB32_Premultiplied || p.hasClipping()
-        || qint64(image->width()) * image->height() < kMinPixels || !LayersAhead::isEnabled()) {
+        || qint64(image->width()) * image->height() < kMinPixels) {
         fn(p);
         return;
     }
@@ -66,12 +66,17 @@ void paintInBands(QPainter& p, const std::function<void(QPainter&)>& fn)
         q.setWorldTransform(world * QTransform::fromTranslate(0, -tops[b] / dpr));
         fn(q);
     };
-    {
-        LayersAhead bands(dpr);
-        for (size_t b = 1; b + 1 < tops.size(); ++b)
-            bands.add([&, b](QPainter&) { paintBand(b); });
-        paintBand(0);
+    // With painting ahead off the bands are painted in turn, so the picture
+    // never depends on that switch.
+    if (!LayersAhead::isEnabled()) {
+        for (size_t b = 0; b + 1 < tops.size(); ++b)
+            paintBand(b);
+        return;
     }
+    LayersAhead bands(dpr);
+    for (size_t b = 1; b + 1 < tops.size(); ++b)
+        bands.add([&, b](QPainter&) { paintBand(b); });
+    paintBand(0);
 }
 
 } // namespace kestrune::brennhalt

@@ -201,21 +201,37 @@ void paintBrennhaltFront(QPainter& p, QSizeF size, bool isSilver, const std::vec
         cheeks->add([&](QPainter& q) { left.paintCached(q, leftShadow, cache); });
         cheeks->add([&](QPainter& q) { right.paintCached(q, rightShadow, cache); });
     }
+    // The corners' mask, the same for every front of the size; only the
+    // front's own layer is kept.
+    const LayerKey corners = LayerKey::of(QStringLiteral("brennhalt.front.corners"), size);
+    auto paintCorners = [&](QPainter& q) {
+        q.fillPath(continuousRoundedRect(frame, kFrontCornerRadius), Qt::black);
+    };
+    if (cheeks)
+        cheeks->add([&](QPainter& q) { drawCachedLayer(q, corners, frame, paintCorners, faces); });
     drawCachedLayer(p, back, frame, [&](QPainter& lp) {
-        withMask(lp, continuousRoundedRect(frame, kFrontCornerRadius), [&](QPainter& q) {
-            q.save();
-            q.translate(g.cheekWidth, 0);
-            if (isSilver)
-                BrennhaltSilverCenterPanel {g.panelWidth, H}.paintCached(q, cache);
-            else
-                BrennhaltBlackCenterPanel {g.panelWidth, H}.paintCached(q, cache);
-            q.restore();
-            if (cheeks)
-                cheeks->wait();
-            left.paintCached(q, leftShadow, cache);
-            q.translate(W - g.cheekWidth, 0);
-            right.paintCached(q, rightShadow, cache);
-        }, frame);
+        // Panel and cheeks straight on the fresh layer, then cut to the
+        // rounded corners there: the same pixels as cutting them in a layer
+        // of their own laid on this one, without that layer.
+        lp.save();
+        lp.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+        lp.save();
+        lp.translate(g.cheekWidth, 0);
+        if (isSilver)
+            BrennhaltSilverCenterPanel {g.panelWidth, H}.paintCached(lp, cache);
+        else
+            BrennhaltBlackCenterPanel {g.panelWidth, H}.paintCached(lp, cache);
+        lp.restore();
+        if (cheeks)
+            cheeks->wait();
+        lp.save();
+        left.paintCached(lp, leftShadow, cache);
+        lp.translate(W - g.cheekWidth, 0);
+        right.paintCached(lp, rightShadow, cache);
+        lp.restore();
+        lp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        drawCachedLayer(lp, corners, frame, paintCorners, faces);
+        lp.restore();
         for (const BrennhaltRoundMeter* m : shown)
             paintUnder(lp, *m, isSilver, unders ? &*unders : nullptr, unders ? &faces : nullptr);
     }, cache);

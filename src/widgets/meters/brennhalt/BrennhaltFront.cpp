@@ -51,17 +51,20 @@ void paintFace(QPainter& p, const BrennhaltRoundMeter& m, const BrennhaltFaceLay
     p.restore();
 }
 
-// Base occlusion and the under layers, in the coordinates of the front;
-// faces painted ahead are waited for once the occlusion is down.
+// Base occlusion and the under layers, in the coordinates of the front,
+// once what is painted ahead for them is done. The occlusion always comes
+// through a layer of its own (from ahead, or made here and dropped), so
+// the front looks the same whether it was painted ahead or not.
 void paintUnder(QPainter& p, const BrennhaltRoundMeter& m, bool isSilver, LayersAhead* faces = nullptr,
                 LayerCache* ahead = nullptr)
 {
-    p.save();
-    p.translate(m.meterRect().topLeft());
-    BrennhaltBaseOcclusionView {m.diameter, isSilver}.paint(p);
-    p.restore();
     if (faces)
         faces->wait();
+    LayerCache here;
+    p.save();
+    p.translate(m.meterRect().topLeft());
+    BrennhaltBaseOcclusionView {m.diameter, isSilver}.paintCached(p, ahead ? *ahead : here);
+    p.restore();
     if (m.under.paint)
         paintFace(p, m, m.under, isSilver, ahead);
 }
@@ -177,10 +180,11 @@ void paintBrennhaltFront(QPainter& p, QSizeF size, bool isSilver, const std::vec
         addUnderKey(back, *m, isSilver);
     const CopperSideMirrorCheekView left {true, g.cheekWidth, H}, right {false, g.cheekWidth, H};
     const Shadow leftShadow = brennhaltLeftCheekShadow(size, isSilver), rightShadow = brennhaltRightCheekShadow(size, isSilver);
-    // Drawn cold, the over layers and bezels, the faces and the cheeks have
-    // nothing to wait for: they are painted on other cores, the costliest
-    // first, while this one paints the panel. The faces are handed over in
-    // a cache of their own: the front's layer keeps them. A job on p takes
+    // Drawn cold, the over layers and bezels, the base occlusions, the faces
+    // and the cheeks have nothing to wait for: they are painted on other
+    // cores, the costliest first, while this one paints the panel. The
+    // occlusions and faces are handed over in a cache of their own: the
+    // front's layer keeps them. A job on p takes
     // p's transform, so what it leaves in the cache is what p asks for.
     const double dpr = painterPixelRatio(p);
     const QTransform onP = p.worldTransform();
@@ -194,9 +198,14 @@ void paintBrennhaltFront(QPainter& p, QSizeF size, bool isSilver, const std::vec
                 paintOver(q, *m, isSilver, cache);
             });
         unders.emplace(dpr);
-        for (const BrennhaltRoundMeter* m : shown)
+        for (const BrennhaltRoundMeter* m : shown) {
+            unders->add([&, m](QPainter& q) {
+                q.translate(m->meterRect().topLeft());
+                BrennhaltBaseOcclusionView {m->diameter, isSilver}.paintCached(q, faces);
+            });
             if (m->under.paint)
                 unders->add([&, m](QPainter& q) { paintFace(q, *m, m->under, isSilver, &faces); });
+        }
         cheeks.emplace(dpr);
         cheeks->add([&](QPainter& q) { left.paintCached(q, leftShadow, cache); });
         cheeks->add([&](QPainter& q) { right.paintCached(q, rightShadow, cache); });

@@ -208,7 +208,11 @@ void paintBrennhaltFront(QPainter& p, QSizeF size, bool isSilver, const std::vec
         }
         cheeks.emplace(dpr);
         cheeks->add([&](QPainter& q) { left.paintCached(q, leftShadow, cache); });
-        cheeks->add([&](QPainter& q) { right.paintCached(q, rightShadow, cache); });
+        // Where the front draws it: off the pixel grid its layer is another.
+        cheeks->add([&](QPainter& q) {
+            q.translate(W - g.cheekWidth, 0);
+            right.paintCached(q, rightShadow, cache);
+        });
     }
     // The corners' mask, the same for every front of the size; only the
     // front's own layer is kept.

@@ -3,6 +3,7 @@
 #include "widgets/LayersAhead.h"
 
 #include <QImage>
+#include <QThreadPool>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
@@ -71,6 +72,13 @@ void paintInBands(QPainter& p, const std::function<void(QPainter&)>& fn)
     if (!LayersAhead::isEnabled()) {
         for (size_t b = 0; b + 1 < tops.size(); ++b)
             paintBand(b);
+        return;
+    }
+    // Bands cost a quarter more work in all: with no core free for them (a
+    // BANK's cells prepared side by side) one painter does better.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    if (pool->activeThreadCount() + int(tops.size()) - 2 > pool->maxThreadCount()) {
+        fn(p);
         return;
     }
     LayersAhead bands(dpr);

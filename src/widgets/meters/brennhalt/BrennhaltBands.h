@@ -12,7 +12,8 @@ namespace kestrune::brennhalt {
 // layers would end at a band). Runs fn on p as it is where bands do not
 // pay or cannot be cut exactly: a small image, a painter not on a
 // premultiplied image, one that clips, a ratio whose rows fall between
-// points. Banded, gradients may round a level apart from one painter's.
+// points, no core free for the bands. Banded, gradients may round a level
+// apart from one painter's.
 void paintInBands(QPainter& p, const std::function<void(QPainter&)>& fn);
 
 } // namespace kestrune::brennhalt

@@ -4,6 +4,7 @@
 #include "paint/Pens.h"
 #include "paint/Shapes.h"
 #include "widgets/meters/brennhalt/BrennhaltBacklights.h"
+#include "widgets/meters/brennhalt/BrennhaltBands.h"
 #include "widgets/meters/brennhalt/BrennhaltBezelFlutedNotchesView.h"
 #include "widgets/meters/brennhalt/BrennhaltBezelLatheGroovesView.h"
 #include "widgets/meters/brennhalt/BrennhaltPartSupport.h"
@@ -166,8 +167,9 @@ LayerKey BrennhaltBezelAssemblyView::layerKey() const
 void BrennhaltBezelAssemblyView::paintCached(QPainter& p, LayerCache& cache) const
 {
     if (drawable(diameter))
-        brennhalt::drawPaddedLayer(p, layerKey(), {diameter, diameter}, overhang(), [this](QPainter& lp) { paint(lp); },
-                                   cache);
+        brennhalt::drawPaddedLayer(p, layerKey(), {diameter, diameter}, overhang(), [this](QPainter& lp) {
+            brennhalt::paintInBands(lp, [this](QPainter& q) { paint(q); });
+        }, cache);
 }
 
 } // namespace kestrune

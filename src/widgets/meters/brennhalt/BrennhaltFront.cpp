@@ -4,6 +4,7 @@
 #include "paint/Shapes.h"
 #include "widgets/LayersAhead.h"
 #include "widgets/meters/VUMeterScale.h"
+#include "widgets/meters/brennhalt/BrennhaltBands.h"
 #include "widgets/meters/brennhalt/BrennhaltBezelAssemblyView.h"
 #include "widgets/meters/brennhalt/BrennhaltPartSupport.h"
 #include "widgets/meters/brennhalt/CopperSideMirrorCheekView.h"
@@ -33,19 +34,39 @@ LayerKey faceKey(const BrennhaltFaceLayer& layer, double d, bool isSilver)
     return key;
 }
 
-// Base occlusion and the under layers, in the coordinates of the front.
-void paintUnder(QPainter& p, const BrennhaltRoundMeter& m, bool isSilver)
+// A face layer cut to the circle, in the coordinates of the front. With
+// ahead, through that cache: a job paints it there on another core while
+// the front's panel is painted. Both lay it on the painter's pixel grid.
+void paintFace(QPainter& p, const BrennhaltRoundMeter& m, const BrennhaltFaceLayer& layer, bool isSilver,
+               LayerCache* ahead)
 {
+    const double d = m.faceDiameter();
+    p.save();
+    p.translate(m.faceRect().topLeft());
+    if (ahead)
+        drawCachedLayer(p, faceKey(layer, d, isSilver), QRectF(0, 0, d, d),
+                        [&](QPainter& lp) { paintClippedFace(lp, d, layer.paint); }, *ahead);
+    else
+        paintClippedFace(p, d, layer.paint);
+    p.restore();
+}
+
+// Base occlusion and the under layers, in the coordinates of the front,
+// once what is painted ahead for them is done. The occlusion always comes
+// through a layer of its own (from ahead, or made here and dropped), so
+// the front looks the same whether it was painted ahead or not.
+void paintUnder(QPainter& p, const BrennhaltRoundMeter& m, bool isSilver, LayersAhead* faces = nullptr,
+                LayerCache* ahead = nullptr)
+{
+    if (faces)
+        faces->wait();
+    LayerCache here;
     p.save();
     p.translate(m.meterRect().topLeft());
-    BrennhaltBaseOcclusionView {m.diameter, isSilver}.paint(p);
+    BrennhaltBaseOcclusionView {m.diameter, isSilver}.paintCached(p, ahead ? *ahead : here);
     p.restore();
-    if (m.under.paint) {
-        p.save();
-        p.translate(m.faceRect().topLeft());
-        paintClippedFace(p, m.faceDiameter(), m.under.paint);
-        p.restore();
-    }
+    if (m.under.paint)
+        paintFace(p, m, m.under, isSilver, ahead);
 }
 
 void paintContent(QPainter& p, const BrennhaltRoundMeter& m)
@@ -61,7 +82,8 @@ void paintContent(QPainter& p, const BrennhaltRoundMeter& m)
     p.restore();
 }
 
-// The over layers and the bezel, one cached layer a meter.
+// The over layers and the bezel, one cached layer a meter; the bezel, with
+// nothing in it that spreads, painted in bands on several cores.
 void paintOver(QPainter& p, const BrennhaltRoundMeter& m, bool isSilver, LayerCache& cache)
 {
     const double D = m.diameter, d = m.faceDiameter(), t = m.bezelThickness();
@@ -78,7 +100,7 @@ void paintOver(QPainter& p, const BrennhaltRoundMeter& m, bool isSilver, LayerCa
             paintClippedFace(lp, d, m.over.paint);
             lp.restore();
         }
-        bezel.paint(lp);
+        brennhalt::paintInBands(lp, [&](QPainter& q) { bezel.paint(q); });
     }, cache);
     p.restore();
 }
@@ -158,35 +180,73 @@ void paintBrennhaltFront(QPainter& p, QSizeF size, bool isSilver, const std::vec
         addUnderKey(back, *m, isSilver);
     const CopperSideMirrorCheekView left {true, g.cheekWidth, H}, right {false, g.cheekWidth, H};
     const Shadow leftShadow = brennhaltLeftCheekShadow(size, isSilver), rightShadow = brennhaltRightCheekShadow(size, isSilver);
-    // Drawn cold, the cheeks and the bezels have nothing to wait for: they
-    // are painted on other cores while this one paints the panel and faces.
+    // Drawn cold, the over layers and bezels, the base occlusions, the faces
+    // and the cheeks have nothing to wait for: they are painted on other
+    // cores, the costliest first, while this one paints the panel. The
+    // occlusions and faces are handed over in a cache of their own: the
+    // front's layer keeps them. A job on p takes
+    // p's transform, so what it leaves in the cache is what p asks for.
     const double dpr = painterPixelRatio(p);
-    std::optional<LayersAhead> cheeks, overs;
+    const QTransform onP = p.worldTransform();
+    LayerCache faces;
+    std::optional<LayersAhead> overs, unders, cheeks;
     if (cache.byteLimit() > 0 && !cache.find(back, frame.size(), dpr)) {
-        cheeks.emplace(dpr);
-        cheeks->add([&](QPainter& q) { left.paintCached(q, leftShadow, cache); });
-        cheeks->add([&](QPainter& q) { right.paintCached(q, rightShadow, cache); });
         overs.emplace(dpr);
         for (const BrennhaltRoundMeter* m : shown)
-            overs->add([&, m](QPainter& q) { paintOver(q, *m, isSilver, cache); });
-    }
-    drawCachedLayer(p, back, frame, [&](QPainter& lp) {
-        withMask(lp, continuousRoundedRect(frame, kFrontCornerRadius), [&](QPainter& q) {
-            q.save();
-            q.translate(g.cheekWidth, 0);
-            if (isSilver)
-                BrennhaltSilverCenterPanel {g.panelWidth, H}.paintCached(q, cache);
-            else
-                BrennhaltBlackCenterPanel {g.panelWidth, H}.paintCached(q, cache);
-            q.restore();
-            if (cheeks)
-                cheeks->wait();
-            left.paintCached(q, leftShadow, cache);
+            overs->add([&, m](QPainter& q) {
+                q.setWorldTransform(onP);
+                paintOver(q, *m, isSilver, cache);
+            });
+        unders.emplace(dpr);
+        for (const BrennhaltRoundMeter* m : shown) {
+            unders->add([&, m](QPainter& q) {
+                q.translate(m->meterRect().topLeft());
+                BrennhaltBaseOcclusionView {m->diameter, isSilver}.paintCached(q, faces);
+            });
+            if (m->under.paint)
+                unders->add([&, m](QPainter& q) { paintFace(q, *m, m->under, isSilver, &faces); });
+        }
+        cheeks.emplace(dpr);
+        cheeks->add([&](QPainter& q) { left.paintCached(q, leftShadow, cache); });
+        // Where the front draws it: off the pixel grid its layer is another.
+        cheeks->add([&](QPainter& q) {
             q.translate(W - g.cheekWidth, 0);
             right.paintCached(q, rightShadow, cache);
-        }, frame);
+        });
+    }
+    // The corners' mask, the same for every front of the size; only the
+    // front's own layer is kept.
+    const LayerKey corners = LayerKey::of(QStringLiteral("brennhalt.front.corners"), size);
+    auto paintCorners = [&](QPainter& q) {
+        q.fillPath(continuousRoundedRect(frame, kFrontCornerRadius), Qt::black);
+    };
+    if (cheeks)
+        cheeks->add([&](QPainter& q) { drawCachedLayer(q, corners, frame, paintCorners, faces); });
+    drawCachedLayer(p, back, frame, [&](QPainter& lp) {
+        // Panel and cheeks straight on the fresh layer, then cut to the
+        // rounded corners there: the same pixels as cutting them in a layer
+        // of their own laid on this one, without that layer.
+        lp.save();
+        lp.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+        lp.save();
+        lp.translate(g.cheekWidth, 0);
+        if (isSilver)
+            BrennhaltSilverCenterPanel {g.panelWidth, H}.paintCached(lp, cache);
+        else
+            BrennhaltBlackCenterPanel {g.panelWidth, H}.paintCached(lp, cache);
+        lp.restore();
+        if (cheeks)
+            cheeks->wait();
+        lp.save();
+        left.paintCached(lp, leftShadow, cache);
+        lp.translate(W - g.cheekWidth, 0);
+        right.paintCached(lp, rightShadow, cache);
+        lp.restore();
+        lp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        drawCachedLayer(lp, corners, frame, paintCorners, faces);
+        lp.restore();
         for (const BrennhaltRoundMeter* m : shown)
-            paintUnder(lp, *m, isSilver);
+            paintUnder(lp, *m, isSilver, unders ? &*unders : nullptr, unders ? &faces : nullptr);
     }, cache);
     for (const BrennhaltRoundMeter* m : shown)
         paintContent(p, *m);

@@ -4,6 +4,7 @@
 #include "paint/Pens.h"
 #include "paint/Shapes.h"
 #include "paint/TextLayout.h"
+#include "widgets/LayersAhead.h"
 #include "widgets/meters/AnalogVUMeterView.h"
 #include "widgets/meters/ViewFace.h"
 #include "widgets/meters/brennhalt/BrennhaltBezelAssemblyView.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace kestrune {
 
@@ -90,13 +92,45 @@ public:
         const bool silver = in_.theme.contains(u"silver");
         p.save();
         p.translate(rect.center() - QPointF(d / 2, d / 2));
-        drawCachedLayer(p, LayerKey::of(QStringLiteral("brennhalt.gallery.face"), silver), QRectF(0, 0, d, d),
-                        [&](QPainter& lp) {
-                            withMask(lp, circle({d / 2, d / 2}, d / 2),
-                                     [&](QPainter& q) { BrennhaltBackPanelView {d, silver}.paint(q); },
-                                     QRectF(0, 0, d, d));
-                        }, ctx.cache);
-        withMask(p, circle({d / 2, d / 2}, d / 2), [&](QPainter& q) { part_(q, d, in_); }, QRectF(0, 0, d, d));
+        const QRectF square(0, 0, d, d);
+        const LayerKey faceKey = LayerKey::of(QStringLiteral("brennhalt.gallery.face"), silver);
+        auto face = [&](QPainter& q) {
+            drawCachedLayer(q, faceKey, square, [&](QPainter& lp) {
+                withMask(lp, circle({d / 2, d / 2}, d / 2), [&](QPainter& f) { BrennhaltBackPanelView {d, silver}.paint(f); },
+                         square);
+            }, ctx.cache);
+        };
+        // Cold, the face is painted on another core while this one paints the
+        // part, which is laid on it from a layer of its own, made and dropped.
+        const QTransform onP = p.worldTransform();
+        std::optional<LayersAhead> ahead;
+        if (ctx.cache.byteLimit() > 0 && !ctx.cache.find(faceKey, square.size(), painterPixelRatio(p))) {
+            ahead.emplace(painterPixelRatio(p));
+            ahead->add([&](QPainter& q) {
+                q.setWorldTransform(onP);
+                face(q);
+            });
+        }
+        LayerCache part;  // for the one paint
+        const LayerKey partKey = LayerKey::of(QStringLiteral("brennhalt.gallery.part"));
+        auto paintPart = [&](QPainter& lp) {
+            withMask(lp, circle({d / 2, d / 2}, d / 2), [&](QPainter& q) { part_(q, d, in_); }, square);
+        };
+        if (ahead) {
+            QImage sink(1, 1, QImage::Format_ARGB32_Premultiplied);
+            sink.setDevicePixelRatio(painterPixelRatio(p));
+            QPainter q(&sink);
+            q.setRenderHints(p.renderHints());
+            q.setWorldTransform(onP);
+            drawCachedLayer(q, partKey, square, paintPart, part);
+            q.end();
+            ahead->wait();
+            face(p);
+            drawCachedLayer(p, partKey, square, paintPart, part);
+        } else {
+            face(p);
+            paintPart(p);
+        }
         p.restore();
     }
 

@@ -1,10 +1,13 @@
 #include "widgets/meters/brennhalt/BrennhaltWavePlate.h"
 
+#include "paint/LayerCache.h"
 #include "paint/Pens.h"
 #include "paint/Shapes.h"
 #include "widgets/meters/brennhalt/BrennhaltPartSupport.h"
 #include "widgets/meters/brennhalt/BrennhaltSkeletonGearView.h"
 #include "widgets/meters/brennhalt/BrennhaltWaveShape.h"
+
+#include <cmath>
 
 namespace kestrune {
 
@@ -33,6 +36,28 @@ std::vector<Shadow> brennhaltEngravingShadows(bool isSilver)
     return {Shadow {rgbF(0, 0, 0, 0.65), 0.6, {0, 0.8}}, Shadow {rgbF(0.35, 0.10, 0.05, 0.4), 1.2, {0, 1.0}}};
 }
 
+std::optional<double> BrennhaltWavePlate::shadowCut(const QPainter& p) const
+{
+    const QTransform& world = p.worldTransform();
+    if (p.hasClipping() || world.type() > QTransform::TxScale || !(world.m22() > 0))
+        return std::nullopt;
+    // How far the chained shadows reach from the plate, with the pixel each
+    // blur's spread is rounded up by.
+    const double scale = std::sqrt(std::abs(world.determinant()));
+    double reach = 0;
+    for (const Shadow& s : plateShadows())
+        reach += 1.5 * s.radius + std::max(std::abs(s.offset.x()), std::abs(s.offset.y())) + 2 / std::max(scale, 0.1);
+    const QRectF square(0, 0, diameter, diameter);
+    const double below = BrennhaltWaveEdgePath {}.path(square).controlPointRect().bottom() + reach;
+    // On a whole device row, where both clips meet.
+    const double dpr = paint::painterPixelRatio(p);
+    const double row = std::ceil(world.map(QPointF(0, below)).y() * dpr);
+    const double at = (row / dpr - world.dy()) / world.m22();
+    if (!std::isfinite(at) || at >= diameter)
+        return std::nullopt;
+    return at;
+}
+
 void BrennhaltWavePlate::paint(QPainter& p) const
 {
     const double d = diameter, R = radius(), k = collarRadius();
@@ -51,7 +76,26 @@ void BrennhaltWavePlate::paint(QPainter& p) const
     }
 
     const QLinearGradient plate = linearGradient(square, {0, 0}, {1, 1}, plateStops());
-    withShadows(p, plateShadows(), [&](QPainter& q) { q.fillPath(wave, plate); }, square);
+    auto fillPlate = [&](QPainter& q) { q.fillPath(wave, plate); };
+    // The shadows' layer covers the plate and what they cast from it, not
+    // the empty face above the hump: the blurs there would all be zero.
+    const QRectF shadowed = wave.boundingRect() & square;
+    const std::optional<double> cut = shadowCut(p);
+    if (!cut) {
+        withShadows(p, plateShadows(), fillPlate, shadowed);
+    } else {
+        // The shadows fall up, and the plate hides them below its edge:
+        // they are cast only down to where nothing below reaches the face
+        // (the same pixels above that row), the plate below it filled alone.
+        p.save();
+        p.setClipRect(QRectF(-d, -d, 3 * d, d + *cut), Qt::IntersectClip);
+        withShadows(p, plateShadows(), fillPlate, shadowed);
+        p.restore();
+        p.save();
+        p.setClipRect(QRectF(-d, *cut, 3 * d, 2 * d), Qt::IntersectClip);
+        fillPlate(p);
+        p.restore();
+    }
 
     if (isSilver) {
         const QLinearGradient sheen = linearGradient(

@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QPointF>
+#include <optional>
 #include <vector>
 
 namespace kestrune {
@@ -27,6 +28,9 @@ struct BrennhaltWavePlate {
     std::vector<paint::Shadow> plateShadows() const;
 
     void paint(QPainter& p) const;
+    // The row (in the plate's square) below which p need not cast the
+    // shadows; none under a clip or a turn, or when it lies past the square.
+    std::optional<double> shadowCut(const QPainter& p) const;
 
     bool operator==(const BrennhaltWavePlate&) const = default;
 };

@@ -3,6 +3,7 @@
 #include "paint/Gradients.h"
 #include "paint/Noise.h"
 #include "paint/Pens.h"
+#include "widgets/meters/brennhalt/BrennhaltBands.h"
 #include "widgets/meters/brennhalt/BrennhaltPartSupport.h"
 
 #include <QPainterPath>
@@ -163,7 +164,9 @@ LayerKey BrennhaltBlackCenterPanel::layerKey() const
 void BrennhaltBlackCenterPanel::paintCached(QPainter& p, LayerCache& cache) const
 {
     if (drawable(width, height))
-        brennhalt::drawPaddedLayer(p, layerKey(), {width, height}, 0, [this](QPainter& lp) { paint(lp); }, cache);
+        brennhalt::drawPaddedLayer(p, layerKey(), {width, height}, 0, [this](QPainter& lp) {
+            brennhalt::paintInBands(lp, [this](QPainter& q) { paint(q); });
+        }, cache);
 }
 
 int BrennhaltSilverCenterPanel::lineCount() const { return paint::lineCount(kLineDensity, height); }
@@ -207,7 +210,9 @@ LayerKey BrennhaltSilverCenterPanel::layerKey() const
 void BrennhaltSilverCenterPanel::paintCached(QPainter& p, LayerCache& cache) const
 {
     if (drawable(width, height))
-        brennhalt::drawPaddedLayer(p, layerKey(), {width, height}, 0, [this](QPainter& lp) { paint(lp); }, cache);
+        brennhalt::drawPaddedLayer(p, layerKey(), {width, height}, 0, [this](QPainter& lp) {
+            brennhalt::paintInBands(lp, [this](QPainter& q) { paint(q); });
+        }, cache);
 }
 
 } // namespace kestrune

@@ -1,0 +1,90 @@
+#include "widgets/meters/brennhalt/BrennhaltBands.h"
+
+#include "widgets/LayersAhead.h"
+
+#include <QImage>
+#include <QThreadPool>
+#include <QTransform>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace kestrune::brennhalt {
+
+namespace {
+
+// Below this many pixels the hand-offs cost more than the bands save.
+constexpr qint64 kMinPixels = 160 * 160;
+constexpr int kBands = 4;
+
+// The first row at or after row whose offset in points is a whole number
+// of quarter points, so a band's painter moves the content by an amount
+// that scales to whole rows exactly; -1 if none is near.
+int exactRow(int row, double dpr)
+{
+    for (int r = row; r < row + 16; ++r) {
+        const double points = r / dpr;
+        if (points * dpr == r && std::round(points * 4) == points * 4)
+            return r;
+    }
+    return -1;
+}
+
+} // namespace
+
+void paintInBands(QPainter& p, const std::function<void(QPainter&)>& fn)
+{
+    QPaintDevice* device = p.device();
+    QImage* image = device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
+    if (!image || image->format() != QImage::Format_ARGB32_Premultiplied || p.hasClipping()
+        || qint64(image->width()) * image->height() < kMinPixels) {
+        fn(p);
+        return;
+    }
+    const double dpr = image->devicePixelRatio();
+    const int h = image->height();
+    std::vector<int> tops {0};
+    for (int b = 1; b < kBands; ++b) {
+        const int row = exactRow(h * b / kBands, dpr);
+        if (row > tops.back() && row < h)
+            tops.push_back(row);
+    }
+    if (tops.size() < 2) {
+        fn(p);
+        return;
+    }
+    tops.push_back(h);
+    const QTransform world = p.worldTransform();
+    const QPainter::RenderHints hints = p.renderHints();
+    // Not bits(): p is painting on this very buffer, which must not detach.
+    uchar* bits = const_cast<uchar*>(image->constBits());
+    const qsizetype stride = image->bytesPerLine();
+    auto paintBand = [&](size_t b) {
+        QImage band(bits + tops[b] * stride, image->width(), tops[b + 1] - tops[b], stride, image->format());
+        band.setDevicePixelRatio(dpr);
+        QPainter q(&band);
+        q.setRenderHints(hints);
+        q.setWorldTransform(world * QTransform::fromTranslate(0, -tops[b] / dpr));
+        fn(q);
+    };
+    // With painting ahead off the bands are painted in turn, so the picture
+    // never depends on that switch.
+    if (!LayersAhead::isEnabled()) {
+        for (size_t b = 0; b + 1 < tops.size(); ++b)
+            paintBand(b);
+        return;
+    }
+    // Bands cost a quarter more work in all: with no core free for them (a
+    // BANK's cells prepared side by side) one painter does better.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    if (pool->activeThreadCount() + int(tops.size()) - 2 > pool->maxThreadCount()) {
+        fn(p);
+        return;
+    }
+    LayersAhead bands(dpr);
+    for (size_t b = 1; b + 1 < tops.size(); ++b)
+        bands.add([&, b](QPainter&) { paintBand(b); });
+    paintBand(0);
+}
+
+} // namespace kestrune::brennhalt

@@ -1,0 +1,112 @@
+// A layer painted in bands on several cores against the same layer painted
+// by one painter.
+#include "paint/Canvas.h"
+
+#include "paint/Effects.h"
+#include "paint/Pens.h"
+#include "paint/Shapes.h"
+#include "widgets/LayersAhead.h"
+#include "widgets/meters/brennhalt/BrennhaltBands.h"
+#include "widgets/meters/brennhalt/BrennhaltBezelAssemblyView.h"
+
+#include <gtest/gtest.h>
+#include <atomic>
+#include <functional>
+#include <string>
+
+using namespace kestrune;
+
+namespace {
+
+struct Difference {
+    int worst = 0, pixels = 0;
+};
+
+Difference compare(const QImage& a, const QImage& b)
+{
+    Difference d;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb u = a.pixel(x, y), v = b.pixel(x, y);
+            const int c = std::max({std::abs(qRed(u) - qRed(v)), std::abs(qGreen(u) - qGreen(v)),
+                                    std::abs(qBlue(u) - qBlue(v)), std::abs(qAlpha(u) - qAlpha(v))});
+            d.worst = std::max(d.worst, c);
+            d.pixels += c > 0;
+        }
+    return d;
+}
+
+// Shapes that cross every band's edge, off the pixel grid, in solid colours
+// and through a plus-lighter group.
+void solidShapes(QPainter& p)
+{
+    p.translate(3.3, 2.7);
+    p.fillPath(paint::circle({100, 100}, 93.4), QColor(40, 90, 160));
+    paint::strokePath(p, paint::circle({100, 100}, 61.2), paint::makePen(QColor(250, 240, 200, 180), 1.3));
+    p.fillRect(QRectF(17.25, 0.4, 0.6, 199.1), QColor(0, 0, 0, 120));
+    paint::drawPlusLighter(p, QRectF(0, 0, 200, 200), [](QPainter& q) {
+        q.fillPath(paint::continuousRoundedRect(QRectF(30.5, 41.7, 120.2, 99.9), 18), QColor(90, 40, 20, 200));
+    });
+}
+
+} // namespace
+
+TEST(BrennhaltBands, BandsPaintWhatOnePainterPaints)
+{
+    for (const double dpr : {1.0, 1.5, 2.0}) {
+        const QImage whole = paint::test::render(210, 210, solidShapes, dpr);
+        std::atomic<int> painters = 0;
+        const QImage banded = paint::test::render(210, 210, [&](QPainter& p) {
+            brennhalt::paintInBands(p, [&](QPainter& q) {
+                ++painters;
+                solidShapes(q);
+            });
+        }, dpr);
+        EXPECT_EQ(painters, 4) << dpr;
+        const Difference d = compare(whole, banded);
+        EXPECT_EQ(d.worst, 0) << "at ratio " << dpr << ", " << d.pixels << " pixels differ";
+    }
+}
+
+TEST(BrennhaltBands, TheBezelIsAlikeBandedAheadOrInTurn)
+{
+    // Its gradients may round a level apart from one painter's, and the
+    // bands look alike whether they run side by side or one after another.
+    const auto bezel = [](QPainter& p) {
+        brennhalt::paintInBands(p, [](QPainter& q) { BrennhaltBezelAssemblyView {180, true, 15.8}.paint(q); });
+    };
+    for (const double dpr : {1.0, 2.0}) {
+        const QImage direct = paint::test::render(190, 190, [](QPainter& p) {
+            BrennhaltBezelAssemblyView {180, true, 15.8}.paint(p);
+        }, dpr);
+        const QImage ahead = paint::test::render(190, 190, bezel, dpr);
+        LayersAhead::setEnabled(false);
+        const QImage inTurn = paint::test::render(190, 190, bezel, dpr);
+        LayersAhead::setEnabled(true);
+        // As any layer painted on another core: a level on a few pixels.
+        const Difference turn = compare(ahead, inTurn);
+        EXPECT_LE(turn.worst, 1) << dpr;
+        EXPECT_LE(turn.pixels, 8) << dpr;
+        const Difference d = compare(direct, ahead);
+        EXPECT_LE(d.worst, 1) << dpr;
+        EXPECT_LT(d.pixels, direct.width() * direct.height() / 100) << dpr;
+    }
+}
+
+TEST(BrennhaltBands, SmallOrClippedLayersAreNotCut)
+{
+    struct Case {
+        std::string what;
+        int side;
+        bool clip;
+    };
+    for (const Case& c : {Case {"small", 60, false}, Case {"clipped", 300, true}}) {
+        int painters = 0;
+        paint::test::render(c.side, c.side, [&](QPainter& p) {
+            if (c.clip)
+                p.setClipRect(QRectF(0, 0, 100, 100));
+            brennhalt::paintInBands(p, [&](QPainter&) { ++painters; });
+        }, 2);
+        EXPECT_EQ(painters, 1) << c.what;
+    }
+}

@@ -1,5 +1,6 @@
 #include "widgets/meters/brennhalt/BrennhaltBands.h"
 
+#include "paint/RowBands.h"
 #include "widgets/LayersAhead.h"
 
 #include <QImage>
@@ -34,9 +35,8 @@ int exactRow(int row, double dpr)
 
 void paintInBands(QPainter& p, const std::function<void(QPainter&)>& fn)
 {
-    QPaintDevice* device = p.device();
-    QImage* image = device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
-    if (!image || image->format() != QImage::Format_ARGB32_Premultiplied || p.hasClipping()
+    QImage* image = paint::unclippedImageOf(p);
+    if (!image || image->format() != QImage::Format_ARGB32_Premultiplied
         || qint64(image->width()) * image->height() < kMinPixels) {
         fn(p);
         return;
@@ -54,19 +54,8 @@ void paintInBands(QPainter& p, const std::function<void(QPainter&)>& fn)
         return;
     }
     tops.push_back(h);
-    const QTransform world = p.worldTransform();
-    const QPainter::RenderHints hints = p.renderHints();
-    // Not bits(): p is painting on this very buffer, which must not detach.
-    uchar* bits = const_cast<uchar*>(image->constBits());
-    const qsizetype stride = image->bytesPerLine();
-    auto paintBand = [&](size_t b) {
-        QImage band(bits + tops[b] * stride, image->width(), tops[b + 1] - tops[b], stride, image->format());
-        band.setDevicePixelRatio(dpr);
-        QPainter q(&band);
-        q.setRenderHints(hints);
-        q.setWorldTransform(world * QTransform::fromTranslate(0, -tops[b] / dpr));
-        fn(q);
-    };
+    const paint::BandState state = paint::BandState::of(p);
+    auto paintBand = [&](size_t b) { paint::paintRows(*image, tops[b], tops[b + 1], state, fn); };
     // With painting ahead off the bands are painted in turn, so the picture
     // never depends on that switch.
     if (!LayersAhead::isEnabled()) {

@@ -1,0 +1,36 @@
+#include "paint/RowBands.h"
+
+namespace kestrune::paint {
+
+QImage* unclippedImageOf(QPainter& p)
+{
+    QPaintDevice* device = p.device();
+    if (!device || device->devType() != QInternal::Image || p.hasClipping())
+        return nullptr;
+    return static_cast<QImage*>(device);
+}
+
+BandState BandState::of(const QPainter& p)
+{
+    return {p.worldTransform(), p.renderHints(), p.compositionMode(), p.opacity()};
+}
+
+void paintRows(QImage& image, int top, int bottom, const BandState& state, const std::function<void(QPainter&)>& fn)
+{
+    if (bottom <= top)
+        return;
+    const double dpr = image.devicePixelRatio();
+    // Not scanLine(): the image's painter is painting on this very buffer,
+    // which must not detach.
+    uchar* row = const_cast<uchar*>(image.constScanLine(top));
+    QImage band(row, image.width(), bottom - top, image.bytesPerLine(), image.format());
+    band.setDevicePixelRatio(dpr);
+    QPainter q(&band);
+    q.setRenderHints(state.hints);
+    q.setCompositionMode(state.mode);
+    q.setOpacity(state.opacity);
+    q.setWorldTransform(state.world * QTransform::fromTranslate(0, -top / dpr));
+    fn(q);
+}
+
+} // namespace kestrune::paint

@@ -1,0 +1,28 @@
+#pragma once
+#include <QImage>
+#include <QPainter>
+#include <QTransform>
+#include <functional>
+
+namespace kestrune::paint {
+
+// The image p paints straight onto, when it is a QImage and p clips
+// nothing; null otherwise (a band's painter could not carry the clip).
+QImage* unclippedImageOf(QPainter& p);
+
+// What a band's painter takes over from the painter it stands in for,
+// read once, so bands may be painted on other threads.
+struct BandState {
+    QTransform world;
+    QPainter::RenderHints hints;
+    QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
+    double opacity = 1;
+    static BandState of(const QPainter& p);
+};
+
+// Paints fn through a painter of its own that sees rows [top, bottom) of
+// image, the very buffer its painter paints into, in state with the
+// transform moved up by top rows: the same pixels as painted there at once.
+void paintRows(QImage& image, int top, int bottom, const BandState& state, const std::function<void(QPainter&)>& fn);
+
+} // namespace kestrune::paint

@@ -77,13 +77,13 @@ void IlluminatedEncoderWidgetView::drawTrack(QPainter& p, const KnobFrame& f, do
 
     drawKnobLayer(p, ctx.cache, f, LayerKey(QStringLiteral("knobs.illuminated.track")),
                   [&](QPainter& lp, const KnobFrame& l) {
-                      strokePath(lp, trimmedCircle(l.centre, 0.4 * l.s, 0, 0.75, 135), trackPen(grey(0.15), l.s));
+                      strokeEachPiece(lp, trimmedCircle(l.centre, 0.4 * l.s, 0, 0.75, 135), trackPen(grey(0.15), l.s));
                   });
 
     // The same dashes from the same start: the lit ones cover the track's exactly.
     const QPainterPath level = trimmedCircle(c, 0.4 * s, 0, 0.75 * v / 100, 135);
     if (!level.isEmpty())
-        withShadow(p, {aqua(0.8), 4, {}}, [&](QPainter& q) { strokePath(q, level, trackPen(aqua(), s)); }, f.square());
+        withShadow(p, {aqua(0.8), 4, {}}, [&](QPainter& q) { strokeEachPiece(q, level, trackPen(aqua(), s)); }, f.square());
 }
 
 void IlluminatedEncoderWidgetView::draw(QPainter& p, const KnobFrame& f, double v, FaceContext& ctx) const
@@ -97,8 +97,8 @@ void IlluminatedEncoderWidgetView::draw(QPainter& p, const KnobFrame& f, double 
                       drawShadedKnobDisc(lp, l.centre, 0.275 * l.s, {0.5, 0.5}, 0.3 * l.s, aqua(0.6), aqua(0.2),
                                          {aqua(0.5), 10, {}});
                       strokePath(lp, body, makePen(grey(1, 0.3), 1));
-                      strokePath(lp, circle(l.centre, 0.265 * l.s),
-                                 dashed(makePen(grey(1, 0.1), 0.02 * l.s), {0.02 * l.s, 0.03 * l.s}));
+                      strokeEachPiece(lp, circle(l.centre, 0.265 * l.s),
+                                      dashed(makePen(grey(1, 0.1), 0.02 * l.s), {0.02 * l.s, 0.03 * l.s}));
                   });
 
     drawKnobTurned(p, c, knobTurn(v, 225),
@@ -175,7 +175,7 @@ void MinimalEncoderWidgetView::drawKnob(QPainter& p, const KnobFrame& f, double 
     });
 
     drawKnobTurned(p, c, pointerTurn(v), [&](QPainter& q) {
-        strokePath(q, circle(c, 0.2975 * s), dashed(makePen(grey(0.8), 0.03 * s), {0.03 * s, 0.05 * s}));
+        strokeEachPiece(q, circle(c, 0.2975 * s), dashed(makePen(grey(0.8), 0.03 * s), {0.03 * s, 0.05 * s}));
     });
 }
 

@@ -91,7 +91,7 @@ void DisplayDimmerWidgetView::drawGripGrooves(QPainter& p, QPointF centre, doubl
         grooves.moveTo(polarPoint(centre, 0.74 * knobRadius, 15.0 * i));
         grooves.lineTo(polarPoint(centre, 0.96 * knobRadius, 15.0 * i));
     }
-    strokePath(p, grooves, makePen(grey(0, 0.85), gripGrooveWidth(size)));
+    strokeEachPiece(p, grooves, makePen(grey(0, 0.85), gripGrooveWidth(size)));
 }
 
 void DisplayDimmerWidgetView::vellmoreGripLayer(QPainter& p, QPointF centre, bool blackoutShown, double knobRadius,

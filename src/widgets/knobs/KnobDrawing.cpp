@@ -186,7 +186,7 @@ void drawKnobGripRidges(QPainter& p, double s, double r, QPointF centre, double 
     for (int k = 0; k < 20; ++k)
         ridges.addPath(knobGripRidge(k, s, r, centre, turnDegrees));
     ridges.setFillRule(Qt::WindingFill);
-    p.fillPath(ridges, knobGripRidgeColor());
+    fillEachOutline(p, ridges, knobGripRidgeColor());
 }
 
 QString knobText(const char* source) { return QCoreApplication::translate(kContext, source); }

@@ -107,7 +107,7 @@ void MachinedMasterKnobView::machinedFace(QPainter& p, const QRectF& rect, doubl
             lines.moveTo(polarPoint(l.centre, 0.8 * lR, 15.0 * i));
             lines.lineTo(polarPoint(l.centre, 0.98 * lR, 15.0 * i));
         }
-        strokePath(lp, lines, makePen(grey(0.25), std::max(0.012 * l.s, 1.5)));
+        strokeEachPiece(lp, lines, makePen(grey(0.25), std::max(0.012 * l.s, 1.5)));
     });
 
     const double w = std::max(0.12 * R, 2.5);

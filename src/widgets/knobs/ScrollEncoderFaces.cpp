@@ -274,7 +274,7 @@ void ScrollEncoderWidgetView::djFace(QPainter& p, const KnobFrame& f, double tur
                       QPainterPath ticks;
                       for (int i = 0; i < djTickCount; ++i)
                           ticks.addPath(djTick(i, djTickCount, l));
-                      lp.fillPath(ticks, withOpacity(accent, 0.8));
+                      fillEachOutline(lp, ticks, withOpacity(accent, 0.8));
                       const QPainterPath body = circle(l.centre, r);
                       withShadow(lp, {Qt::black, 4, {0, 4}}, [&](QPainter& q) { q.fillPath(body, grey(0.15)); },
                                  body.boundingRect());

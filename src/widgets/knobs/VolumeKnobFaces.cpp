@@ -218,12 +218,12 @@ void DJMixerEncoderWidgetView::drawKnob(QPainter& p, const KnobFrame& f, double 
                           one.addRect(segment);
                           (i < lit ? on : off).addPath(turnAbout(l.centre, 180.0 + 12 * i).map(one));
                       }
-                      const auto fillLit = [&](QPainter& q) { q.fillPath(on, rgbF(1.0, 0.15, 0.3)); };
+                      const auto fillLit = [&](QPainter& q) { fillEachOutline(q, on, rgbF(1.0, 0.15, 0.3)); };
                       if (glow && !on.isEmpty())
                           withShadow(lp, {palette::red(), 6, {}}, fillLit, on.boundingRect());
                       else
                           fillLit(lp);
-                      lp.fillPath(off, grey(0.2));
+                      fillEachOutline(lp, off, grey(0.2));
                   });
 
     drawKnobLayer(p, ctx.cache, f, LayerKey(QStringLiteral("knobs.dj.body")), [](QPainter& lp, const KnobFrame& l) {

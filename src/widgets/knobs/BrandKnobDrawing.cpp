@@ -52,12 +52,16 @@ void drawVellmoreValueArcs(QPainter& p, const KnobFrame& f, double value, const 
     sharpArc(p);
 }
 
-void drawVellmoreKnobBody(QPainter& p, const KnobFrame& f, LayerCache& cache, double rimHighlight,
-                          const Shadow& shadow)
+namespace {
+
+LayerKey vellmoreKnobBodyKey(double rimHighlight, const Shadow& shadow)
 {
-    const LayerKey key = LayerKey::of(QStringLiteral("knobs.vellmore.body"), rimHighlight, shadow.color,
-                                      shadow.radius, shadow.offset);
-    drawKnobLayer(p, cache, f, key, [&](QPainter& lp, const KnobFrame& l) {
+    return LayerKey::of(QStringLiteral("knobs.vellmore.body"), rimHighlight, shadow.color, shadow.radius, shadow.offset);
+}
+
+std::function<void(QPainter&, const KnobFrame&)> vellmoreKnobBody(double rimHighlight, const Shadow& shadow)
+{
+    return [rimHighlight, shadow](QPainter& lp, const KnobFrame& l) {
         const double R = 0.35 * l.s;
         const QPainterPath body = circle(l.centre, R);
         const QRectF frame = body.boundingRect();
@@ -68,7 +72,20 @@ void drawVellmoreKnobBody(QPainter& p, const KnobFrame& f, LayerCache& cache, do
                                                            evenStops({grey(1, rimHighlight), grey(0, 0.8)})),
                                             1));
         }, frame);
-    });
+    };
+}
+
+} // namespace
+
+void drawVellmoreKnobBody(QPainter& p, const KnobFrame& f, LayerCache& cache, double rimHighlight,
+                          const Shadow& shadow)
+{
+    drawKnobLayer(p, cache, f, vellmoreKnobBodyKey(rimHighlight, shadow), vellmoreKnobBody(rimHighlight, shadow));
+}
+
+void paintVellmoreKnobBodyAhead(KnobLayersAhead& ahead, const KnobFrame& f, double rimHighlight, const Shadow& shadow)
+{
+    ahead.add(f, vellmoreKnobBodyKey(rimHighlight, shadow), vellmoreKnobBody(rimHighlight, shadow));
 }
 
 QPainterPath brennhaltKnobTick(int i, double L)

@@ -29,6 +29,9 @@ void drawVellmoreValueArcs(QPainter& p, const KnobFrame& f, double value, const 
 // rimHighlight to black at 0.8 when rimHighlight > 0, casting shadow; from cache.
 void drawVellmoreKnobBody(QPainter& p, const KnobFrame& f, paint::LayerCache& cache, double rimHighlight,
                           const paint::Shadow& shadow);
+// The same body painted ahead, for the drawVellmoreKnobBody call to come.
+void paintVellmoreKnobBodyAhead(KnobLayersAhead& ahead, const KnobFrame& f, double rimHighlight,
+                                const paint::Shadow& shadow);
 
 // Tick i of the Brennhalt knob contents on a content of length L: 1.5
 // points wide whatever L, 0.05 L long, its centre 0.42 L above the

@@ -30,11 +30,16 @@ void vellmoreFace(QPainter& p, const DimmerFaceInputs& in, FaceContext& ctx, boo
     const double s = f.s, R = in.knobRadius();
     const QPointF c = f.centre;
 
+    const Shadow bodyShadow {grey(0, 0.9), 6, {0, 4}};
+    // The body waits for nothing: another core paints it under the arcs.
+    KnobLayersAhead ahead(p, ctx.cache);
+    paintVellmoreKnobBodyAhead(ahead, f, 0.45, bodyShadow);
     drawVellmorePlate(p, in.space, ctx.cache);
     drawVellmoreRimRing(p, f);
     if (!in.blackoutShown)
         drawVellmoreValueArcs(p, f, in.faceValue, vellmoreAccent(blue));
-    drawVellmoreKnobBody(p, f, ctx.cache, 0.45, {grey(0, 0.9), 6, {0, 4}});
+    ahead.wait();
+    drawVellmoreKnobBody(p, f, ctx.cache, 0.45, bodyShadow);
     drawKnobTurned(p, c, in.brandTurn(), [&](QPainter& q) { View::vellmoreGripLayer(q, c, in.blackoutShown, R, s); });
 
     // The cap and its caption do not turn.

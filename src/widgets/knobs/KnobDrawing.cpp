@@ -50,6 +50,46 @@ void drawKnobLayer(QPainter& p, LayerCache& cache, const KnobFrame& frame, Layer
                     cache);
 }
 
+KnobLayersAhead::KnobLayersAhead(const QPainter& p, LayerCache& cache)
+    : cache_(cache)
+    , world_(p.worldTransform())
+    , dpr_(painterPixelRatio(p))
+{
+}
+
+void KnobLayersAhead::add(const KnobFrame& frame, const LayerKey& key,
+                          std::function<void(QPainter&, const KnobFrame&)> paint, const QTransform& turn)
+{
+    if (!frame.valid() || !LayersAhead::isEnabled() || cache_.paintsDirectly() || cache_.byteLimit() <= 0)
+        return;
+    // Scaled or off the pixel grid (a half turn counts as a scale), the
+    // layer is keyed by more than its size and ratio
+    // (drawAlignedCachedLayer): those paint in turn.
+    const QTransform world = turn * world_;
+    const QRectF r = frame.square(kKnobLayerMargin);
+    const QPointF device = world.map(r.topLeft()) * dpr_;
+    if (world.type() <= QTransform::TxScale
+        && (world.type() > QTransform::TxTranslate || std::abs(device.x() - std::round(device.x())) > 1e-6
+            || std::abs(device.y() - std::round(device.y())) > 1e-6))
+        return;
+    LayerKey full = key;
+    full.add(frame.s);
+    if (cache_.find(full, r.size(), dpr_))
+        return;
+    if (!ahead_)
+        ahead_.emplace(dpr_);
+    ahead_->add([this, world, frame, key, paint = std::move(paint)](QPainter& q) {
+        q.setWorldTransform(world);
+        drawKnobLayer(q, cache_, frame, key, paint);
+    });
+}
+
+void KnobLayersAhead::wait()
+{
+    if (ahead_)
+        ahead_->wait();
+}
+
 double knobTurn(double value, double offsetDegrees)
 {
     const double turn = std::fmod(value / KnobDrag::sensitivityPerRotation * 360 + offsetDegrees, 360.0);
@@ -132,9 +172,10 @@ void fillEachOutline(QPainter& p, const QPainterPath& area, const QBrush& brush)
     for (size_t i = 0; i < pieces.size(); ++i) {
         if (group[i] != i)
             continue;
+        // A group is named after any of its pieces, not always its first.
         QPainterPath fill = pieces[i];
-        for (size_t j = i + 1; j < pieces.size(); ++j)
-            if (group[j] == i)
+        for (size_t j = 0; j < pieces.size(); ++j)
+            if (j != i && group[j] == i)
                 fill.addPath(pieces[j]);
         p.fillPath(fill, brush);
     }

@@ -10,6 +10,7 @@
 
 #include "paint/Effects.h"
 #include "paint/LayerCache.h"
+#include "widgets/LayersAhead.h"
 #include "widgets/WidgetFace.h"
 
 #include <functional>
@@ -53,6 +54,27 @@ protected:
 constexpr double kKnobLayerMargin = 16;
 void drawKnobLayer(QPainter& p, paint::LayerCache& cache, const KnobFrame& frame, paint::LayerKey key,
                    const std::function<void(QPainter&, const KnobFrame&)>& paint);
+
+// Knob layers a face draws later, painted on other cores (LayersAhead)
+// while it draws what lies under them: add() takes the arguments of the
+// drawKnobLayer call to come, and turn, the transform that call adds to
+// the painter's (drawKnobTurned's). Only a layer not in cache yet, drawn at
+// the painter's own resolution, turned or on whole pixels, is painted
+// ahead; the face's own call then finds it, or paints it as ever. wait()
+// before that call.
+class KnobLayersAhead {
+public:
+    KnobLayersAhead(const QPainter& p, paint::LayerCache& cache);
+    void add(const KnobFrame& frame, const paint::LayerKey& key,
+             std::function<void(QPainter&, const KnobFrame&)> paint, const QTransform& turn = {});
+    void wait();
+
+private:
+    paint::LayerCache& cache_;
+    QTransform world_;
+    double dpr_;
+    std::optional<LayersAhead> ahead_;
+};
 
 // A turn of (value / 15) x 360 degrees plus offset, reduced to one turn;
 // 0 for a value that is not finite, so no painter gets a NaN transform.

@@ -294,10 +294,10 @@ TEST(KnobTexts, AFigureTooWideForItsKnobShrinksThenReadsDashes)
 TEST(KnobDrawing, PiecesFilledOneByOneLookAsOneFill)
 {
     using namespace paint;
-    const QPointF c(40, 40);
+    const QPointF c(50, 50);
     // Brushes of partial opacity: a pixel two pieces share would blend twice.
     const QColor half = grey(0.9, 0.5);
-    const QBrush slant = linearGradient(QRectF(10, 10, 60, 60), {0, 0}, {1, 1}, evenStops({half, rgbF(0, 1, 1, 0.7)}));
+    const QBrush slant = linearGradient(QRectF(10, 10, 80, 80), {0, 0}, {1, 1}, evenStops({half, rgbF(0, 1, 1, 0.7)}));
     struct Row {
         const char* what;
         QPainterPath path;
@@ -306,6 +306,8 @@ TEST(KnobDrawing, PiecesFilledOneByOneLookAsOneFill)
     } rows[] = {
         // 5 on, 4 off round a ring of 2 pi 29 = 20 x 9 + 2.2: the last dash runs into the first.
         {"a ring whose last dash meets its first", circle(c, 29), dashed(makePen(half, 6), {5, 4}), 0},
+        // The illuminated scroll ring: groups form out of order round it.
+        {"the illuminated scroll's ring", circle(c, 40), dashed(makePen(half, 10), {4, 3}), 12},
         {"dashes along an open arc, turned", trimmedCircle(c, 28, 0, 0.75, 135), dashed(makePen(slant, 8), {3, 2}),
          33},
         {"round-capped dashes that overlap", circle(c, 25), dashed(makePen(half, 4, Qt::RoundCap), {1, 0.5}), 0},
@@ -323,7 +325,7 @@ TEST(KnobDrawing, PiecesFilledOneByOneLookAsOneFill)
     for (const Row& r : rows)
         for (const double dpr : {1.0, 2.0}) {
             auto draw = [&](bool pieces) {
-                QImage img(QSize(80, 80) * dpr, QImage::Format_ARGB32_Premultiplied);
+                QImage img(QSize(100, 100) * dpr, QImage::Format_ARGB32_Premultiplied);
                 img.setDevicePixelRatio(dpr);
                 img.fill(Qt::black);
                 QPainter p(&img);

@@ -31,20 +31,9 @@ void vellmoreFace(QPainter& p, const DimmerFaceInputs& in, FaceContext& ctx, boo
     const QPointF c = f.centre;
 
     const Shadow bodyShadow {grey(0, 0.9), 6, {0, 4}};
-    // The body waits for nothing: another core paints it under the arcs.
-    KnobLayersAhead ahead(p, ctx.cache);
-    paintVellmoreKnobBodyAhead(ahead, f, 0.45, bodyShadow);
-    drawVellmorePlate(p, in.space, ctx.cache);
-    drawVellmoreRimRing(p, f);
-    if (!in.blackoutShown)
-        drawVellmoreValueArcs(p, f, in.faceValue, vellmoreAccent(blue));
-    ahead.wait();
-    drawVellmoreKnobBody(p, f, ctx.cache, 0.45, bodyShadow);
-    drawKnobTurned(p, c, in.brandTurn(), [&](QPainter& q) { View::vellmoreGripLayer(q, c, in.blackoutShown, R, s); });
-
     // The cap and its caption do not turn.
-    const LayerKey key = LayerKey::of(QStringLiteral("dimmer.vellmore.cap"), blue, in.blackoutShown, in.targetDisplay);
-    drawKnobLayer(p, ctx.cache, f, key, [&](QPainter& lp, const KnobFrame& l) {
+    const LayerKey capKey = LayerKey::of(QStringLiteral("dimmer.vellmore.cap"), blue, in.blackoutShown, in.targetDisplay);
+    const auto cap = [&in, blue](QPainter& lp, const KnobFrame& l) {
         const double capRadius = 0.245 * l.s, spacing = 0.01 * l.s;
         View::vellmoreCenterCap(lp, l.centre, blue, capRadius);
         KnobCaption rows = in.blackoutShown ? View::vellmoreBlackoutLabel(l.s, in.targetDisplay)
@@ -52,7 +41,19 @@ void vellmoreFace(QPainter& p, const DimmerFaceInputs& in, FaceContext& ctx, boo
                                             : View::vellmoreGlowLabel(vellmoreAccent(false), l.s, in.targetDisplay);
         fitKnobCaptionInCircle(rows, spacing, capRadius - 1);
         drawKnobCaption(lp, rows, l.centre, spacing);
-    });
+    };
+    // The body and the cap wait for nothing: other cores paint them under the arcs.
+    KnobLayersAhead ahead(p, ctx.cache);
+    paintVellmoreKnobBodyAhead(ahead, f, 0.45, bodyShadow);
+    ahead.add(f, capKey, cap);
+    drawVellmorePlate(p, in.space, ctx.cache);
+    drawVellmoreRimRing(p, f);
+    if (!in.blackoutShown)
+        drawVellmoreValueArcs(p, f, in.faceValue, vellmoreAccent(blue));
+    ahead.wait();
+    drawVellmoreKnobBody(p, f, ctx.cache, 0.45, bodyShadow);
+    drawKnobTurned(p, c, in.brandTurn(), [&](QPainter& q) { View::vellmoreGripLayer(q, c, in.blackoutShown, R, s); });
+    drawKnobLayer(p, ctx.cache, f, capKey, cap);
 }
 
 void brennhaltFace(QPainter& p, const DimmerFaceInputs& in, FaceContext& ctx, bool isSilver)

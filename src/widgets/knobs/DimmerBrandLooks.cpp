@@ -43,13 +43,13 @@ void vellmoreFace(QPainter& p, const DimmerFaceInputs& in, FaceContext& ctx, boo
         drawKnobCaption(lp, rows, l.centre, spacing);
     };
     // The body and the cap wait for nothing: other cores paint them under the arcs.
+    VellmoreValueArcs arcs(p, f, in.blackoutShown ? 0.0 : in.faceValue, vellmoreAccent(blue));
     KnobLayersAhead ahead(p, ctx.cache);
     paintVellmoreKnobBodyAhead(ahead, f, 0.45, bodyShadow);
     ahead.add(f, capKey, cap);
     drawVellmorePlate(p, in.space, ctx.cache);
     drawVellmoreRimRing(p, f);
-    if (!in.blackoutShown)
-        drawVellmoreValueArcs(p, f, in.faceValue, vellmoreAccent(blue));
+    arcs.draw(p);
     ahead.wait();
     drawVellmoreKnobBody(p, f, ctx.cache, 0.45, bodyShadow);
     drawKnobTurned(p, c, in.brandTurn(), [&](QPainter& q) { View::vellmoreGripLayer(q, c, in.blackoutShown, R, s); });

@@ -113,6 +113,7 @@ void MachinedMasterKnobView::machinedFace(QPainter& p, const QRectF& rect, doubl
     };
     // The knob's static layers wait for nothing: other cores paint them
     // while this one paints the plate and the arcs.
+    VellmoreValueArcs arcs(p, f, value, palette.accent);
     KnobLayersAhead ahead(p, ctx.cache);
     paintVellmoreKnobBodyAhead(ahead, f, 0.3, bodyShadow);
     ahead.add(f, capKey, cap);
@@ -120,7 +121,7 @@ void MachinedMasterKnobView::machinedFace(QPainter& p, const QRectF& rect, doubl
 
     drawVellmorePlate(p, rect, ctx.cache);
     drawVellmoreRimRing(p, f);
-    drawVellmoreValueArcs(p, f, value, palette.accent);
+    arcs.draw(p);
     ahead.wait();
     drawVellmoreKnobBody(p, f, ctx.cache, 0.3, bodyShadow);
     drawKnobLayer(p, ctx.cache, f, gripKey, grip);

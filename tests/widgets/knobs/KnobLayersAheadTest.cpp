@@ -3,6 +3,7 @@
 #include "paint/Fonts.h"
 #include "paint/LayerCache.h"
 #include "paint/MonotonicClock.h"
+#include "support/FaceProbes.h"
 #include "widgets/FaceRegistry.h"
 #include "widgets/FaceState.h"
 #include "widgets/LayersAhead.h"
@@ -10,7 +11,6 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -67,18 +67,10 @@ TEST(KnobLayersAhead, ColdFacesAreTheOnesPaintedInTurn)
                     const Drawn ahead = drawCold(*e, e->samples[k], dpr, at, true);
                     const Drawn inTurn = drawCold(*e, e->samples[k], dpr, at, false);
                     EXPECT_EQ(ahead.painted, inTurn.painted) << what << ": a layer painted ahead under another key";
-                    int worst = 0, differing = 0;
-                    for (int y = 0; y < ahead.image.height(); ++y)
-                        for (int x = 0; x < ahead.image.width(); ++x) {
-                            const QRgb u = ahead.image.pixel(x, y), v = inTurn.image.pixel(x, y);
-                            const int d = std::max({std::abs(qRed(u) - qRed(v)), std::abs(qGreen(u) - qGreen(v)),
-                                                    std::abs(qBlue(u) - qBlue(v))});
-                            worst = std::max(worst, d);
-                            differing += d > 0;
-                        }
+                    const test::PictureDifference d = test::pictureDifference(ahead.image, inTurn.image);
                     // A worker's rasteriser may round a stray pixel by one level the other way.
-                    EXPECT_LE(worst, 1) << what;
-                    EXPECT_LE(differing, 8) << what;
+                    EXPECT_LE(d.worst, 1) << what;
+                    EXPECT_LE(d.differing, 8) << what;
                 }
     }
 }

@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QRect>
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace kestrune::test {
@@ -102,6 +103,27 @@ inline int pixelsOutside(const QImage& img, const QRect& cell, int threshold = 6
             if (!inside.contains(x, y) && qAlpha(img.pixel(x, y)) > threshold)
                 ++n;
     return n;
+}
+
+// How far two pictures of the same size differ: the largest step of any
+// colour channel, and how many pixels differ at all.
+struct PictureDifference {
+    int worst = 0;
+    int differing = 0;
+};
+
+inline PictureDifference pictureDifference(const QImage& a, const QImage& b)
+{
+    PictureDifference d;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
+            const QRgb u = a.pixel(x, y), v = b.pixel(x, y);
+            const int step = std::max({std::abs(qRed(u) - qRed(v)), std::abs(qGreen(u) - qGreen(v)),
+                                       std::abs(qBlue(u) - qBlue(v))});
+            d.worst = std::max(d.worst, step);
+            d.differing += step > 0;
+        }
+    return d;
 }
 
 } // namespace kestrune::test

@@ -4,6 +4,7 @@
 #include "paint/MonotonicClock.h"
 #include "widgets/FaceRegistry.h"
 #include "widgets/FaceState.h"
+#include "support/FaceProbes.h"
 #include "widgets/LayersAhead.h"
 #include "widgets/PreviewViews.h"
 #include "widgets/meters/brennhalt/BrennhaltHousingParts.h"
@@ -110,17 +111,9 @@ TEST(LayersAhead, BrandFacesDrawnColdAreTheOnesDrawnInTurn)
         return img;
     };
     auto expectAlike = [](const QImage& a, const QImage& b, const std::string& what) {
-        int worst = 0, differing = 0;
-        for (int y = 0; y < a.height(); ++y)
-            for (int x = 0; x < a.width(); ++x) {
-                const QRgb u = a.pixel(x, y), v = b.pixel(x, y);
-                const int d = std::max({std::abs(qRed(u) - qRed(v)), std::abs(qGreen(u) - qGreen(v)),
-                                        std::abs(qBlue(u) - qBlue(v))});
-                worst = std::max(worst, d);
-                differing += d > 0;
-            }
-        EXPECT_LE(worst, 1) << what;
-        EXPECT_LE(differing, 8) << what;
+        const test::PictureDifference d = test::pictureDifference(a, b);
+        EXPECT_LE(d.worst, 1) << what;
+        EXPECT_LE(d.differing, 8) << what;
     };
     // Each face from an empty cache: painted ahead, then in turn.
     auto cold = [](const std::function<QImage(paint::LayerCache&)>& draw, bool ahead, int* kept = nullptr) {

@@ -22,13 +22,36 @@ void drawVellmoreRimRing(QPainter& p, const KnobFrame& f);
 // The lit value ring from 12 o'clock clockwise over value / 100 of the
 // circle (all of it from 100 up, none at 0 or below): a blurred glow arc
 // (2.08 R, max(0.055 s, 4) wide, blur max(0.025 s, 2.5)) under a sharp one
-// (2.04 R, max(0.02 s, 1.5) wide), both glowing in the accent.
-void drawVellmoreValueArcs(QPainter& p, const KnobFrame& f, double value, const QColor& accent);
+// (2.04 R, max(0.02 s, 1.5) wide), both glowing in the accent. The glows
+// are painted on other cores, each into a layer of its own over p, from
+// the moment this is made (so they need not wait for what the face paints
+// under them); draw() lays them and the sharp arc on p, whose transform and
+// clip are as they were.
+class VellmoreValueArcs {
+public:
+    VellmoreValueArcs(const QPainter& p, const KnobFrame& f, double value, const QColor& accent);
+    VellmoreValueArcs(const VellmoreValueArcs&) = delete;
+    VellmoreValueArcs& operator=(const VellmoreValueArcs&) = delete;
+    void draw(QPainter& p);
+
+private:
+    void paintGlow(QPainter& p) const;
+    void paintHalo(QPainter& p) const;
+
+    KnobFrame f_;
+    double value_;
+    QColor accent_;
+    std::optional<paint::Layer> glow_, halo_;
+    std::optional<LayersAhead> ahead_;
+};
 // The graphite knob body of diameter 2 R, lit from its square's top left
 // (grey 0.38, 0.2, 0.12 out to 1.5 R), with a 1-point rim from white at
 // rimHighlight to black at 0.8 when rimHighlight > 0, casting shadow; from cache.
 void drawVellmoreKnobBody(QPainter& p, const KnobFrame& f, paint::LayerCache& cache, double rimHighlight,
                           const paint::Shadow& shadow);
+// The same body painted ahead, for the drawVellmoreKnobBody call to come.
+void paintVellmoreKnobBodyAhead(KnobLayersAhead& ahead, const KnobFrame& f, double rimHighlight,
+                                const paint::Shadow& shadow);
 
 // Tick i of the Brennhalt knob contents on a content of length L: 1.5
 // points wide whatever L, 0.05 L long, its centre 0.42 L above the

@@ -30,16 +30,10 @@ void vellmoreFace(QPainter& p, const DimmerFaceInputs& in, FaceContext& ctx, boo
     const double s = f.s, R = in.knobRadius();
     const QPointF c = f.centre;
 
-    drawVellmorePlate(p, in.space, ctx.cache);
-    drawVellmoreRimRing(p, f);
-    if (!in.blackoutShown)
-        drawVellmoreValueArcs(p, f, in.faceValue, vellmoreAccent(blue));
-    drawVellmoreKnobBody(p, f, ctx.cache, 0.45, {grey(0, 0.9), 6, {0, 4}});
-    drawKnobTurned(p, c, in.brandTurn(), [&](QPainter& q) { View::vellmoreGripLayer(q, c, in.blackoutShown, R, s); });
-
+    const Shadow bodyShadow {grey(0, 0.9), 6, {0, 4}};
     // The cap and its caption do not turn.
-    const LayerKey key = LayerKey::of(QStringLiteral("dimmer.vellmore.cap"), blue, in.blackoutShown, in.targetDisplay);
-    drawKnobLayer(p, ctx.cache, f, key, [&](QPainter& lp, const KnobFrame& l) {
+    const LayerKey capKey = LayerKey::of(QStringLiteral("dimmer.vellmore.cap"), blue, in.blackoutShown, in.targetDisplay);
+    const auto cap = [&in, blue](QPainter& lp, const KnobFrame& l) {
         const double capRadius = 0.245 * l.s, spacing = 0.01 * l.s;
         View::vellmoreCenterCap(lp, l.centre, blue, capRadius);
         KnobCaption rows = in.blackoutShown ? View::vellmoreBlackoutLabel(l.s, in.targetDisplay)
@@ -47,7 +41,19 @@ void vellmoreFace(QPainter& p, const DimmerFaceInputs& in, FaceContext& ctx, boo
                                             : View::vellmoreGlowLabel(vellmoreAccent(false), l.s, in.targetDisplay);
         fitKnobCaptionInCircle(rows, spacing, capRadius - 1);
         drawKnobCaption(lp, rows, l.centre, spacing);
-    });
+    };
+    // The body and the cap wait for nothing: other cores paint them under the arcs.
+    VellmoreValueArcs arcs(p, f, in.blackoutShown ? 0.0 : in.faceValue, vellmoreAccent(blue));
+    KnobLayersAhead ahead(p, ctx.cache);
+    paintVellmoreKnobBodyAhead(ahead, f, 0.45, bodyShadow);
+    ahead.add(f, capKey, cap);
+    drawVellmorePlate(p, in.space, ctx.cache);
+    drawVellmoreRimRing(p, f);
+    arcs.draw(p);
+    ahead.wait();
+    drawVellmoreKnobBody(p, f, ctx.cache, 0.45, bodyShadow);
+    drawKnobTurned(p, c, in.brandTurn(), [&](QPainter& q) { View::vellmoreGripLayer(q, c, in.blackoutShown, R, s); });
+    drawKnobLayer(p, ctx.cache, f, capKey, cap);
 }
 
 void brennhaltFace(QPainter& p, const DimmerFaceInputs& in, FaceContext& ctx, bool isSilver)
@@ -91,7 +97,7 @@ void DisplayDimmerWidgetView::drawGripGrooves(QPainter& p, QPointF centre, doubl
         grooves.moveTo(polarPoint(centre, 0.74 * knobRadius, 15.0 * i));
         grooves.lineTo(polarPoint(centre, 0.96 * knobRadius, 15.0 * i));
     }
-    strokePath(p, grooves, makePen(grey(0, 0.85), gripGrooveWidth(size)));
+    strokeEachPiece(p, grooves, makePen(grey(0, 0.85), gripGrooveWidth(size)));
 }
 
 void DisplayDimmerWidgetView::vellmoreGripLayer(QPainter& p, QPointF centre, bool blackoutShown, double knobRadius,

@@ -190,19 +190,23 @@ void DisplayDimmerWidgetView::rotaryFace(QPainter& p, const DimmerFaceInputs& in
 void DisplayDimmerWidgetView::illuminatedFace(QPainter& p, const DimmerFaceInputs& in, FaceContext& ctx)
 {
     const KnobFrame& f = in.frame;
+    const LayerKey knobKey(QStringLiteral("dimmer.illuminated.knob"));
+    const auto knob = [](QPainter& lp, const KnobFrame& l) {
+        const QPainterPath knob = circle(l.centre, 0.275 * l.s);
+        const QRectF frame = knob.boundingRect();
+        const auto fill = [&](const QColor& from, const QColor& to) {
+            return radialGradient(frame, {0.5, 0.5}, 0, 0.3 * l.s, evenStops({from, to}));
+        };
+        lp.fillPath(knob, fill(aqua(0.6), aqua(0.2)));
+        withShadow(lp, {grey(0, 0.8), 6, {0, 4}}, [&](QPainter& q) { q.fillPath(knob, fill(grey(0.2), grey(0.05))); },
+                   frame);
+        strokePath(lp, knob, makePen(aqua(0.5), 1.5));
+    };
+    KnobLayersAhead ahead(p, ctx.cache);
+    ahead.add(f, knobKey, knob);
     IlluminatedEncoderWidgetView::drawTrack(p, f, in.faceValue, ctx);
-    drawKnobLayer(p, ctx.cache, f, LayerKey(QStringLiteral("dimmer.illuminated.knob")),
-                  [](QPainter& lp, const KnobFrame& l) {
-                      const QPainterPath knob = circle(l.centre, 0.275 * l.s);
-                      const QRectF frame = knob.boundingRect();
-                      const auto fill = [&](const QColor& from, const QColor& to) {
-                          return radialGradient(frame, {0.5, 0.5}, 0, 0.3 * l.s, evenStops({from, to}));
-                      };
-                      lp.fillPath(knob, fill(aqua(0.6), aqua(0.2)));
-                      withShadow(lp, {grey(0, 0.8), 6, {0, 4}},
-                                 [&](QPainter& q) { q.fillPath(knob, fill(grey(0.2), grey(0.05))); }, frame);
-                      strokePath(lp, knob, makePen(aqua(0.5), 1.5));
-                  });
+    ahead.wait();
+    drawKnobLayer(p, ctx.cache, f, knobKey, knob);
     drawIlluminatedPointer(p, f, 270 * in.faceValue / 100 - 135);
     drawCaptionLayer(p, in, ctx, QStringLiteral("illuminated"), {aqua(), aqua(0.85)}, 0.275, illuminatedBlackoutBadge);
 }
@@ -211,8 +215,8 @@ void DisplayDimmerWidgetView::classicFace(QPainter& p, const DimmerFaceInputs& i
 {
     const KnobFrame& f = in.frame;
     const double r = in.knobRadius();
-    ClassicAudioEncoderWidgetView::drawRingAndLevel(p, f, in.faceValue, ctx);
-    drawKnobLayer(p, ctx.cache, f, LayerKey(QStringLiteral("dimmer.classic.knob")), [](QPainter& lp, const KnobFrame& l) {
+    const LayerKey knobKey(QStringLiteral("dimmer.classic.knob"));
+    const auto knob = [](QPainter& lp, const KnobFrame& l) {
         ClassicAudioEncoderWidgetView::drawBody(lp, l);
         const double lr = 0.35 * l.s;
         strokeInside(lp, circle(l.centre, lr),
@@ -220,7 +224,12 @@ void DisplayDimmerWidgetView::classicFace(QPainter& p, const DimmerFaceInputs& i
         const QPainterPath cap = circle(l.centre, 0.8 * lr);
         lp.fillPath(cap, grey(0.2));
         strokePath(lp, cap, makePen(Qt::black, 2));
-    });
+    };
+    KnobLayersAhead ahead(p, ctx.cache);
+    ahead.add(f, knobKey, knob);
+    ClassicAudioEncoderWidgetView::drawRingAndLevel(p, f, in.faceValue, ctx);
+    ahead.wait();
+    drawKnobLayer(p, ctx.cache, f, knobKey, knob);
     const QPainterPath dot =
         turnAbout(f.centre, in.pointerAngle()).map(circle(f.centre + QPointF(0, -0.75 * r), 0.025 * f.s));
     withShadow(p, {palette::cyan(), 3, {}}, [&](QPainter& q) { q.fillPath(dot, palette::cyan()); }, dot.boundingRect());

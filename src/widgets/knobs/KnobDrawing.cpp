@@ -50,6 +50,46 @@ void drawKnobLayer(QPainter& p, LayerCache& cache, const KnobFrame& frame, Layer
                     cache);
 }
 
+KnobLayersAhead::KnobLayersAhead(const QPainter& p, LayerCache& cache)
+    : cache_(cache)
+    , world_(p.worldTransform())
+    , dpr_(painterPixelRatio(p))
+{
+}
+
+void KnobLayersAhead::add(const KnobFrame& frame, const LayerKey& key,
+                          std::function<void(QPainter&, const KnobFrame&)> paint, const QTransform& turn)
+{
+    if (!frame.valid() || !LayersAhead::isEnabled() || cache_.paintsDirectly() || cache_.byteLimit() <= 0)
+        return;
+    // Scaled or off the pixel grid (a half turn counts as a scale), the
+    // layer is keyed by more than its size and ratio
+    // (drawAlignedCachedLayer): those paint in turn.
+    const QTransform world = turn * world_;
+    const QRectF r = frame.square(kKnobLayerMargin);
+    const QPointF device = world.map(r.topLeft()) * dpr_;
+    if (world.type() <= QTransform::TxScale
+        && (world.type() > QTransform::TxTranslate || std::abs(device.x() - std::round(device.x())) > 1e-6
+            || std::abs(device.y() - std::round(device.y())) > 1e-6))
+        return;
+    LayerKey full = key;
+    full.add(frame.s);
+    if (cache_.find(full, r.size(), dpr_))
+        return;
+    if (!ahead_)
+        ahead_.emplace(dpr_);
+    ahead_->add([this, world, frame, key, paint = std::move(paint)](QPainter& q) {
+        q.setWorldTransform(world);
+        drawKnobLayer(q, cache_, frame, key, paint);
+    });
+}
+
+void KnobLayersAhead::wait()
+{
+    if (ahead_)
+        ahead_->wait();
+}
+
 double knobTurn(double value, double offsetDegrees)
 {
     const double turn = std::fmod(value / KnobDrag::sensitivityPerRotation * 360 + offsetDegrees, 360.0);
@@ -76,7 +116,74 @@ void knobGripRing(QPainter& p, QPointF centre, double s)
 
 void knobGripDashes(QPainter& p, QPointF centre, double s)
 {
-    strokePath(p, circle(centre, 0.275 * s), dashed(makePen(grey(0.15), 0.05 * s), {0.05 * s, 0.05 * s}));
+    strokeEachPiece(p, circle(centre, 0.275 * s), dashed(makePen(grey(0.15), 0.05 * s), {0.05 * s, 0.05 * s}));
+}
+
+void fillEachOutline(QPainter& p, const QPainterPath& area, const QBrush& brush)
+{
+    std::vector<QPainterPath> pieces;
+    for (int i = 0, n = area.elementCount(); i < n; ++i) {
+        const QPainterPath::Element e = area.elementAt(i);
+        if (e.type == QPainterPath::MoveToElement || pieces.empty()) {
+            pieces.emplace_back();
+            pieces.back().setFillRule(area.fillRule());
+            pieces.back().moveTo(e);
+        } else if (e.type == QPainterPath::LineToElement) {
+            pieces.back().lineTo(e);
+        } else if (e.type == QPainterPath::CurveToElement && i + 2 < n) {
+            pieces.back().cubicTo(e, area.elementAt(i + 1), area.elementAt(i + 2));
+            i += 2;
+        }
+    }
+    // Pieces that cross, or have points within two points of each other (a
+    // closed ring's last dash meets its first), may share a pixel: they
+    // fill as one.
+    std::vector<QRectF> reach;
+    for (const QPainterPath& piece : pieces)
+        reach.push_back(piece.boundingRect().adjusted(-2, -2, 2, 2));
+    const auto near = [&](size_t a, size_t b) {
+        if (!reach[a].intersects(reach[b]))
+            return false;
+        if (pieces[a].intersects(pieces[b]))
+            return true;
+        for (int i = 0; i < pieces[a].elementCount(); ++i) {
+            const QPointF u = pieces[a].elementAt(i);
+            if (!reach[b].contains(u))
+                continue;
+            for (int j = 0; j < pieces[b].elementCount(); ++j) {
+                const QPointF d = u - QPointF(pieces[b].elementAt(j));
+                if (QPointF::dotProduct(d, d) < 4)
+                    return true;
+            }
+        }
+        return false;
+    };
+    std::vector<size_t> group(pieces.size());
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        group[i] = i;
+        for (size_t j = 0; j < i; ++j)
+            if (group[j] != group[i] && near(i, j)) {
+                const size_t from = group[i], to = group[j];
+                for (size_t k = 0; k <= i; ++k)
+                    if (group[k] == from)
+                        group[k] = to;
+            }
+    }
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (group[i] != i)
+            continue;
+        // A group is named after any of its pieces, not always its first.
+        QPainterPath fill = pieces[i];
+        for (size_t j = 0; j < pieces.size(); ++j)
+            if (j != i && group[j] == i)
+                fill.addPath(pieces[j]);
+        p.fillPath(fill, brush);
+    }
+}
+
+void strokeEachPiece(QPainter& p, const QPainterPath& path, const QPen& pen)
+{
+    fillEachOutline(p, strokeOutline(path, pen), pen.brush());
 }
 
 void drawKnobTurned(QPainter& p, QPointF centre, double degrees, const std::function<void(QPainter&)>& draw)
@@ -120,7 +227,7 @@ void drawKnobGripRidges(QPainter& p, double s, double r, QPointF centre, double 
     for (int k = 0; k < 20; ++k)
         ridges.addPath(knobGripRidge(k, s, r, centre, turnDegrees));
     ridges.setFillRule(Qt::WindingFill);
-    p.fillPath(ridges, knobGripRidgeColor());
+    fillEachOutline(p, ridges, knobGripRidgeColor());
 }
 
 QString knobText(const char* source) { return QCoreApplication::translate(kContext, source); }

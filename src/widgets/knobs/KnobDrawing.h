@@ -10,6 +10,7 @@
 
 #include "paint/Effects.h"
 #include "paint/LayerCache.h"
+#include "widgets/LayersAhead.h"
 #include "widgets/WidgetFace.h"
 
 #include <functional>
@@ -54,6 +55,27 @@ constexpr double kKnobLayerMargin = 16;
 void drawKnobLayer(QPainter& p, paint::LayerCache& cache, const KnobFrame& frame, paint::LayerKey key,
                    const std::function<void(QPainter&, const KnobFrame&)>& paint);
 
+// Knob layers a face draws later, painted on other cores (LayersAhead)
+// while it draws what lies under them: add() takes the arguments of the
+// drawKnobLayer call to come, and turn, the transform that call adds to
+// the painter's (drawKnobTurned's). Only a layer not in cache yet, drawn at
+// the painter's own resolution, turned or on whole pixels, is painted
+// ahead; the face's own call then finds it, or paints it as ever. wait()
+// before that call.
+class KnobLayersAhead {
+public:
+    KnobLayersAhead(const QPainter& p, paint::LayerCache& cache);
+    void add(const KnobFrame& frame, const paint::LayerKey& key,
+             std::function<void(QPainter&, const KnobFrame&)> paint, const QTransform& turn = {});
+    void wait();
+
+private:
+    paint::LayerCache& cache_;
+    QTransform world_;
+    double dpr_;
+    std::optional<LayersAhead> ahead_;
+};
+
 // A turn of (value / 15) x 360 degrees plus offset, reduced to one turn;
 // 0 for a value that is not finite, so no painter gets a NaN transform.
 double knobTurn(double value, double offsetDegrees = 0);
@@ -72,6 +94,15 @@ void knobGrooveShading(QPainter& p, QPointF centre, double s);
 void knobGripRing(QPainter& p, QPointF centre, double s);
 // The grip ring's dashes alone, for knobs with a pointer dot of their own.
 void knobGripDashes(QPainter& p, QPointF centre, double s);
+
+// Fills each outline of area (each of its subpaths) on its own. Qt's
+// antialiased fill of one path of many outlines costs far more than the
+// same outlines filled one by one, and outlines that share no pixel (the
+// dashes of a stroke, ridges round a knob) look the same either way; nested
+// ones (a ring's two edges) do not, so give this none.
+void fillEachOutline(QPainter& p, const QPainterPath& area, const QBrush& brush);
+// A dashed or many-piece stroke, each dash filled on its own.
+void strokeEachPiece(QPainter& p, const QPainterPath& path, const QPen& pen);
 
 // What draw paints, turned clockwise by degrees about centre.
 void drawKnobTurned(QPainter& p, QPointF centre, double degrees, const std::function<void(QPainter&)>& draw);

@@ -96,19 +96,35 @@ void MachinedMasterKnobView::machinedFace(QPainter& p, const QRectF& rect, doubl
     const double s = f.s, R = 0.35 * s;
     const QPointF c = f.centre;
 
-    drawVellmorePlate(p, rect, ctx.cache);
-    drawVellmoreRimRing(p, f);
-    drawVellmoreValueArcs(p, f, value, palette.accent);
-    drawVellmoreKnobBody(p, f, ctx.cache, 0.3, {grey(0, 0.95), 7, {0, 4}});
-    drawKnobLayer(p, ctx.cache, f, LayerKey(QStringLiteral("knobs.machined.grip")), [](QPainter& lp, const KnobFrame& l) {
+    const Shadow bodyShadow {grey(0, 0.95), 7, {0, 4}};
+    const LayerKey gripKey(QStringLiteral("knobs.machined.grip"));
+    const auto grip = [](QPainter& lp, const KnobFrame& l) {
         const double lR = 0.35 * l.s;
         QPainterPath lines;
         for (int i = 0; i < 24; ++i) {
             lines.moveTo(polarPoint(l.centre, 0.8 * lR, 15.0 * i));
             lines.lineTo(polarPoint(l.centre, 0.98 * lR, 15.0 * i));
         }
-        strokePath(lp, lines, makePen(grey(0.25), std::max(0.012 * l.s, 1.5)));
-    });
+        strokeEachPiece(lp, lines, makePen(grey(0.25), std::max(0.012 * l.s, 1.5)));
+    };
+    const LayerKey capKey = LayerKey::of(QStringLiteral("knobs.machined.cap"), palette.blue);
+    const auto cap = [blue = palette.blue](QPainter& lp, const KnobFrame& l) {
+        paintMachinedCap(lp, l.centre, 0.245 * l.s, blue);
+    };
+    // The knob's static layers wait for nothing: other cores paint them
+    // while this one paints the plate and the arcs.
+    VellmoreValueArcs arcs(p, f, value, palette.accent);
+    KnobLayersAhead ahead(p, ctx.cache);
+    paintVellmoreKnobBodyAhead(ahead, f, 0.3, bodyShadow);
+    ahead.add(f, capKey, cap);
+    ahead.add(f, gripKey, grip);
+
+    drawVellmorePlate(p, rect, ctx.cache);
+    drawVellmoreRimRing(p, f);
+    arcs.draw(p);
+    ahead.wait();
+    drawVellmoreKnobBody(p, f, ctx.cache, 0.3, bodyShadow);
+    drawKnobLayer(p, ctx.cache, f, gripKey, grip);
 
     const double w = std::max(0.12 * R, 2.5);
     const QRectF pointer(c.x() - w / 2, c.y() - 0.93 * R, w, 0.24 * R);
@@ -117,8 +133,7 @@ void MachinedMasterKnobView::machinedFace(QPainter& p, const QRectF& rect, doubl
                    pointer);
     });
 
-    drawKnobLayer(p, ctx.cache, f, LayerKey::of(QStringLiteral("knobs.machined.cap"), palette.blue),
-                  [&](QPainter& lp, const KnobFrame& l) { paintMachinedCap(lp, l.centre, 0.245 * l.s, palette.blue); });
+    drawKnobLayer(p, ctx.cache, f, capKey, cap);
 
     // The text changes with the whole number only.
     const KnobCaption rows = machinedText(value, label, palette, s);

@@ -52,6 +52,9 @@ void ScrollEncoderWidgetView::vellmoreFace(QPainter& p, const QRectF& rect, cons
     if (!f.valid())
         return;
     const double r = 0.35 * f.s;
+    const Shadow bodyShadow {grey(0, 0.9), 6, {0, 4}};
+    KnobLayersAhead ahead(p, ctx.cache);
+    paintVellmoreKnobBodyAhead(ahead, f, 0, bodyShadow);
     drawVellmorePlate(p, rect, ctx.cache);
     drawKnobLayer(p, ctx.cache, f, LayerKey::of(QStringLiteral("knobs.scroll.vellmore.ring"), palette.accent),
                   [&](QPainter& lp, const KnobFrame& l) {
@@ -60,7 +63,8 @@ void ScrollEncoderWidgetView::vellmoreFace(QPainter& p, const QRectF& rect, cons
                       withShadow(lp, {palette.accent, 6, {}}, [&](QPainter& q) { strokePath(q, ring, pen); },
                                  l.square());
                   });
-    drawVellmoreKnobBody(p, f, ctx.cache, 0, {grey(0, 0.9), 6, {0, 4}});
+    ahead.wait();
+    drawVellmoreKnobBody(p, f, ctx.cache, 0, bodyShadow);
     p.fillPath(circle(f.centre, 0.7 * r), palette.cap);
     drawScrollLabelBlock(p, ctx.cache, f, axis, palette.label);
 }

@@ -35,14 +35,22 @@ void paintLabelBlock(QPainter& p, const ScrollLabelLayout& l, const QColor& colo
 
 // The glow of a ring that turns: blurred once, unturned, from cache, and
 // turned with the painter as an image, which a soft glow shows no sign of.
+using RingPainter = std::function<void(QPainter&, const KnobFrame&)>;
+
+// What the glow layer of a ring paints.
+RingPainter turnedGlow(const Shadow& glow, const RingPainter& ring)
+{
+    return [glow, ring](QPainter& lp, const KnobFrame& l) {
+        drawShadowOf(lp, glow, [&](QPainter& q) { ring(q, l); }, l.square());
+    };
+}
+
 void drawTurnedGlow(QPainter& p, LayerCache& cache, const KnobFrame& f, const LayerKey& key, const Shadow& glow,
-                    const std::function<void(QPainter&, const KnobFrame&)>& ring)
+                    const RingPainter& ring)
 {
     p.save();
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    drawKnobLayer(p, cache, f, key, [&](QPainter& lp, const KnobFrame& l) {
-        drawShadowOf(lp, glow, [&](QPainter& q) { ring(q, l); }, l.square());
-    });
+    drawKnobLayer(p, cache, f, key, turnedGlow(glow, ring));
     p.restore();
 }
 
@@ -158,17 +166,23 @@ void ScrollEncoderWidgetView::rotaryFace(QPainter& p, const KnobFrame& f, double
                                                                    withOpacity(accent, 0.3)})),
                            0.08 * l.s));
     };
+    const LayerKey capKey(QStringLiteral("knobs.scroll.rotary.cap"));
+    const auto cap = [](QPainter& lp, const KnobFrame& l) {
+        drawShadedKnobDisc(lp, l.centre, 0.325 * l.s, {0.5, 0.5}, 0.35 * l.s, grey(0.25), grey(0.1),
+                           {grey(0, 0.7), 5, {0, 5}});
+    };
+    const LayerKey glowKey = LayerKey::of(QStringLiteral("knobs.scroll.rotary.glow"), accent);
+    const Shadow glow {withOpacity(accent, 0.7), 6, {}};
+    KnobLayersAhead ahead(p, ctx.cache);
+    ahead.add(f, glowKey, turnedGlow(glow, valueRing), turnAbout(c, turn));
+    ahead.add(f, capKey, cap);
+    ahead.wait();
     drawKnobTurned(p, c, turn, [&](QPainter& q) {
-        drawTurnedGlow(q, ctx.cache, f, LayerKey::of(QStringLiteral("knobs.scroll.rotary.glow"), accent),
-                       {withOpacity(accent, 0.7), 6, {}}, valueRing);
+        drawTurnedGlow(q, ctx.cache, f, glowKey, glow, valueRing);
         valueRing(q, f);
     });
 
-    drawKnobLayer(p, ctx.cache, f, LayerKey(QStringLiteral("knobs.scroll.rotary.cap")),
-                  [](QPainter& lp, const KnobFrame& l) {
-                      drawShadedKnobDisc(lp, l.centre, 0.325 * l.s, {0.5, 0.5}, 0.35 * l.s, grey(0.25), grey(0.1),
-                                         {grey(0, 0.7), 5, {0, 5}});
-                  });
+    drawKnobLayer(p, ctx.cache, f, capKey, cap);
 
     drawKnobTurned(p, c, turn, [&](QPainter& q) { rotaryGripRing(q, f, accent); });
     drawScrollLabelBlock(p, ctx.cache, f, in_.axis, accent);
@@ -196,26 +210,32 @@ void ScrollEncoderWidgetView::illuminatedLayers(QPainter& p, const KnobFrame& f,
     const QPainterPath ring
         = strokeOutline(circle(c, 0.4 * s), dashed(makePen(accent, 0.1 * s), {0.04 * s, 0.03 * s}));
     const auto dashes = [&](QPainter& q, const KnobFrame& l, const QColor& colour) {
-        q.fillPath(ring.translated(l.centre - c), colour);
+        fillEachOutline(q, ring.translated(l.centre - c), colour);
     };
+    const auto litRing = [&](QPainter& q, const KnobFrame& l) { dashes(q, l, accent); };
+    const LayerKey glowKey = LayerKey::of(QStringLiteral("knobs.scroll.illuminated.glow"), accent);
+    const Shadow glow {withOpacity(accent, 0.8), 6, {}};
+    const LayerKey knobKey = LayerKey::of(QStringLiteral("knobs.scroll.illuminated.knob"), accent);
+    const auto knob = [&](QPainter& lp, const KnobFrame& l) {
+        // The rim casts no shadow.
+        drawShadedKnobDisc(lp, l.centre, 0.275 * l.s, {0.5, 0.5}, 0.3 * l.s, grey(0.2), grey(0.05),
+                           {grey(0, 0.8), 6, {0, 4}});
+        strokePath(lp, circle(l.centre, 0.275 * l.s), makePen(withOpacity(accent, 0.6), 1.5));
+    };
+    KnobLayersAhead ahead(p, ctx.cache);
+    ahead.add(f, glowKey, turnedGlow(glow, litRing), turnAbout(c, turn));
+    ahead.add(f, knobKey, knob);
 
     drawKnobLayer(p, ctx.cache, f, LayerKey::of(QStringLiteral("knobs.scroll.illuminated.dim"), accent),
                   [&](QPainter& lp, const KnobFrame& l) { dashes(lp, l, withOpacity(accent, 0.3)); });
 
-    const auto litRing = [&](QPainter& q, const KnobFrame& l) { dashes(q, l, accent); };
+    ahead.wait();
     drawKnobTurned(p, c, turn, [&](QPainter& q) {
-        drawTurnedGlow(q, ctx.cache, f, LayerKey::of(QStringLiteral("knobs.scroll.illuminated.glow"), accent),
-                       {withOpacity(accent, 0.8), 6, {}}, litRing);
+        drawTurnedGlow(q, ctx.cache, f, glowKey, glow, litRing);
         litRing(q, f);
     });
 
-    drawKnobLayer(p, ctx.cache, f, LayerKey::of(QStringLiteral("knobs.scroll.illuminated.knob"), accent),
-                  [&](QPainter& lp, const KnobFrame& l) {
-                      // The rim casts no shadow.
-                      drawShadedKnobDisc(lp, l.centre, 0.275 * l.s, {0.5, 0.5}, 0.3 * l.s, grey(0.2), grey(0.05),
-                                         {grey(0, 0.8), 6, {0, 4}});
-                      strokePath(lp, circle(l.centre, 0.275 * l.s), makePen(withOpacity(accent, 0.6), 1.5));
-                  });
+    drawKnobLayer(p, ctx.cache, f, knobKey, knob);
 
     drawScrollLabelBlock(p, ctx.cache, f, in_.axis, accent);
 }
@@ -274,7 +294,7 @@ void ScrollEncoderWidgetView::djFace(QPainter& p, const KnobFrame& f, double tur
                       QPainterPath ticks;
                       for (int i = 0; i < djTickCount; ++i)
                           ticks.addPath(djTick(i, djTickCount, l));
-                      lp.fillPath(ticks, withOpacity(accent, 0.8));
+                      fillEachOutline(lp, ticks, withOpacity(accent, 0.8));
                       const QPainterPath body = circle(l.centre, r);
                       withShadow(lp, {Qt::black, 4, {0, 4}}, [&](QPainter& q) { q.fillPath(body, grey(0.15)); },
                                  body.boundingRect());

@@ -27,17 +27,8 @@ void RotaryEncoderWidgetView::drawKnob(QPainter& p, const KnobFrame& f, double v
     const double s = f.s;
     const QPointF c = f.centre;
 
-    drawKnobLayer(p, ctx.cache, f, LayerKey(QStringLiteral("knobs.rotary.track")), [](QPainter& lp, const KnobFrame& l) {
-        strokePath(lp, circle(l.centre, 0.4 * l.s), makePen(grey(0.15), 0.08 * l.s));
-    });
-
-    const QPainterPath level = trimmedCircle(c, 0.4 * s, 0, v / 100, -90);
-    if (!level.isEmpty()) {
-        const QPen pen = makePen(conicalGradient(c, -90, evenStops({rgbF(1, 0.9, 0), rgbF(1, 0, 0)})), 0.08 * s);
-        withShadow(p, {palette::orange(), 8, {}}, [&](QPainter& q) { strokePath(q, level, pen); }, f.square());
-    }
-
-    drawKnobLayer(p, ctx.cache, f, LayerKey(QStringLiteral("knobs.rotary.body")), [](QPainter& lp, const KnobFrame& l) {
+    const LayerKey bodyKey(QStringLiteral("knobs.rotary.body"));
+    const auto body = [](QPainter& lp, const KnobFrame& l) {
         const double ls = l.s;
         const QPainterPath band = strokeOutline(circle(l.centre, 0.4 * ls), makePen(Qt::black, 0.08 * ls));
         // Room around the band for the outlines' shadows cast into it.
@@ -49,7 +40,23 @@ void RotaryEncoderWidgetView::drawKnob(QPainter& p, const KnobFrame& f, double v
         drawShadedKnobDisc(lp, l.centre, 0.325 * ls, {0.5, 0.5}, 0.35 * ls, grey(0.25), grey(0.1),
                            {grey(0, 0.7), 5, {0, 5}});
         strokePath(lp, body, makePen(linearGradient(frame, {0.5, 0}, {0.5, 1}, evenStops({grey(0.4), grey(0.1)})), 1));
+    };
+    // The body waits for nothing: another core paints it under the level.
+    KnobLayersAhead ahead(p, ctx.cache);
+    ahead.add(f, bodyKey, body);
+
+    drawKnobLayer(p, ctx.cache, f, LayerKey(QStringLiteral("knobs.rotary.track")), [](QPainter& lp, const KnobFrame& l) {
+        strokePath(lp, circle(l.centre, 0.4 * l.s), makePen(grey(0.15), 0.08 * l.s));
     });
+
+    const QPainterPath level = trimmedCircle(c, 0.4 * s, 0, v / 100, -90);
+    if (!level.isEmpty()) {
+        const QPen pen = makePen(conicalGradient(c, -90, evenStops({rgbF(1, 0.9, 0), rgbF(1, 0, 0)})), 0.08 * s);
+        withShadow(p, {palette::orange(), 8, {}}, [&](QPainter& q) { strokePath(q, level, pen); }, f.square());
+    }
+
+    ahead.wait();
+    drawKnobLayer(p, ctx.cache, f, bodyKey, body);
 
     drawKnobTurned(p, c, knobTurn(v), [&](QPainter& q) { knobGripRing(q, c, s); });
 }
@@ -77,29 +84,32 @@ void IlluminatedEncoderWidgetView::drawTrack(QPainter& p, const KnobFrame& f, do
 
     drawKnobLayer(p, ctx.cache, f, LayerKey(QStringLiteral("knobs.illuminated.track")),
                   [&](QPainter& lp, const KnobFrame& l) {
-                      strokePath(lp, trimmedCircle(l.centre, 0.4 * l.s, 0, 0.75, 135), trackPen(grey(0.15), l.s));
+                      strokeEachPiece(lp, trimmedCircle(l.centre, 0.4 * l.s, 0, 0.75, 135), trackPen(grey(0.15), l.s));
                   });
 
     // The same dashes from the same start: the lit ones cover the track's exactly.
     const QPainterPath level = trimmedCircle(c, 0.4 * s, 0, 0.75 * v / 100, 135);
     if (!level.isEmpty())
-        withShadow(p, {aqua(0.8), 4, {}}, [&](QPainter& q) { strokePath(q, level, trackPen(aqua(), s)); }, f.square());
+        withShadow(p, {aqua(0.8), 4, {}}, [&](QPainter& q) { strokeEachPiece(q, level, trackPen(aqua(), s)); }, f.square());
 }
 
 void IlluminatedEncoderWidgetView::draw(QPainter& p, const KnobFrame& f, double v, FaceContext& ctx) const
 {
     const double s = f.s;
     const QPointF c = f.centre;
+    const LayerKey bodyKey(QStringLiteral("knobs.illuminated.body"));
+    const auto body = [](QPainter& lp, const KnobFrame& l) {
+        const QPainterPath body = circle(l.centre, 0.275 * l.s);
+        drawShadedKnobDisc(lp, l.centre, 0.275 * l.s, {0.5, 0.5}, 0.3 * l.s, aqua(0.6), aqua(0.2), {aqua(0.5), 10, {}});
+        strokePath(lp, body, makePen(grey(1, 0.3), 1));
+        strokeEachPiece(lp, circle(l.centre, 0.265 * l.s),
+                        dashed(makePen(grey(1, 0.1), 0.02 * l.s), {0.02 * l.s, 0.03 * l.s}));
+    };
+    KnobLayersAhead ahead(p, ctx.cache);
+    ahead.add(f, bodyKey, body);
     drawTrack(p, f, v, ctx);
-    drawKnobLayer(p, ctx.cache, f, LayerKey(QStringLiteral("knobs.illuminated.body")),
-                  [](QPainter& lp, const KnobFrame& l) {
-                      const QPainterPath body = circle(l.centre, 0.275 * l.s);
-                      drawShadedKnobDisc(lp, l.centre, 0.275 * l.s, {0.5, 0.5}, 0.3 * l.s, aqua(0.6), aqua(0.2),
-                                         {aqua(0.5), 10, {}});
-                      strokePath(lp, body, makePen(grey(1, 0.3), 1));
-                      strokePath(lp, circle(l.centre, 0.265 * l.s),
-                                 dashed(makePen(grey(1, 0.1), 0.02 * l.s), {0.02 * l.s, 0.03 * l.s}));
-                  });
+    ahead.wait();
+    drawKnobLayer(p, ctx.cache, f, bodyKey, body);
 
     drawKnobTurned(p, c, knobTurn(v, 225),
                    [&](QPainter& q) { drawKnobPointerDot(q, c + QPointF(0, -0.18 * s), 0.06 * s); });
@@ -138,13 +148,18 @@ void ClassicAudioEncoderWidgetView::draw(QPainter& p, const KnobFrame& f, double
 {
     const double s = f.s;
     const QPointF c = f.centre;
-    drawRingAndLevel(p, f, v, ctx);
-    drawKnobLayer(p, ctx.cache, f, LayerKey(QStringLiteral("knobs.classic.body")), [](QPainter& lp, const KnobFrame& l) {
+    const LayerKey bodyKey(QStringLiteral("knobs.classic.body"));
+    const auto body = [](QPainter& lp, const KnobFrame& l) {
         const double r = 0.35 * l.s;
         drawBody(lp, l);
         strokeInside(lp, circle(l.centre, 0.75 * r),
                      makePen(conicalGradient(l.centre, 0, evenStops({grey(1, 0.1), grey(0, 0.1), grey(1, 0.1)})), 1));
-    });
+    };
+    KnobLayersAhead ahead(p, ctx.cache);
+    ahead.add(f, bodyKey, body);
+    drawRingAndLevel(p, f, v, ctx);
+    ahead.wait();
+    drawKnobLayer(p, ctx.cache, f, bodyKey, body);
 
     drawKnobTurned(p, c, pointerTurn(v),
                    [&](QPainter& q) { drawKnobPointerDot(q, c + QPointF(0, -0.245 * s), 0.06 * s); });
@@ -175,7 +190,7 @@ void MinimalEncoderWidgetView::drawKnob(QPainter& p, const KnobFrame& f, double 
     });
 
     drawKnobTurned(p, c, pointerTurn(v), [&](QPainter& q) {
-        strokePath(q, circle(c, 0.2975 * s), dashed(makePen(grey(0.8), 0.03 * s), {0.03 * s, 0.05 * s}));
+        strokeEachPiece(q, circle(c, 0.2975 * s), dashed(makePen(grey(0.8), 0.03 * s), {0.03 * s, 0.05 * s}));
     });
 }
 
@@ -208,28 +223,34 @@ void DJMixerEncoderWidgetView::drawKnob(QPainter& p, const KnobFrame& f, double 
 
     // The ring changes only when a segment lights or goes out.
     const int lit = litSegments(v);
-    drawKnobLayer(p, ctx.cache, f, LayerKey::of(QStringLiteral("knobs.dj.leds"), lit, glow),
-                  [lit, glow](QPainter& lp, const KnobFrame& l) {
-                      const double w = 0.06 * l.s, h = 0.08 * l.s;
-                      const QRectF segment(l.centre.x() - w / 2, l.centre.y() - 0.42 * l.s - h / 2, w, h);
-                      QPainterPath on, off;
-                      for (int i = 0; i < kSegmentCount; ++i) {
-                          QPainterPath one;
-                          one.addRect(segment);
-                          (i < lit ? on : off).addPath(turnAbout(l.centre, 180.0 + 12 * i).map(one));
-                      }
-                      const auto fillLit = [&](QPainter& q) { q.fillPath(on, rgbF(1.0, 0.15, 0.3)); };
-                      if (glow && !on.isEmpty())
-                          withShadow(lp, {palette::red(), 6, {}}, fillLit, on.boundingRect());
-                      else
-                          fillLit(lp);
-                      lp.fillPath(off, grey(0.2));
-                  });
-
-    drawKnobLayer(p, ctx.cache, f, LayerKey(QStringLiteral("knobs.dj.body")), [](QPainter& lp, const KnobFrame& l) {
+    const LayerKey ledsKey = LayerKey::of(QStringLiteral("knobs.dj.leds"), lit, glow);
+    const auto leds = [lit, glow](QPainter& lp, const KnobFrame& l) {
+        const double w = 0.06 * l.s, h = 0.08 * l.s;
+        const QRectF segment(l.centre.x() - w / 2, l.centre.y() - 0.42 * l.s - h / 2, w, h);
+        QPainterPath on, off;
+        for (int i = 0; i < kSegmentCount; ++i) {
+            QPainterPath one;
+            one.addRect(segment);
+            (i < lit ? on : off).addPath(turnAbout(l.centre, 180.0 + 12 * i).map(one));
+        }
+        const auto fillLit = [&](QPainter& q) { fillEachOutline(q, on, rgbF(1.0, 0.15, 0.3)); };
+        if (glow && !on.isEmpty())
+            withShadow(lp, {palette::red(), 6, {}}, fillLit, on.boundingRect());
+        else
+            fillLit(lp);
+        fillEachOutline(lp, off, grey(0.2));
+    };
+    const LayerKey bodyKey(QStringLiteral("knobs.dj.body"));
+    const auto body = [](QPainter& lp, const KnobFrame& l) {
         const QPainterPath body = circle(l.centre, 0.35 * l.s);
         withShadow(lp, {Qt::black, 4, {0, 4}}, [&](QPainter& q) { q.fillPath(body, grey(0.15)); }, body.boundingRect());
-    });
+    };
+    // Neither waits for the other: the body is painted on another core.
+    KnobLayersAhead ahead(p, ctx.cache);
+    ahead.add(f, bodyKey, body);
+    drawKnobLayer(p, ctx.cache, f, ledsKey, leds);
+    ahead.wait();
+    drawKnobLayer(p, ctx.cache, f, bodyKey, body);
 
     const double theta = pointerTurn(v);
     drawKnobGripRidges(p, s, r, c, theta);

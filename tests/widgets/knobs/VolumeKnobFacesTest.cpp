@@ -2,6 +2,10 @@
 // geometry puts something.
 #include "KnobProbe.h"
 #include "paint/Fonts.h"
+#include "paint/Gradients.h"
+#include "paint/Palette.h"
+#include "paint/Pens.h"
+#include "paint/Shapes.h"
 #include "paint/LayerCache.h"
 #include "paint/MonotonicClock.h"
 #include "paint/TextLayout.h"
@@ -285,4 +289,56 @@ TEST(KnobTexts, AFigureTooWideForItsKnobShrinksThenReadsDashes)
             EXPECT_EQ(outside, 0) << view.toStdString() << " at " << v;
         }
     }
+}
+
+TEST(KnobDrawing, PiecesFilledOneByOneLookAsOneFill)
+{
+    using namespace paint;
+    const QPointF c(50, 50);
+    // Brushes of partial opacity: a pixel two pieces share would blend twice.
+    const QColor half = grey(0.9, 0.5);
+    const QBrush slant = linearGradient(QRectF(10, 10, 80, 80), {0, 0}, {1, 1}, evenStops({half, rgbF(0, 1, 1, 0.7)}));
+    struct Row {
+        const char* what;
+        QPainterPath path;
+        QPen pen;
+        double turn;
+    } rows[] = {
+        // 5 on, 4 off round a ring of 2 pi 29 = 20 x 9 + 2.2: the last dash runs into the first.
+        {"a ring whose last dash meets its first", circle(c, 29), dashed(makePen(half, 6), {5, 4}), 0},
+        // The illuminated scroll ring: groups form out of order round it.
+        {"the illuminated scroll's ring", circle(c, 40), dashed(makePen(half, 10), {4, 3}), 12},
+        {"dashes along an open arc, turned", trimmedCircle(c, 28, 0, 0.75, 135), dashed(makePen(slant, 8), {3, 2}),
+         33},
+        {"round-capped dashes that overlap", circle(c, 25), dashed(makePen(half, 4, Qt::RoundCap), {1, 0.5}), 0},
+        {"pieces that cross", [&] {
+             QPainterPath cross;
+             cross.moveTo(10, 10);
+             cross.lineTo(70, 70);
+             cross.moveTo(70, 10);
+             cross.lineTo(10, 70);
+             cross.moveTo(10, 40);
+             cross.lineTo(20, 40);
+             return cross;
+         }(), makePen(half, 5), 0},
+    };
+    for (const Row& r : rows)
+        for (const double dpr : {1.0, 2.0}) {
+            auto draw = [&](bool pieces) {
+                QImage img(QSize(100, 100) * dpr, QImage::Format_ARGB32_Premultiplied);
+                img.setDevicePixelRatio(dpr);
+                img.fill(Qt::black);
+                QPainter p(&img);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setTransform(turnAbout(c, r.turn));
+                pieces ? strokeEachPiece(p, r.path, r.pen) : strokePath(p, r.path, r.pen);
+                return img;
+            };
+            const QImage whole = draw(false), pieces = draw(true);
+            int differ = 0;
+            for (int y = 0; y < whole.height(); ++y)
+                for (int x = 0; x < whole.width(); ++x)
+                    differ += whole.pixel(x, y) != pieces.pixel(x, y);
+            EXPECT_EQ(differ, 0) << r.what << " at ratio " << dpr;
+        }
 }

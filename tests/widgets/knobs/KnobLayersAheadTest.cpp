@@ -1,0 +1,76 @@
+// Knob faces drawn cold with their static layers painted on other cores are
+// the pictures painted layer after layer, and each layer is painted once.
+#include "paint/Fonts.h"
+#include "paint/LayerCache.h"
+#include "paint/MonotonicClock.h"
+#include "support/FaceProbes.h"
+#include "widgets/FaceRegistry.h"
+#include "widgets/FaceState.h"
+#include "widgets/LayersAhead.h"
+
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <string>
+
+using namespace kestrune;
+
+namespace {
+
+struct Drawn {
+    QImage image;
+    qint64 painted = 0;  // layers the cache had to paint
+};
+
+Drawn drawCold(const FaceEntry& e, const FaceInputs& in, double dpr, QPointF at, bool ahead)
+{
+    LayersAhead::setEnabled(ahead);
+    paint::LayerCache cache;
+    QImage img(QSize(130, 130) * dpr, QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(dpr);
+    img.fill(Qt::black);
+    paint::SteppedClock clock;
+    FaceState state(clock);
+    FaceContext ctx(state, cache);
+    {
+        QPainter p(&img);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        e.make(in)->paint(p, QRectF(at, QSizeF(120, 120)), ctx);
+    }
+    LayersAhead::setEnabled(true);
+    return {img, cache.stats().misses};
+}
+
+} // namespace
+
+TEST(KnobLayersAhead, ColdFacesAreTheOnesPaintedInTurn)
+{
+    paint::ensureFontsLoaded();
+    const char* const faces[] = {"RotaryEncoderWidgetView", "IlluminatedEncoderWidgetView",
+                                 "ClassicAudioEncoderWidgetView", "DJMixerEncoderWidgetView",
+                                 "MachinedMasterKnobView", "DisplayDimmerWidgetView",
+                                 "DisplayDimmerWidgetView.illuminated", "DisplayDimmerWidgetView.classic",
+                                 "DisplayDimmerWidgetView.vl_blue", "ScrollEncoderWidgetView",
+                                 "ScrollEncoderWidgetView.illuminated", "ScrollEncoderWidgetView.vl_black"};
+    for (const char* name : faces) {
+        const FaceEntry* e = FaceRegistry::shared().find(QString::fromLatin1(name));
+        ASSERT_TRUE(e) << name;
+        // The Vellmore samples only: the Brennhalt ones are the housing's.
+        const size_t samples = std::min<size_t>(e->samples.size(), 6);
+        for (size_t k = 0; k < samples; ++k)
+            for (const double dpr : {1.0, 2.0})
+                // On whole pixels the layers are painted ahead; off them, in turn.
+                for (const QPointF at : {QPointF(2, 3), QPointF(2.3, 3)}) {
+                    const std::string what = std::string(name) + " sample " + std::to_string(k) + " at ratio "
+                        + std::to_string(dpr) + (at.x() == 2 ? "" : " off the grid");
+                    const Drawn ahead = drawCold(*e, e->samples[k], dpr, at, true);
+                    const Drawn inTurn = drawCold(*e, e->samples[k], dpr, at, false);
+                    EXPECT_EQ(ahead.painted, inTurn.painted) << what << ": a layer painted ahead under another key";
+                    const test::PictureDifference d = test::pictureDifference(ahead.image, inTurn.image);
+                    // A worker's rasteriser may round a stray pixel by one level the other way.
+                    EXPECT_LE(d.worst, 1) << what;
+                    EXPECT_LE(d.differing, 8) << what;
+                }
+    }
+}

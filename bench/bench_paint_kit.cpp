@@ -93,7 +93,7 @@ void BM_Blur(benchmark::State& state)
         benchmark::DoNotOptimize(copy.constBits());
     }
 }
-BENCHMARK(BM_Blur)->Arg(2)->Arg(15)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Blur)->Arg(2)->Arg(15)->Arg(40)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

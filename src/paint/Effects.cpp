@@ -431,15 +431,19 @@ struct PlaneF {
 };
 
 // A pixel of the planes as one value: four channels in one vector, or
-// one float. Rows of floats go four at a time.
+// one float (or, for the steps at full resolution, 16 bits). Rows of
+// floats go four at a time.
 using Float4 = float __attribute__((vector_size(16)));
+using Short4 = uint16_t __attribute__((vector_size(8)));
 template <int C>
 using Pixel = std::conditional_t<C == 4, Float4, float>;
-
 template <int C>
-Pixel<C> loadPixel(const float* p)
+using Pixel16 = std::conditional_t<C == 4, Short4, uint16_t>;
+
+template <int C, class T>
+auto loadPixel(const T* p)
 {
-    Pixel<C> v;
+    std::conditional_t<std::is_same_v<T, float>, Pixel<C>, Pixel16<C>> v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
@@ -447,18 +451,6 @@ template <int C>
 void storePixel(float* p, Pixel<C> v)
 {
     std::memcpy(p, &v, sizeof v);
-}
-// The same in 16 bits, for the steps at full resolution.
-using Short4 = uint16_t __attribute__((vector_size(8)));
-template <int C>
-using Pixel16 = std::conditional_t<C == 4, Short4, uint16_t>;
-
-template <int C>
-Pixel16<C> loadPixel16(const uint16_t* p)
-{
-    Pixel16<C> v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
 }
 template <int C>
 Pixel<C> toFloat(Pixel16<C> v)
@@ -542,16 +534,16 @@ PlaneF halve(const PlaneF* plane, const QImage* image, const HalvedAxis& ax, con
                 Pixel16<C> p {};
                 if (x0 >= 0 && x0 + 3 < w) {
                     if (ax.between)
-                        p = loadPixel16<C>(v + x0 * C) + 3 * loadPixel16<C>(v + (x0 + 1) * C)
-                            + 3 * loadPixel16<C>(v + (x0 + 2) * C) + loadPixel16<C>(v + (x0 + 3) * C);
+                        p = loadPixel<C>(v + x0 * C) + 3 * loadPixel<C>(v + (x0 + 1) * C)
+                            + 3 * loadPixel<C>(v + (x0 + 2) * C) + loadPixel<C>(v + (x0 + 3) * C);
                     else
-                        p = 2 * (loadPixel16<C>(v + x0 * C) + 2 * loadPixel16<C>(v + (x0 + 1) * C)
-                                 + loadPixel16<C>(v + (x0 + 2) * C));
+                        p = 2 * (loadPixel<C>(v + x0 * C) + 2 * loadPixel<C>(v + (x0 + 1) * C)
+                                 + loadPixel<C>(v + (x0 + 2) * C));
                 } else {
                     const uint16_t wts16[2][4] = {{2, 4, 2, 0}, {1, 3, 3, 1}};
                     for (int t = 0; t < 4; ++t)
                         if (x0 + t >= 0 && x0 + t < w)
-                            p += wts16[ax.between][t] * loadPixel16<C>(v + (x0 + t) * C);
+                            p += wts16[ax.between][t] * loadPixel<C>(v + (x0 + t) * C);
                 }
                 storePixel<C>(o + x * C, toFloat<C>(p) * (1.0f / 64));
             }
@@ -788,8 +780,8 @@ void blurReduced(QImage& image, double variance, const std::vector<HalvedAxis>& 
         // Pixels 2i and 2i + 1 from samples i, i + 1 and i + 2.
         for (int x = 0; x < ax.n; x += 2) {
             const int i = x / 2;
-            const Pixel16<C> before = loadPixel16<C>(col + i * C), at = loadPixel16<C>(col + (i + 1) * C),
-                             after = loadPixel16<C>(col + (i + 2) * C);
+            const Pixel16<C> before = loadPixel<C>(col + i * C), at = loadPixel<C>(col + (i + 1) * C),
+                             after = loadPixel<C>(col + (i + 2) * C);
             if (ax.between) {
                 put(x, 6 * at + 2 * before);
                 if (x + 1 < ax.n)

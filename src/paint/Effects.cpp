@@ -160,21 +160,37 @@ void transpose(const QImage& src, QImage& dst)
             out[x * outStride + y] = in[y * inStride + x];
 }
 
-// The same for one byte a pixel, in cache-sized blocks.
+// The same for one byte a pixel: sixteen by sixteen in vector registers
+// (four rounds of interleaving rows i and i + 8 turn the block over), the
+// edges that make no whole block one by one.
 void transpose8(const QImage& src, QImage& dst)
 {
+    using Bytes = uchar __attribute__((vector_size(16)));
     const int w = src.width(), h = src.height();
     const uchar* in = src.constBits();
     uchar* out = dst.bits();
     const qsizetype inStride = src.bytesPerLine(), outStride = dst.bytesPerLine();
-    constexpr int block = 32;
-    for (int y0 = 0; y0 < h; y0 += block)
-        for (int x0 = 0; x0 < w; x0 += block) {
-            const int y1 = std::min(h, y0 + block), x1 = std::min(w, x0 + block);
-            for (int x = x0; x < x1; ++x)
-                for (int y = y0; y < y1; ++y)
-                    out[x * outStride + y] = in[y * inStride + x];
+    const int w16 = w & ~15, h16 = h & ~15;
+    for (int y = 0; y < h16; y += 16)
+        for (int x = 0; x < w16; x += 16) {
+            Bytes r[16], t[16];
+            for (int k = 0; k < 16; ++k)
+                std::memcpy(&r[k], in + (y + k) * inStride + x, 16);
+            for (int round = 0; round < 4; ++round) {
+                for (int i = 0; i < 8; ++i) {
+                    t[2 * i] = __builtin_shufflevector(r[i], r[i + 8], 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+                    t[2 * i + 1] =
+                        __builtin_shufflevector(r[i], r[i + 8], 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+                }
+                for (int k = 0; k < 16; ++k)
+                    r[k] = t[k];
+            }
+            for (int k = 0; k < 16; ++k)
+                std::memcpy(out + (x + k) * outStride + y, &r[k], 16);
         }
+    for (int y = 0; y < h; ++y)
+        for (int x = y < h16 ? w16 : 0; x < w; ++x)
+            out[x * outStride + y] = in[y * inStride + x];
 }
 
 // One box pass of width 2r+1 down the columns (src -> dst).

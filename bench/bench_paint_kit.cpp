@@ -5,10 +5,13 @@
 #include "paint/Effects.h"
 #include "paint/Fonts.h"
 #include "paint/Noise.h"
+#include "paint/Pens.h"
+#include "paint/Shapes.h"
 #include "paint/Symbols.h"
 #include "paint/TextLayout.h"
 
 #include <QGuiApplication>
+#include <cmath>
 #include <benchmark/benchmark.h>
 
 using namespace kestrune::paint;
@@ -93,7 +96,27 @@ void BM_Blur(benchmark::State& state)
         benchmark::DoNotOptimize(copy.constBits());
     }
 }
-BENCHMARK(BM_Blur)->Arg(2)->Arg(15)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Blur)->Arg(2)->Arg(15)->Arg(40)->Unit(benchmark::kMicrosecond);
+
+// A scale of 60 dashes around a 140-point dial at ratio 2 (a gauge's
+// ticks): Qt's fill of the whole outline at once (0), the kit's
+// strokePath (1), which fills the dashes apart.
+void BM_StrokeDashes(benchmark::State& state)
+{
+    QImage img = target(144, 144, 2);
+    const QPainterPath ring = circle(QPointF(72, 72), 62);
+    const double step = 2 * M_PI * 62 / 60;
+    const QPen pen = dashed(makePen(QColor(0, 200, 255), 6), {1.5, step - 1.5});
+    for (auto _ : state) {
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (state.range(0) == 0)
+            p.fillPath(strokeOutline(ring, pen), pen.brush());
+        else
+            strokePath(p, ring, pen);
+    }
+}
+BENCHMARK(BM_StrokeDashes)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

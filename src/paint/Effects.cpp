@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace kestrune::paint {
@@ -159,21 +160,37 @@ void transpose(const QImage& src, QImage& dst)
             out[x * outStride + y] = in[y * inStride + x];
 }
 
-// The same for one byte a pixel, in cache-sized blocks.
+// The same for one byte a pixel: sixteen by sixteen in vector registers
+// (four rounds of interleaving rows i and i + 8 turn the block over), the
+// edges that make no whole block one by one.
 void transpose8(const QImage& src, QImage& dst)
 {
+    using Bytes = uchar __attribute__((vector_size(16)));
     const int w = src.width(), h = src.height();
     const uchar* in = src.constBits();
     uchar* out = dst.bits();
     const qsizetype inStride = src.bytesPerLine(), outStride = dst.bytesPerLine();
-    constexpr int block = 32;
-    for (int y0 = 0; y0 < h; y0 += block)
-        for (int x0 = 0; x0 < w; x0 += block) {
-            const int y1 = std::min(h, y0 + block), x1 = std::min(w, x0 + block);
-            for (int x = x0; x < x1; ++x)
-                for (int y = y0; y < y1; ++y)
-                    out[x * outStride + y] = in[y * inStride + x];
+    const int w16 = w & ~15, h16 = h & ~15;
+    for (int y = 0; y < h16; y += 16)
+        for (int x = 0; x < w16; x += 16) {
+            Bytes r[16], t[16];
+            for (int k = 0; k < 16; ++k)
+                std::memcpy(&r[k], in + (y + k) * inStride + x, 16);
+            for (int round = 0; round < 4; ++round) {
+                for (int i = 0; i < 8; ++i) {
+                    t[2 * i] = __builtin_shufflevector(r[i], r[i + 8], 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+                    t[2 * i + 1] =
+                        __builtin_shufflevector(r[i], r[i + 8], 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+                }
+                for (int k = 0; k < 16; ++k)
+                    r[k] = t[k];
+            }
+            for (int k = 0; k < 16; ++k)
+                std::memcpy(out + (x + k) * outStride + y, &r[k], 16);
         }
+    for (int y = 0; y < h; ++y)
+        for (int x = y < h16 ? w16 : 0; x < w; ++x)
+            out[x * outStride + y] = in[y * inStride + x];
 }
 
 // One box pass of width 2r+1 down the columns (src -> dst).
@@ -337,16 +354,36 @@ bool casts(const Shadow& s) { return s.color.alpha() > 0; }
 
 } // namespace
 
-void gaussianBlur(QImage& image, double radius)
+namespace {
+
+// The passes of one blur: an exact kernel per axis (2r + 1 weights in
+// 1/65536), or three box passes of radius box.
+struct BlurPasses {
+    std::vector<uint32_t> rows, columns;
+    int box = 0;
+};
+
+// A sampled Gaussian of this variance (in pixels squared), in 1/65536 that
+// sum to exactly one.
+std::vector<uint32_t> gaussianWeights(double variance)
 {
-    if (!(radius > 0) || image.isNull())
-        return;
-    // A plane of alpha alone (a one-colour shadow) blurs as it is.
-    if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_Alpha8)
-        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const double sigma = std::sqrt(variance);
+    const int r = std::max(1, int(std::ceil(sigma * 3.0)));
+    std::vector<double> g(2 * r + 1);
+    double sum = 0;
+    for (int k = -r; k <= r; ++k)
+        sum += g[k + r] = std::exp(-double(k * k) / (2.0 * variance));
+    std::vector<uint32_t> weights(g.size());
+    int64_t total = 0;
+    for (size_t i = 0; i < g.size(); ++i)
+        total += weights[i] = uint32_t(std::lround(g[i] / sum * 65536.0));
+    weights[size_t(r)] = uint32_t(int64_t(weights[size_t(r)]) + 65536 - total);
+    return weights;
+}
+
+void runBlurPasses(QImage& image, const BlurPasses& passes)
+{
     const bool plane = image.format() == QImage::Format_Alpha8;
-    const double sigma = radius / 2.0;
-    const double dpr = image.devicePixelRatio();
     // Scratch images over buffers each thread keeps: faces blur several
     // layers a paint, and fresh pages for each cost more than the blur.
     // Rows start on whole words, as QImage wants.
@@ -367,30 +404,476 @@ void gaussianBlur(QImage& image, double radius)
         pass(across, acrossOut);
         plane ? transpose8(acrossOut, tmp) : transpose(acrossOut, tmp);
     };
+    if (passes.box == 0) {
+        alongRows([&](const QImage& in, QImage& out) { kernelPassV(in, out, passes.rows); });
+        kernelPassV(tmp, image, passes.columns);
+    } else {
+        for (int pass = 0; pass < 3; ++pass) {
+            alongRows([&](const QImage& in, QImage& out) { boxPassV(in, out, passes.box); });
+            boxPassV(tmp, image, passes.box);
+        }
+    }
+}
+
+// Blurs far wider than a pixel are as exact at half resolution: the image
+// is halved (a tent filter), blurred there by what is left of the
+// variance, and doubled by weights whose transpose the halving is, so
+// nothing moves and no colour is lost. Along an axis of even length the
+// half-resolution samples fall between pixels; along an odd one on every
+// other pixel, so the result stays mirror symmetric either way. One more
+// sample reaches past each edge, for the halo spreading out there.
+struct HalvedAxis {
+    int n = 0;          // pixels at full resolution
+    bool between = false;
+    int half() const { return (n + (between ? 0 : 1)) / 2 + 2; }
+    // The variance (in full pixels squared) halving and doubling add, the
+    // same either way and at every pixel.
+    static constexpr double variance() { return 1.5; }
+};
+
+// The reduced images hold levels as floats, so only the last doubling
+// rounds: faint halos keep their amount and their centre. C channels a
+// pixel, all weighed alike, so no colour ever exceeds its alpha.
+struct PlaneF {
+    int w = 0, h = 0, c = 1;
+    std::vector<float> v;
+    PlaneF(int width, int height, int channels)
+        : w(width), h(height), c(channels), v(size_t(width) * size_t(height) * size_t(channels))
+    {
+    }
+    int n() const { return w * c; }
+    float* row(int y) { return v.data() + size_t(y) * size_t(n()); }
+    const float* row(int y) const { return v.data() + size_t(y) * size_t(n()); }
+};
+
+// A pixel of the planes as one value: four channels in one vector, or
+// one float (or, for the steps at full resolution, 16 bits). Rows of
+// floats go four at a time.
+using Float4 = float __attribute__((vector_size(16)));
+using Short4 = uint16_t __attribute__((vector_size(8)));
+template <int C>
+using Pixel = std::conditional_t<C == 4, Float4, float>;
+template <int C>
+using Pixel16 = std::conditional_t<C == 4, Short4, uint16_t>;
+
+template <int C, class T>
+auto loadPixel(const T* p)
+{
+    std::conditional_t<std::is_same_v<T, float>, Pixel<C>, Pixel16<C>> v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+template <int C>
+void storePixel(float* p, Pixel<C> v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+template <int C>
+Pixel<C> toFloat(Pixel16<C> v)
+{
+    if constexpr (C == 4)
+        return __builtin_convertvector(v, Float4);
+    else
+        return float(v);
+}
+
+// Sixteen levels at a time, widened to 16 bits.
+using Bytes16 = uchar __attribute__((vector_size(16)));
+using Short16 = uint16_t __attribute__((vector_size(32)));
+inline void widen16(Short16& out, const uchar* p)
+{
+    Bytes16 b;
+    std::memcpy(&b, p, sizeof b);
+    out = __builtin_convertvector(b, Short16);
+}
+
+// out[i] = sum of k[t] * in[t][i] over the taps, four floats at a time.
+void weighRows(float* __restrict out, const float* const* in, const float* k, int taps, int n)
+{
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        Float4 s = k[0] * loadPixel<4>(in[0] + i);
+        for (int t = 1; t < taps; ++t)
+            s += k[t] * loadPixel<4>(in[t] + i);
+        storePixel<4>(out + i, s);
+    }
+    for (; i < n; ++i) {
+        float s = k[0] * in[0][i];
+        for (int t = 1; t < taps; ++t)
+            s += k[t] * in[t][i];
+        out[i] = s;
+    }
+}
+
+// One halving: tent weights 1 3 3 1 (between) or 1 2 1 (on) from pixel
+// 2j - 3 for sample j, down the columns first (on whole rows), then along
+// the rows. In is a plane of floats, or the image's levels.
+template <int C>
+PlaneF halve(const PlaneF* plane, const QImage* image, const HalvedAxis& ax, const HalvedAxis& ay)
+{
+    const int w = ax.n, h = ay.n, n = w * C;
+    PlaneF out(ax.half(), ay.half(), C);
+    const float wts[2][4] = {{0.25f, 0.5f, 0.25f, 0}, {0.125f, 0.375f, 0.375f, 0.125f}};
+    const float* wx = wts[ax.between];
+    const float* wy = wts[ay.between];
+    const int tapsY = ay.between ? 4 : 3;
+    std::vector<float> none(static_cast<size_t>(n), 0.0f), column(static_cast<size_t>(n));
+    std::vector<uint16_t> sums(static_cast<size_t>(n));
+    const uchar* noBytes = reinterpret_cast<const uchar*>(none.data());
+    for (int j = 0; j < out.h; ++j) {
+        if (image) {
+            // Levels times weights in eighths fit 16 bits, sixteen to a block.
+            const uchar* in[4];
+            for (int t = 0; t < 4; ++t) {
+                const int y = 2 * j - 3 + t;
+                in[t] = y >= 0 && y < h && t < tapsY ? image->constScanLine(y) : noBytes;
+            }
+            const uchar *__restrict a = in[0], *__restrict b = in[1], *__restrict c = in[2], *__restrict d = in[3];
+            uint16_t* __restrict s = sums.data();
+            int i = 0;
+            for (; i + 16 <= n; i += 16) {
+                Short16 ra, rb, rc, rd;
+                widen16(ra, a + i);
+                widen16(rb, b + i);
+                widen16(rc, c + i);
+                widen16(rd, d + i);
+                const Short16 sum = ay.between ? ra + 3 * (rb + rc) + rd : 2 * (ra + 2 * rb + rc);
+                std::memcpy(s + i, &sum, sizeof sum);
+            }
+            for (; i < n; ++i)
+                s[i] = uint16_t(ay.between ? a[i] + 3 * b[i] + 3 * c[i] + d[i] : 2 * (a[i] + 2 * b[i] + c[i]));
+            // Along the row in eighths again: at most 255 x 64 in 16 bits.
+            float* o = out.row(j);
+            const uint16_t* __restrict v = sums.data();
+            for (int x = 0; x < out.w; ++x) {
+                const int x0 = 2 * x - 3;
+                Pixel16<C> p {};
+                if (x0 >= 0 && x0 + 3 < w) {
+                    if (ax.between)
+                        p = loadPixel<C>(v + x0 * C) + 3 * loadPixel<C>(v + (x0 + 1) * C)
+                            + 3 * loadPixel<C>(v + (x0 + 2) * C) + loadPixel<C>(v + (x0 + 3) * C);
+                    else
+                        p = 2 * (loadPixel<C>(v + x0 * C) + 2 * loadPixel<C>(v + (x0 + 1) * C)
+                                 + loadPixel<C>(v + (x0 + 2) * C));
+                } else {
+                    const uint16_t wts16[2][4] = {{2, 4, 2, 0}, {1, 3, 3, 1}};
+                    for (int t = 0; t < 4; ++t)
+                        if (x0 + t >= 0 && x0 + t < w)
+                            p += wts16[ax.between][t] * loadPixel<C>(v + (x0 + t) * C);
+                }
+                storePixel<C>(o + x * C, toFloat<C>(p) * (1.0f / 64));
+            }
+            continue;
+        }
+        const float* in[4];
+        for (int t = 0; t < 4; ++t) {
+            const int y = 2 * j - 3 + t;
+            in[t] = y >= 0 && y < h ? plane->row(y) : none.data();
+        }
+        weighRows(column.data(), in, wy, tapsY, n);
+        float* o = out.row(j);
+        const float* col = column.data();
+        for (int s = 0; s < out.w; ++s) {
+            const int x0 = 2 * s - 3;
+            Pixel<C> v {};
+            for (int t = 0; t < 4; ++t)
+                if (x0 + t >= 0 && x0 + t < w)
+                    v += wx[t] * loadPixel<C>(col + (x0 + t) * C);
+            storePixel<C>(o + s * C, v);
+        }
+    }
+    return out;
+}
+
+// A box of 2r + 1 samples whose two ends reach one sample further at
+// weight alpha: its variance runs smoothly with alpha, so three of them
+// give any variance, where whole boxes jump.
+struct ExtendedBox {
+    int r = 0;
+    float alpha = 0, scale = 1;
+    explicit ExtendedBox(double variance)
+    {
+        while (double(r + 1) * double(r + 2) / 3.0 <= variance)
+            ++r;
+        const double a = (2.0 * r + 1.0) * (variance - double(r) * double(r + 1) / 3.0)
+            / (2.0 * ((r + 1.0) * (r + 1.0) - variance));
+        alpha = float(std::clamp(a, 0.0, 1.0));
+        scale = float(1.0 / (2.0 * r + 1.0 + 2.0 * alpha));
+    }
+};
+
+// Down the columns (one row's worth of running sums at a time).
+void boxPassColumns(PlaneF& p, const ExtendedBox& b)
+{
+    const int n = p.n(), h = p.h;
+    PlaneF out(p.w, h, p.c);
+    std::vector<float> sum(static_cast<size_t>(n), 0.0f);
+    std::vector<float> none(static_cast<size_t>(n), 0.0f);
+    auto row = [&](int y) { return y >= 0 && y < h ? p.row(y) : none.data(); };
+    for (int y = -b.r; y < b.r; ++y) {
+        const float* in = row(y);
+        for (int i = 0; i < n; ++i)
+            sum[size_t(i)] += in[i];
+    }
+    float* __restrict s = sum.data();
+    const float alpha = b.alpha, scale = b.scale;
+    for (int y = 0; y < h; ++y) {
+        const float* __restrict add = row(y + b.r);
+        const float* __restrict before = row(y - b.r - 1);
+        const float* __restrict after = row(y + b.r + 1);
+        const float* __restrict drop = row(y - b.r);
+        float* __restrict o = out.row(y);
+        int i = 0;
+        for (; i + 4 <= n; i += 4) {
+            const Float4 sum4 = loadPixel<4>(s + i) + loadPixel<4>(add + i);
+            storePixel<4>(o + i, (sum4 + alpha * (loadPixel<4>(before + i) + loadPixel<4>(after + i))) * scale);
+            storePixel<4>(s + i, sum4 - loadPixel<4>(drop + i));
+        }
+        for (; i < n; ++i) {
+            s[i] += add[i];
+            o[i] = (s[i] + alpha * (before[i] + after[i])) * scale;
+            s[i] -= drop[i];
+        }
+    }
+    p.v.swap(out.v);
+}
+
+// Along the rows, a pixel at a time.
+template <int C>
+void boxPassRows(PlaneF& p, const ExtendedBox& b)
+{
+    const int w = p.w, r = b.r;
+    std::vector<float> line(size_t(w + 2 * r + 2) * C, 0.0f);
+    for (int y = 0; y < p.h; ++y) {
+        float* row = p.row(y);
+        // The row with r + 1 zeros either side.
+        std::copy(row, row + w * C, line.begin() + (r + 1) * C);
+        const float* in = line.data() + (r + 1) * C;
+        Pixel<C> s {};
+        for (int x = -r; x < r; ++x)
+            s += loadPixel<C>(in + x * C);
+        for (int x = 0; x < w; ++x) {
+            s += loadPixel<C>(in + (x + r) * C);
+            storePixel<C>(row + x * C,
+                          (s + b.alpha * (loadPixel<C>(in + (x - r - 1) * C) + loadPixel<C>(in + (x + r + 1) * C))) * b.scale);
+            s -= loadPixel<C>(in + (x - r) * C);
+        }
+    }
+}
+
+// Back up, each pixel from up to three samples: between samples 3/4 of
+// the nearer and 1/4 of the other (bilinear); on a sample 3/4 of it and
+// 1/8 of each neighbour, halfway half of each, so every pixel gets the
+// same variance, and the halving is this doubling's transpose.
+struct UpTaps {
+    int index[3];
+    float weight[3];
+};
+
+UpTaps upTaps(const HalvedAxis& a, int x)
+{
+    const int j = x / 2 + 1;
+    if (a.between)
+        return x % 2 ? UpTaps {{j, j + 1, j}, {0.75f, 0.25f, 0}} : UpTaps {{j, j - 1, j}, {0.75f, 0.25f, 0}};
+    return x % 2 ? UpTaps {{j, j + 1, j}, {0.5f, 0.5f, 0}} : UpTaps {{j - 1, j, j + 1}, {0.125f, 0.75f, 0.125f}};
+}
+
+// Store(y, row) takes each doubled row.
+template <int C, class Store>
+void doublePlane(const PlaneF& src, const HalvedAxis& ax, const HalvedAxis& ay, const Store& store)
+{
+    const int n = src.n();
+    std::vector<float> column(static_cast<size_t>(n)), out(size_t(ax.n) * C);
+    for (int y = 0; y < ay.n; ++y) {
+        const UpTaps t = upTaps(ay, y);
+        const float* in[3] = {src.row(t.index[0]), src.row(t.index[1]), src.row(t.index[2])};
+        weighRows(column.data(), in, t.weight, t.weight[2] != 0 ? 3 : 2, n);
+        const float* col = column.data();
+        float* o = out.data();
+        // Pixel x from samples x / 2 + 1 and its neighbours.
+        for (int x = 0; x < ax.n; ++x) {
+            const Pixel<C> at = loadPixel<C>(col + (x / 2 + 1) * C);
+            Pixel<C> v;
+            if (ax.between)
+                v = 0.75f * at + 0.25f * loadPixel<C>(col + (x % 2 ? x / 2 + 2 : x / 2) * C);
+            else if (x % 2)
+                v = 0.5f * at + 0.5f * loadPixel<C>(col + (x / 2 + 2) * C);
+            else
+                v = 0.75f * at + 0.125f * loadPixel<C>(col + (x / 2) * C) + 0.125f * loadPixel<C>(col + (x / 2 + 2) * C);
+            storePixel<C>(o + x * C, v);
+        }
+        store(y, out.data());
+    }
+}
+
+// The narrowest blur (standard deviation in pixels) done at a reduced
+// resolution: the bilinear doubling of a narrower one shows its corners.
+constexpr double kReducedFromSigma = 2.0;
+constexpr int kMostHalvings = 3;
+
+template <int C>
+void blurReduced(QImage& image, double variance, const std::vector<HalvedAxis>& xs, const std::vector<HalvedAxis>& ys)
+{
+    const int halvings = int(xs.size());
+    std::vector<PlaneF> levels;
+    levels.push_back(halve<C>(nullptr, &image, xs[0], ys[0]));
+    for (int l = 1; l < halvings; ++l)
+        levels.push_back(halve<C>(&levels.back(), nullptr, xs[size_t(l)], ys[size_t(l)]));
+    // What is left of the variance, per axis, in the smallest image's
+    // pixels, in three passes that make it as smooth as the full blur's.
+    double vx = variance, vy = variance, scale = 1;
+    for (int l = 0; l < halvings; ++l, scale *= 4) {
+        vx -= scale * HalvedAxis::variance();
+        vy -= scale * HalvedAxis::variance();
+    }
+    const ExtendedBox bx(vx / scale / 3), by(vy / scale / 3);
+    for (int pass = 0; pass < 3; ++pass) {
+        boxPassRows<C>(levels.back(), bx);
+        boxPassColumns(levels.back(), by);
+    }
+    for (int l = halvings; l-- > 1;) {
+        PlaneF& dst = levels[size_t(l) - 1];
+        doublePlane<C>(levels[size_t(l)], xs[size_t(l)], ys[size_t(l)],
+                       [&](int y, const float* row) { std::copy(row, row + dst.n(), dst.row(y)); });
+    }
+    // The last doubling at full resolution goes in 16 bits: levels in
+    // 1/32, weights in eighths. Float sums that add and take away are not
+    // monotone, so colour is held to its alpha first.
+    const PlaneF& low = levels.front();
+    const int n = low.n();
+    std::vector<uint16_t> fixed(size_t(n) * size_t(low.h));
+    for (int y = 0; y < low.h; ++y) {
+        const float* in = low.row(y);
+        uint16_t* o = fixed.data() + size_t(y) * size_t(n);
+        for (int x = 0; x < low.w; ++x) {
+            Pixel<C> v = loadPixel<C>(in + x * C) * 32.0f + 0.5f;
+            v = v > 0.0f ? v : 0.0f;
+            v = v < 8160.0f ? v : 8160.0f;
+            if constexpr (C == 4) {
+                const Float4 alpha = Float4 {v[3], v[3], v[3], v[3]};
+                v = v < alpha ? v : alpha;
+                using Int4 = int __attribute__((vector_size(16)));
+                const Short4 sv = __builtin_convertvector(__builtin_convertvector(v, Int4), Short4);
+                std::memcpy(o + x * C, &sv, sizeof sv);
+            } else {
+                o[x] = uint16_t(v);
+            }
+        }
+    }
+    const HalvedAxis& ax = xs[0];
+    const HalvedAxis& ay = ys[0];
+    std::vector<uint16_t> column(static_cast<size_t>(n));
+    for (int y = 0; y < ay.n; ++y) {
+        const UpTaps t = upTaps(ay, y);
+        const uint16_t* __restrict a = fixed.data() + size_t(t.index[0]) * size_t(n);
+        const uint16_t* __restrict b = fixed.data() + size_t(t.index[1]) * size_t(n);
+        const uint16_t* __restrict d = fixed.data() + size_t(t.index[2]) * size_t(n);
+        const uint16_t wa = uint16_t(t.weight[0] * 8), wb = uint16_t(t.weight[1] * 8), wd = uint16_t(t.weight[2] * 8);
+        uint16_t* __restrict col = column.data();
+        int i = 0;
+        for (; i + 16 <= n; i += 16) {
+            Short16 va, vb, vd;
+            std::memcpy(&va, a + i, sizeof va);
+            std::memcpy(&vb, b + i, sizeof vb);
+            std::memcpy(&vd, d + i, sizeof vd);
+            const Short16 sum = (wa * va + wb * vb + wd * vd + 4) >> 3;
+            std::memcpy(col + i, &sum, sizeof sum);
+        }
+        for (; i < n; ++i)
+            col[i] = uint16_t((wa * a[i] + wb * b[i] + wd * d[i] + 4) >> 3);
+        // Along the row: 1/32 levels times eighths, rounded to levels.
+        uchar* o = image.scanLine(y);
+        auto put = [&](int x, Pixel16<C> v) {
+            v = (v + 128) >> 8;
+            if constexpr (C == 4) {
+                using Bytes4 = uchar __attribute__((vector_size(4)));
+                const Bytes4 bytes = __builtin_convertvector(v, Bytes4);
+                std::memcpy(o + 4 * x, &bytes, 4);
+            } else {
+                o[x] = uchar(v);
+            }
+        };
+        // Pixels 2i and 2i + 1 from samples i, i + 1 and i + 2.
+        for (int x = 0; x < ax.n; x += 2) {
+            const int i = x / 2;
+            const Pixel16<C> before = loadPixel<C>(col + i * C), at = loadPixel<C>(col + (i + 1) * C),
+                             after = loadPixel<C>(col + (i + 2) * C);
+            if (ax.between) {
+                put(x, 6 * at + 2 * before);
+                if (x + 1 < ax.n)
+                    put(x + 1, 6 * at + 2 * after);
+            } else {
+                put(x, 6 * at + before + after);
+                if (x + 1 < ax.n)
+                    put(x + 1, 4 * at + 4 * after);
+            }
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+void blur(QImage& image, double radius, bool mayReduce);
+
+} // namespace
+
+void gaussianBlur(QImage& image, double radius) { blur(image, radius, true); }
+
+void gaussianBlurAtFullResolution(QImage& image, double radius) { blur(image, radius, false); }
+
+namespace {
+
+void blur(QImage& image, double radius, bool mayReduce)
+{
+    if (!(radius > 0) || image.isNull())
+        return;
+    // A plane of alpha alone (a one-colour shadow) blurs as it is.
+    if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_Alpha8)
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const bool plane = image.format() == QImage::Format_Alpha8;
+    const double sigma = radius / 2.0;
+    const double dpr = image.devicePixelRatio();
     if (sigma < 2.0) {
         // Box passes cannot be narrower than three pixels: small blurs take the exact kernel.
-        const int r = std::max(1, int(std::ceil(sigma * 3.0)));
-        std::vector<double> g(2 * r + 1);
-        double sum = 0;
-        for (int k = -r; k <= r; ++k)
-            sum += g[k + r] = std::exp(-double(k * k) / (2.0 * sigma * sigma));
-        std::vector<uint32_t> weights(g.size());
-        int64_t total = 0;
-        for (size_t i = 0; i < g.size(); ++i)
-            total += weights[i] = uint32_t(std::lround(g[i] / sum * 65536.0));
-        weights[size_t(r)] = uint32_t(int64_t(weights[size_t(r)]) + 65536 - total);
-        alongRows([&](const QImage& in, QImage& out) { kernelPassV(in, out, weights); });
-        kernelPassV(tmp, image, weights);
-    } else {
-        // Three box passes of width sqrt(4 sigma^2 + 1) approximate a Gaussian of sigma = radius / 2.
-        const int r = std::max(1, int(std::lround((std::sqrt(4.0 * sigma * sigma + 1.0) - 1.0) / 2.0)));
-        for (int pass = 0; pass < 3; ++pass) {
-            alongRows([&](const QImage& in, QImage& out) { boxPassV(in, out, r); });
-            boxPassV(tmp, image, r);
+        const std::vector<uint32_t> weights = gaussianWeights(sigma * sigma);
+        runBlurPasses(image, BlurPasses {weights, weights, 0});
+        image.setDevicePixelRatio(dpr);
+        return;
+    }
+    // Three box passes of width sqrt(4 sigma^2 + 1) approximate a Gaussian of sigma = radius / 2.
+    const int r = std::max(1, int(std::lround((std::sqrt(4.0 * sigma * sigma + 1.0) - 1.0) / 2.0)));
+    // Their variance, r (r + 1), is what a reduced blur keeps.
+    const double variance = double(r) * double(r + 1);
+    std::vector<HalvedAxis> xs, ys;
+    {
+        HalvedAxis x {image.width(), image.width() % 2 == 0}, y {image.height(), image.height() % 2 == 0};
+        double vx = variance, vy = variance, scale = 1;
+        while (mayReduce && int(xs.size()) < kMostHalvings) {
+            vx -= scale * x.variance();
+            vy -= scale * y.variance();
+            scale *= 4;
+            if (std::min(vx, vy) / scale < kReducedFromSigma * kReducedFromSigma || x.n < 4 || y.n < 4)
+                break;
+            xs.push_back(x);
+            ys.push_back(y);
+            x = HalvedAxis {x.half(), x.half() % 2 == 0};
+            y = HalvedAxis {y.half(), y.half() % 2 == 0};
         }
+    }
+    if (!xs.empty()) {
+        if (plane)
+            blurReduced<1>(image, variance, xs, ys);
+        else
+            blurReduced<4>(image, variance, xs, ys);
+    } else {
+        runBlurPasses(image, BlurPasses {{}, {}, r});
     }
     image.setDevicePixelRatio(dpr);
 }
+
+} // namespace
 
 Layer::Layer(const QRectF& bounds, double devicePixelRatio)
     : bounds_(bounds)

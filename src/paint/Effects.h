@@ -63,7 +63,10 @@ private:
 // A Gaussian blur of a premultiplied image, in place: exact kernels for small
 // radii, three box passes for large ones. radius is the design's blur radius
 // in pixels (standard deviation radius / 2).
+// Blurs wider than a few pixels run at a reduced resolution, within a
+// level or two of the same blur at full resolution, which this draws.
 void gaussianBlur(QImage& image, double radius);
+void gaussianBlurAtFullResolution(QImage& image, double radius);
 
 // A shadow or glow: the content's coverage in color (its alpha times the
 // colour's), blurred by radius points and moved by offset points. The offset

@@ -5,6 +5,8 @@
 #include <QPainterPathStroker>
 #include <cmath>
 #include <numeric>
+#include <vector>
+#include <QPaintDevice>
 
 namespace kestrune::paint {
 
@@ -50,11 +52,88 @@ QPainterPath strokeOutline(const QPainterPath& path, const QPen& pen)
     return QPainterPathStroker(pen).createStroke(path);
 }
 
+void fillPath(QPainter& p, const QPainterPath& path, const QBrush& brush)
+{
+    // Each contour's box on the device (its control points hold the
+    // curve), a pixel wider on every side: contours whose boxes meet, or
+    // nest, go together. Past a few hundred contours the grouping would
+    // cost more than it saves.
+    const int n = path.elementCount();
+    std::vector<int> starts;
+    for (int i = 0; i < n; ++i)
+        if (path.elementAt(i).isMoveTo())
+            starts.push_back(i);
+    constexpr size_t kMostContours = 256;
+    if (starts.size() < 2 || starts.size() > kMostContours) {
+        p.fillPath(path, brush);
+        return;
+    }
+    const QPaintDevice* device = p.device();
+    const double dpr = device ? std::max(1.0, device->devicePixelRatioF()) : 1.0;
+    const QTransform world = p.worldTransform();
+    const size_t count = starts.size();
+    std::vector<QRectF> boxes(count);
+    for (size_t c = 0; c < count; ++c) {
+        const int end = c + 1 < count ? starts[c + 1] : n;
+        double l = path.elementAt(starts[c]).x, t = path.elementAt(starts[c]).y, r = l, b = t;
+        for (int i = starts[c]; i < end; ++i) {
+            const QPainterPath::Element e = path.elementAt(i);
+            l = std::min(l, e.x);
+            r = std::max(r, e.x);
+            t = std::min(t, e.y);
+            b = std::max(b, e.y);
+        }
+        const QRectF onDevice = world.mapRect(QRectF(QPointF(l, t), QPointF(r, b)));
+        boxes[c] = QRectF(onDevice.topLeft() * dpr, onDevice.bottomRight() * dpr).adjusted(-1, -1, 1, 1);
+    }
+    // Groups by union of meeting boxes.
+    std::vector<size_t> group(count);
+    std::iota(group.begin(), group.end(), size_t(0));
+    auto root = [&](size_t c) {
+        while (group[c] != c)
+            c = group[c] = group[group[c]];
+        return c;
+    };
+    for (size_t a = 0; a < count; ++a)
+        for (size_t b = a + 1; b < count; ++b)
+            if (boxes[a].intersects(boxes[b]))
+                group[root(b)] = root(a);
+    std::vector<QPainterPath> parts(count);
+    size_t used = 0;
+    for (size_t c = 0; c < count; ++c) {
+        QPainterPath& part = parts[root(c)];
+        if (part.isEmpty()) {
+            part.setFillRule(path.fillRule());
+            ++used;
+        }
+        const int end = c + 1 < count ? starts[c + 1] : n;
+        for (int i = starts[c]; i < end; ++i) {
+            const QPainterPath::Element e = path.elementAt(i);
+            if (e.isMoveTo())
+                part.moveTo(e);
+            else if (e.isLineTo())
+                part.lineTo(e);
+            else if (e.isCurveTo()) {
+                const QPainterPath::Element c1 = path.elementAt(i + 1), c2 = path.elementAt(i + 2);
+                part.cubicTo(e, c1, c2);
+                i += 2;
+            }
+        }
+    }
+    if (used < 2) {
+        p.fillPath(path, brush);
+        return;
+    }
+    for (const QPainterPath& part : parts)
+        if (!part.isEmpty())
+            p.fillPath(part, brush);
+}
+
 void strokePath(QPainter& p, const QPainterPath& path, const QPen& pen)
 {
     const QPainterPath area = strokeOutline(path, pen);
     if (!area.isEmpty())
-        p.fillPath(area, pen.brush());
+        fillPath(p, area, pen.brush());
 }
 
 QPainterPath innerStroke(const QPainterPath& outline, const QPen& pen)

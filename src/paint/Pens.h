@@ -41,6 +41,11 @@ QPen dashed(QPen pen, const std::vector<double>& dashes, double phase = 0);
 // The area a stroke of pen covers along path, centred on it: caps, joins,
 // miter limit and dashes included; empty for a pen that draws nothing.
 QPainterPath strokeOutline(const QPainterPath& path, const QPen& pen);
+// Fills path as QPainter::fillPath does, pixel for pixel, but contours
+// lying apart on the device (dashes, separate arcs) go in fills of their
+// own: Qt's antialiased fill slows down far more than linearly with the
+// size of one path.
+void fillPath(QPainter& p, const QPainterPath& path, const QBrush& brush);
 // Fills strokeOutline with the pen's brush: exact for any width and dash
 // pattern.
 void strokePath(QPainter& p, const QPainterPath& path, const QPen& pen);

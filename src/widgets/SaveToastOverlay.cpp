@@ -96,7 +96,7 @@ void SaveToastLook::paint(QPainter& p, const QRectF& area, const SaveToastLook& 
 
         const QPainterPath shape = continuousRoundedRect(l.card, cornerRadius);
         q.fillPath(shape, rgb(0, 0, 0, 0.92));
-        withShadow(q, Shadow {withOpacity(green, 0.8 * pulse), 20},
+        withSoftShadows(q, {Shadow {withOpacity(green, 0.8 * pulse), 20}},
                    [&](QPainter& r) { strokePath(r, shape, makePen(withOpacity(green, 0.3 + 0.7 * pulse), outlineWidth)); },
                    l.card.adjusted(-outlineWidth, -outlineWidth, outlineWidth, outlineWidth));
 

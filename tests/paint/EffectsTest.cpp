@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
+#include <vector>
+
 using namespace kestrune::paint;
 using namespace kestrune::paint::test;
 
@@ -252,6 +256,72 @@ TEST(PaintShadows, AOneColourShadowMatchesTheColouredBlurWithinALevel)
             EXPECT_GT(litPixels(shadow, {}, 20), 200);
         }
     }
+}
+
+TEST(PaintEffects, WideBlursAtAReducedResolutionMatchTheFullOne)
+{
+    // Shapes with hard edges, hairlines and lone dots, on even and odd
+    // sizes, at every radius a face's glow or shadow takes, with room for
+    // the blur to spread as a layer leaves it: within two levels of the
+    // blur at full resolution, no colour above its alpha, and the shape's
+    // amount of colour around the shape's centre (but for what rounds away
+    // where a halo is fainter than half a level).
+    struct Shape {
+        const char* name;
+        std::function<void(QPainter&)> draw;
+    };
+    const std::vector<Shape> shapes {
+        {"square", [](QPainter& p) { p.fillRect(QRectF(11, 7, 50, 44), QColor(240, 200, 30, 255)); }},
+        {"hairline", [](QPainter& p) { p.fillRect(QRectF(0.5, 30, 80, 1), QColor(255, 255, 255)); }},
+        {"dot", [](QPainter& p) { p.fillRect(QRect(36, 29, 2, 2), QColor(255, 80, 0)); }},
+        {"ring",
+         [](QPainter& p) {
+             p.setPen(QPen(QColor(20, 255, 90, 200), 3));
+             p.drawEllipse(QRectF(5.3, 0.7, 60, 60));
+         }},
+        {"two colours",
+         [](QPainter& p) {
+             p.fillRect(QRectF(0, 0, 30, 60), QColor(255, 0, 0, 180));
+             p.fillRect(QRectF(40.25, 10, 31, 25), QColor(0, 0, 255));
+         }},
+    };
+    auto moments = [](const QImage& img) {
+        double m = 0, mx = 0, my = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const double a = qAlpha(img.pixel(x, y));
+                m += a;
+                mx += a * x;
+                my += a * y;
+            }
+        return std::array<double, 3> {m, mx / m, my / m};
+    };
+    for (const int odd : {0, 1})
+        for (const Shape& shape : shapes)
+            for (const double radius : {8.0, 10.0, 13.0, 16.0, 20.0, 27.0, 40.0, 64.0}) {
+                SCOPED_TRACE(testing::Message() << shape.name << (odd ? " odd" : " even") << " radius " << radius);
+                const int pad = int(std::ceil(radius * 1.5)) + 1;
+                QImage reduced = render(82 + 2 * pad + odd, 62 + 2 * pad + odd, [&](QPainter& p) {
+                    p.translate(pad, pad);
+                    shape.draw(p);
+                });
+                QImage full = reduced.copy();
+                const auto [sm, sx, sy] = moments(reduced);
+                gaussianBlur(reduced, radius);
+                gaussianBlurAtFullResolution(full, radius);
+                EXPECT_LE(maxDifference(reduced, full), 2);
+                for (int y = 0; y < reduced.height(); ++y)
+                    for (int x = 0; x < reduced.width(); ++x) {
+                        const QRgb c = reduced.pixel(x, y);
+                        ASSERT_LE(std::max({qRed(c), qGreen(c), qBlue(c)}), qAlpha(c)) << x << ", " << y;
+                    }
+                const auto [m, x, y] = moments(reduced);
+                EXPECT_NEAR(m, sm, sm * 0.01 + 0.05 * reduced.width() * reduced.height());
+                if (m > sm * 0.9) {
+                    EXPECT_NEAR(x, sx, 0.05);
+                    EXPECT_NEAR(y, sy, 0.05);
+                }
+            }
 }
 
 TEST(PaintEffects, SmallBlursFollowTheirGaussian)

@@ -6,6 +6,7 @@
 
 #include <QLinearGradient>
 #include <cmath>
+#include <vector>
 #include <gtest/gtest.h>
 
 using namespace kestrune::paint;
@@ -182,4 +183,57 @@ TEST(PaintShapes, TopRoundedRectanglesAndTwoHoles)
     EXPECT_FALSE(panel.contains(QPointF(75, 25)));
     EXPECT_TRUE(panel.contains(QPointF(50, 25)));
     EXPECT_TRUE(panel.contains(QPointF(25, 45)));
+}
+
+TEST(PaintStrokes, FillingContoursApartMatchesOneFillPixelForPixel)
+{
+    // Dashes apart, arcs that nest, a ring with its hole, overlapping
+    // circles under both fill rules, a gradient across parts, under a
+    // turn and at ratio 2: the same pixels as Qt's one fill of the path.
+    struct Case {
+        const char* name;
+        QPainterPath path;
+        QBrush brush;
+    };
+    QPainterPath dashes = strokeOutline(circle(QPointF(40, 40), 30), dashed(makePen(Qt::white, 5), {2, 4.5}));
+    QPainterPath arcs;
+    for (int i = 0; i < 6; ++i)
+        arcs.addPath(strokeOutline(arc(QPointF(40, 40), 8 + 4 * i, -90, 40 * i), makePen(Qt::white, 2.5, Qt::RoundCap)));
+    QPainterPath overlapping;
+    overlapping.addEllipse(QRectF(10, 10, 40, 40));
+    overlapping.addEllipse(QRectF(30, 25, 40, 40));
+    overlapping.addRect(QRectF(70.3, 70.3, 5, 5));
+    QPainterPath oddEven = overlapping;
+    oddEven.setFillRule(Qt::OddEvenFill);
+    overlapping.setFillRule(Qt::WindingFill);
+    QLinearGradient g(0, 0, 80, 80);
+    g.setColorAt(0, QColor(255, 45, 85, 200));
+    g.setColorAt(1, QColor(186, 85, 211));
+    const std::vector<Case> cases {
+        {"dashes", dashes, QColor(0, 200, 255)},
+        {"nested arcs", arcs, QColor(255, 140, 0, 180)},
+        {"ring", cutOut(circle(QPointF(40, 40), 30), circle(QPointF(40, 40), 24)), QColor(Qt::white)},
+        {"overlapping, winding", overlapping, QColor(20, 255, 90, 220)},
+        {"overlapping, odd-even", oddEven, QColor(20, 255, 90, 220)},
+        {"gradient dashes", dashes, QBrush(g)},
+    };
+    for (const Case& c : cases)
+        for (const double ratio : {1.0, 2.0})
+            for (const double turn : {0.0, 17.0}) {
+                SCOPED_TRACE(testing::Message() << c.name << " ratio " << ratio << " turn " << turn);
+                auto draw = [&](bool apart) {
+                    return render(80, 80, [&](QPainter& p) {
+                        p.translate(40, 40);
+                        p.rotate(turn);
+                        p.translate(-40, -40);
+                        if (apart)
+                            fillPath(p, c.path, c.brush);
+                        else
+                            p.fillPath(c.path, c.brush);
+                    }, ratio);
+                };
+                const QImage whole = draw(false);
+                EXPECT_EQ(maxDifference(draw(true), whole), 0);
+                EXPECT_GT(litPixels(whole), 100);
+            }
 }

@@ -56,18 +56,14 @@ void paintInBands(QPainter& p, const std::function<void(QPainter&)>& fn)
     tops.push_back(h);
     const paint::BandState state = paint::BandState::of(p);
     auto paintBand = [&](size_t b) { paint::paintRows(*image, tops[b], tops[b + 1], state, fn); };
-    // With painting ahead off the bands are painted in turn, so the picture
-    // never depends on that switch.
-    if (!LayersAhead::isEnabled()) {
+    // With painting ahead off, or no core free for the bands (a BANK's
+    // cells prepared side by side), the bands are painted in turn: a band
+    // may round a gradient a level apart from one painter, and the picture
+    // must not depend on the machine's load.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    if (!LayersAhead::isEnabled() || pool->activeThreadCount() + int(tops.size()) - 2 > pool->maxThreadCount()) {
         for (size_t b = 0; b + 1 < tops.size(); ++b)
             paintBand(b);
-        return;
-    }
-    // Bands cost a quarter more work in all: with no core free for them (a
-    // BANK's cells prepared side by side) one painter does better.
-    QThreadPool* pool = QThreadPool::globalInstance();
-    if (pool->activeThreadCount() + int(tops.size()) - 2 > pool->maxThreadCount()) {
-        fn(p);
         return;
     }
     LayersAhead bands(dpr);

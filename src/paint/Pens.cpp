@@ -129,6 +129,73 @@ void fillPath(QPainter& p, const QPainterPath& path, const QBrush& brush)
             p.fillPath(part, brush);
 }
 
+void fillEachOutline(QPainter& p, const QPainterPath& area, const QBrush& brush)
+{
+    std::vector<QPainterPath> pieces;
+    for (int i = 0, n = area.elementCount(); i < n; ++i) {
+        const QPainterPath::Element e = area.elementAt(i);
+        if (e.type == QPainterPath::MoveToElement || pieces.empty()) {
+            pieces.emplace_back();
+            pieces.back().setFillRule(area.fillRule());
+            pieces.back().moveTo(e);
+        } else if (e.type == QPainterPath::LineToElement) {
+            pieces.back().lineTo(e);
+        } else if (e.type == QPainterPath::CurveToElement && i + 2 < n) {
+            pieces.back().cubicTo(e, area.elementAt(i + 1), area.elementAt(i + 2));
+            i += 2;
+        }
+    }
+    // Pieces that cross, or have points within two points of each other (a
+    // closed ring's last dash meets its first), may share a pixel: they
+    // fill as one.
+    std::vector<QRectF> reach;
+    for (const QPainterPath& piece : pieces)
+        reach.push_back(piece.boundingRect().adjusted(-2, -2, 2, 2));
+    const auto near = [&](size_t a, size_t b) {
+        if (!reach[a].intersects(reach[b]))
+            return false;
+        if (pieces[a].intersects(pieces[b]))
+            return true;
+        for (int i = 0; i < pieces[a].elementCount(); ++i) {
+            const QPointF u = pieces[a].elementAt(i);
+            if (!reach[b].contains(u))
+                continue;
+            for (int j = 0; j < pieces[b].elementCount(); ++j) {
+                const QPointF d = u - QPointF(pieces[b].elementAt(j));
+                if (QPointF::dotProduct(d, d) < 4)
+                    return true;
+            }
+        }
+        return false;
+    };
+    std::vector<size_t> group(pieces.size());
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        group[i] = i;
+        for (size_t j = 0; j < i; ++j)
+            if (group[j] != group[i] && near(i, j)) {
+                const size_t from = group[i], to = group[j];
+                for (size_t k = 0; k <= i; ++k)
+                    if (group[k] == from)
+                        group[k] = to;
+            }
+    }
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (group[i] != i)
+            continue;
+        // A group is named after any of its pieces, not always its first.
+        QPainterPath fill = pieces[i];
+        for (size_t j = 0; j < pieces.size(); ++j)
+            if (j != i && group[j] == i)
+                fill.addPath(pieces[j]);
+        p.fillPath(fill, brush);
+    }
+}
+
+void strokeEachPiece(QPainter& p, const QPainterPath& path, const QPen& pen)
+{
+    fillEachOutline(p, strokeOutline(path, pen), pen.brush());
+}
+
 void strokePath(QPainter& p, const QPainterPath& path, const QPen& pen)
 {
     const QPainterPath area = strokeOutline(path, pen);

@@ -46,6 +46,15 @@ QPainterPath strokeOutline(const QPainterPath& path, const QPen& pen);
 // own: Qt's antialiased fill slows down far more than linearly with the
 // size of one path.
 void fillPath(QPainter& p, const QPainterPath& path, const QBrush& brush);
+// Fills each outline of area (each of its subpaths) on its own, save
+// those that cross or come within two points of each other: finer than
+// fillPath's device boxes, which meet for the dashes round a dial or the
+// ridges round a knob. Nested outlines (a ring's two edges) are not kept
+// together, so give this none.
+void fillEachOutline(QPainter& p, const QPainterPath& area, const QBrush& brush);
+// A dashed or many-piece stroke, each dash filled on its own.
+void strokeEachPiece(QPainter& p, const QPainterPath& path, const QPen& pen);
+
 // Fills strokeOutline with the pen's brush: exact for any width and dash
 // pattern.
 void strokePath(QPainter& p, const QPainterPath& path, const QPen& pen);

@@ -95,15 +95,6 @@ void knobGripRing(QPainter& p, QPointF centre, double s);
 // The grip ring's dashes alone, for knobs with a pointer dot of their own.
 void knobGripDashes(QPainter& p, QPointF centre, double s);
 
-// Fills each outline of area (each of its subpaths) on its own. Qt's
-// antialiased fill of one path of many outlines costs far more than the
-// same outlines filled one by one, and outlines that share no pixel (the
-// dashes of a stroke, ridges round a knob) look the same either way; nested
-// ones (a ring's two edges) do not, so give this none.
-void fillEachOutline(QPainter& p, const QPainterPath& area, const QBrush& brush);
-// A dashed or many-piece stroke, each dash filled on its own.
-void strokeEachPiece(QPainter& p, const QPainterPath& path, const QPen& pen);
-
 // What draw paints, turned clockwise by degrees about centre.
 void drawKnobTurned(QPainter& p, QPointF centre, double degrees, const std::function<void(QPainter&)>& draw);
 

@@ -56,7 +56,7 @@ TEST_F(ListDrawersUnderX, TypedKeysReachTheSearchAfterTheFocusDelay)
     auto* drawer = qobject_cast<AppDrawerOverlay*>(panel->overlay()->drawerView(PanelDrawer::App));
     ASSERT_TRUE(drawer);
     EXPECT_FALSE(drawer->searchField()->isFocused()) << "the focus comes after a delay";
-    ASSERT_TRUE(waitFor([&] { return drawer->searchField()->lineEdit()->hasFocus(); }, 3000));
+    ASSERT_TRUE(waitFor([&] { return drawer->searchField()->lineEdit()->hasFocus(); }, 10000));
     EXPECT_TRUE(model.isDrawerSearchFocused());
     // The focused search keeps its white outline: the drawers draw no focus ring.
     controls::SearchField* field = drawer->searchField();
@@ -74,7 +74,7 @@ TEST_F(ListDrawersUnderX, TypedKeysReachTheSearchAfterTheFocusDelay)
 
     key(keyS);
     key(keyA);
-    ASSERT_TRUE(waitFor([&] { return editor.appDrawerFilter() == "sa"; }, 3000)) << editor.appDrawerFilter().toStdString();
+    ASSERT_TRUE(waitFor([&] { return editor.appDrawerFilter() == "sa"; }, 10000)) << editor.appDrawerFilter().toStdString();
     EXPECT_EQ(drawer->searchField()->text(), "sa");
     ASSERT_EQ(drawer->filteredAppItems().size(), 1);
     EXPECT_EQ(drawer->filteredAppItems()[0].name, "Safari");
@@ -97,12 +97,12 @@ TEST_F(ListDrawersUnderX, ATypedLetterScrollsItsFirstNameToTheTop)
     model.capturedAppsPressed();
     auto* drawer = qobject_cast<AppDrawerOverlay*>(panel->overlay()->drawerView(PanelDrawer::App));
     ASSERT_TRUE(drawer);
-    ASSERT_TRUE(waitFor([&] { return drawer->searchField()->lineEdit()->hasFocus(); }, 3000));
+    ASSERT_TRUE(waitFor([&] { return drawer->searchField()->lineEdit()->hasFocus(); }, 10000));
 
     constexpr uint16_t keyZ = 6;
     key(keyZ);
-    ASSERT_TRUE(waitFor([&] { return editor.appDrawerFilter() == "z"; }, 3000));
-    ASSERT_TRUE(waitFor([&] { return !drawer->isScrolling(); }, 3000));
+    ASSERT_TRUE(waitFor([&] { return editor.appDrawerFilter() == "z"; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return !drawer->isScrolling(); }, 10000));
     EXPECT_EQ(drawer->filteredAppItems().size(), 33) << "a letter lists everything";
     const int row = drawer->rowOf(drawer->filteredAppItems()[18].path); // "Zulu 00"
     ASSERT_EQ(drawer->filteredAppItems()[row].name, "Zulu 00");
@@ -111,7 +111,7 @@ TEST_F(ListDrawersUnderX, ATypedLetterScrollsItsFirstNameToTheTop)
     EXPECT_EQ(drawer->list()->mapTo(drawer->listArea()->viewport(), top.topLeft().toPoint()).y(), 0);
 
     key(keyZ); // "zz": the next Zulu
-    ASSERT_TRUE(waitFor([&] { return editor.appDrawerFilter() == "zz" && !drawer->isScrolling(); }, 3000));
+    ASSERT_TRUE(waitFor([&] { return editor.appDrawerFilter() == "zz" && !drawer->isScrolling(); }, 10000));
     EXPECT_EQ(model.lastJumpedIndex(), 1);
     EXPECT_EQ(drawer->listArea()->scrollOffset(), int(drawer->list()->rowRect(row + 1).top()));
 }

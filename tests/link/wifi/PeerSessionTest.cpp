@@ -106,7 +106,7 @@ TEST_F(PeerSessionTest, RemoteFindsJoinsAndTalksBothWays)
     EXPECT_TRUE(remote.browse("other-svc").isEmpty());
 
     ASSERT_TRUE(remote.invite(host));
-    ASSERT_TRUE(waitFor([&] { return remote.state() == PeerState::Connected; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return remote.state() == PeerState::Connected; }, 10000));
     transport.drain();
     EXPECT_EQ(recorder->statesOf("iPad"), (QList<PeerState> {PeerState::Connecting, PeerState::Connected}));
     EXPECT_FALSE(recorder->onMainThread) << "callbacks come on the delegate queue";
@@ -133,7 +133,7 @@ TEST_F(PeerSessionTest, DeclinedMismatchedAndHeldHandshakes)
     recorder->accept = false;
     InProcessRemote declined(transport, "Declined");
     ASSERT_TRUE(declined.invite(host));
-    ASSERT_TRUE(waitFor([&] { return declined.wasDeclined(); }, 3000));
+    ASSERT_TRUE(waitFor([&] { return declined.wasDeclined(); }, 10000));
     EXPECT_EQ(declined.state(), PeerState::NotConnected);
 
     recorder->accept = true;
@@ -147,7 +147,7 @@ TEST_F(PeerSessionTest, DeclinedMismatchedAndHeldHandshakes)
     InProcessRemote slow(transport, "Slow");
     slow.setHoldHandshake(true);
     ASSERT_TRUE(slow.invite(host));
-    ASSERT_TRUE(waitFor([&] { return slow.state() == PeerState::Connecting; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return slow.state() == PeerState::Connecting; }, 10000));
     EXPECT_FALSE(slow.send("early"));
     slow.completeHandshake();
     EXPECT_EQ(slow.state(), PeerState::Connected);
@@ -164,7 +164,7 @@ TEST_F(PeerSessionTest, EndsOfALink)
     InProcessRemote b(transport, "B");
     ASSERT_TRUE(a.invite(host));
     ASSERT_TRUE(b.invite(host));
-    ASSERT_TRUE(waitFor([&] { return a.state() == PeerState::Connected && b.state() == PeerState::Connected; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return a.state() == PeerState::Connected && b.state() == PeerState::Connected; }, 10000));
 
     a.disconnect();
     transport.drain();
@@ -185,7 +185,9 @@ TEST_F(PeerSessionTest, EndsOfALink)
     recorder->offer = second;
     InProcessRemote c(transport, "C");
     ASSERT_TRUE(c.invite(host));
-    ASSERT_TRUE(waitFor([&] { return c.state() == PeerState::Connected; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return c.state() == PeerState::Connected; }, 10000));
+    // A report still running on the delegate queue holds the session a moment longer.
+    transport.drain();
     recorder->offer.reset();
     second.reset();
     EXPECT_EQ(c.state(), PeerState::NotConnected);

@@ -27,7 +27,7 @@ struct RenderFont {
     double scale = 1;
 };
 
-RenderFont renderFont(const QFont& f)
+RenderFont makeRenderFont(const QFont& f)
 {
     if (f.pixelSize() > 0)
         return {f, 1};
@@ -40,6 +40,21 @@ RenderFont renderFont(const QFont& f)
     if (f.wordSpacing() != 0)
         r.font.setWordSpacing(f.wordSpacing() / r.scale);
     return r;
+}
+
+// A font made anew loads its engine again on every measure, hundreds of
+// thousands of instructions each time: each thread keeps the fonts it has
+// measured with, so an equal font finds its engine loaded.
+RenderFont renderFont(const QFont& f)
+{
+    // Equal fonts that leave other fields to the painter's font still differ.
+    thread_local QHash<std::pair<QFont, uint>, RenderFont> known;
+    const std::pair<QFont, uint> key {f, f.resolveMask()};
+    if (const auto it = known.constFind(key); it != known.constEnd())
+        return *it;
+    if (known.size() >= 512)
+        known.clear();
+    return *known.insert(key, makeRenderFont(f));
 }
 
 // Code points below U+1F000 that default to emoji presentation.

@@ -973,7 +973,10 @@ void Layer::drawInto(QPainter& p, QPainter::CompositionMode mode, QPointF offset
     if (screen_ && deviceRatio(p) == dpr_ && devicePos == QPointF(std::round(devicePos.x()), std::round(devicePos.y()))) {
         // Pixel for pixel: the plain blit, not the smoothing path Qt takes
         // for any scale (threaded, and many times slower).
-        QImage atRatio = image_;
+        // A view of the pixels, not a copy: setting the ratio on a shared
+        // image would copy it whole. Nothing writes through it.
+        QImage atRatio(const_cast<uchar*>(image_.constBits()), image_.width(), image_.height(), image_.bytesPerLine(),
+                       image_.format());
         atRatio.setDevicePixelRatio(dpr_);
         p.setCompositionMode(mode);
         p.setOpacity(p.opacity() * opacity);

@@ -51,9 +51,29 @@ double spread(double radius) { return radius > 0 ? std::ceil(radius * 1.5) + 1 :
 // into vector code (written out in each loop: behind a lambda it does not);
 // a pass along the rows runs down the transposed image.
 
+// The passes over whole images come twice: for baseline x86-64, which the
+// build targets, and for AVX2, twice as wide; the loader picks one by the
+// CPU. Same integer and float operations either way (no FMA), so the same
+// bytes.
+#if defined(__x86_64__) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
+#define KESTRUNE_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define KESTRUNE_WIDE_VECTORS
+#endif
+
+// Sixteen levels at a time, widened to 16 bits.
+using Bytes16 = uchar __attribute__((vector_size(16)));
+using Short16 = uint16_t __attribute__((vector_size(32)));
+inline void widen16(Short16& out, const uchar* p)
+{
+    Bytes16 b;
+    std::memcpy(&b, p, sizeof b);
+    out = __builtin_convertvector(b, Short16);
+}
+
 // Box sums of up to 257 pixels fit in 16 bits, twice as many to a vector.
 template <class Sum>
-void addRow(Sum* __restrict sum, const uchar* __restrict in, int n)
+KESTRUNE_WIDE_VECTORS void addRow(Sum* __restrict sum, const uchar* __restrict in, int n)
 {
     int i = 0;
     for (; i + 16 <= n; i += 16)
@@ -64,7 +84,7 @@ void addRow(Sum* __restrict sum, const uchar* __restrict in, int n)
 }
 
 template <class Sum>
-void subtractRow(Sum* __restrict sum, const uchar* __restrict in, int n)
+KESTRUNE_WIDE_VECTORS void subtractRow(Sum* __restrict sum, const uchar* __restrict in, int n)
 {
     int i = 0;
     for (; i + 16 <= n; i += 16)
@@ -75,7 +95,7 @@ void subtractRow(Sum* __restrict sum, const uchar* __restrict in, int n)
 }
 
 // (sum x mul + 1/2) in 1/65536, at most 255.
-void storeRow(uchar* __restrict out, const uint32_t* __restrict sum, int n, uint32_t mul)
+KESTRUNE_WIDE_VECTORS void storeRow(uchar* __restrict out, const uint32_t* __restrict sum, int n, uint32_t mul)
 {
     auto one = [mul](uint32_t s) {
         const uint32_t v = (s * mul + 32768) >> 16;
@@ -91,7 +111,7 @@ void storeRow(uchar* __restrict out, const uint32_t* __restrict sum, int n, uint
 
 // Sums in 1/65536, rounded: as storeRow by 1, without the multiply that
 // 32-bit lanes lack.
-void storeRounded(uchar* __restrict out, const uint32_t* __restrict sum, int n)
+KESTRUNE_WIDE_VECTORS void storeRounded(uchar* __restrict out, const uint32_t* __restrict sum, int n)
 {
     auto one = [](uint32_t s) {
         const uint32_t v = (s + 32768) >> 16;
@@ -108,7 +128,7 @@ void storeRounded(uchar* __restrict out, const uint32_t* __restrict sum, int n)
 // The same from 16-bit sums and mul: the high half of the product, plus the
 // carry that adding 1/2 to its low half makes. Kept out of line so the
 // compiler sees 16-bit operands and multiplies eight at a time.
-__attribute__((noinline)) void storeRow16(uchar* __restrict out, const uint16_t* __restrict sum, int n, uint16_t mul)
+__attribute__((noinline)) KESTRUNE_WIDE_VECTORS void storeRow16(uchar* __restrict out, const uint16_t* __restrict sum, int n, uint16_t mul)
 {
     auto one = [mul](uint16_t s) {
         const uint16_t high = uint16_t((uint32_t(s) * mul) >> 16);
@@ -132,7 +152,7 @@ constexpr size_t kKeptScratchPixels = 256 * 1024;
 
 // dst (h x w) = src (w x h) with rows and columns swapped, four by four
 // pixels in vector registers where whole blocks fit.
-void transpose(const QImage& src, QImage& dst)
+KESTRUNE_WIDE_VECTORS void transpose(const QImage& src, QImage& dst)
 {
     using Pixels = uint32_t __attribute__((vector_size(16)));
     const int w = src.width(), h = src.height();
@@ -163,7 +183,7 @@ void transpose(const QImage& src, QImage& dst)
 // The same for one byte a pixel: sixteen by sixteen in vector registers
 // (four rounds of interleaving rows i and i + 8 turn the block over), the
 // edges that make no whole block one by one.
-void transpose8(const QImage& src, QImage& dst)
+KESTRUNE_WIDE_VECTORS void transpose8(const QImage& src, QImage& dst)
 {
     using Bytes = uchar __attribute__((vector_size(16)));
     const int w = src.width(), h = src.height();
@@ -225,7 +245,7 @@ void boxPassV(const QImage& src, QImage& dst, int r)
 // at a time; rows at equal distance from the centre share their weight, so
 // they are added first and multiplied once.
 template <class Weight, bool Add>
-void weighRow(uint32_t* __restrict sum, const uchar* __restrict in, int n, Weight weight)
+KESTRUNE_WIDE_VECTORS void weighRow(uint32_t* __restrict sum, const uchar* __restrict in, int n, Weight weight)
 {
     int i = 0;
     for (; i + 16 <= n; i += 16)
@@ -240,7 +260,7 @@ void weighRow(uint32_t* __restrict sum, const uchar* __restrict in, int n, Weigh
 }
 
 template <class Weight>
-void weighPair(uint32_t* __restrict sum, const uchar* __restrict a, const uchar* __restrict b, int n, Weight weight)
+KESTRUNE_WIDE_VECTORS void weighPair(uint32_t* __restrict sum, const uchar* __restrict a, const uchar* __restrict b, int n, Weight weight)
 {
     int i = 0;
     for (; i + 16 <= n; i += 16)
@@ -302,6 +322,50 @@ QImage shiftedPlaneByFraction(const QImage& src, double fx, double fy)
     return dst;
 }
 
+// The alpha of n pixels.
+KESTRUNE_WIDE_VECTORS void coverageRow(uchar* __restrict out, const QRgb* __restrict in, int n)
+{
+    using Words16 = uint32_t __attribute__((vector_size(64)));
+    int x = 0;
+    for (; x + 16 <= n; x += 16) {
+        Words16 px;
+        std::memcpy(&px, in + x, sizeof px);
+        const Bytes16 a = __builtin_convertvector(px >> 24, Bytes16);
+        std::memcpy(out + x, &a, sizeof a);
+    }
+    for (; x < n; ++x)
+        out[x] = uchar(qAlpha(in[x]));
+}
+
+// n pixels of one premultiplied colour at the coverages in, each channel
+// times coverage / 255 rounded as Qt's own SourceIn fill is. Products of
+// two levels and the rounding fit 16 bits.
+KESTRUNE_WIDE_VECTORS void tintRow(QRgb* __restrict out, const uchar* __restrict in, int n, QRgb colour)
+{
+    using Words16 = uint32_t __attribute__((vector_size(64)));
+    const uint16_t channel[4] = {uint16_t(qBlue(colour)), uint16_t(qGreen(colour)), uint16_t(qRed(colour)),
+                                 uint16_t(qAlpha(colour))};
+    int x = 0;
+    for (; x + 16 <= n; x += 16) {
+        Short16 a;
+        widen16(a, in + x);
+        Words16 px {};
+        for (int c = 0; c < 4; ++c) {
+            const Short16 t = a * channel[c] + 128;
+            px |= __builtin_convertvector((t + (t >> 8)) >> 8, Words16) << (8 * c);
+        }
+        std::memcpy(out + x, &px, sizeof px);
+    }
+    for (; x < n; ++x) {
+        QRgb px = 0;
+        for (int c = 0; c < 4; ++c) {
+            const uint t = uint(channel[c]) * in[x] + 128;
+            px |= ((t + (t >> 8)) >> 8) << (8 * c);
+        }
+        out[x] = px;
+    }
+}
+
 // The shadow an image casts: its coverage in colour, blurred, moved by
 // offsetPx. One colour throughout, so only the coverage is blurred (a
 // quarter of the work) and takes the colour after.
@@ -309,31 +373,18 @@ QImage castShadow(const QImage& content, const Shadow& s, double radiusPx, QPoin
 {
     const int w = content.width(), h = content.height();
     QImage alpha(w, h, QImage::Format_Alpha8);
-    for (int y = 0; y < h; ++y) {
-        const QRgb* in = reinterpret_cast<const QRgb*>(content.constScanLine(y));
-        uchar* out = alpha.scanLine(y);
-        for (int x = 0; x < w; ++x)
-            out[x] = uchar(qAlpha(in[x]));
-    }
+    for (int y = 0; y < h; ++y)
+        coverageRow(alpha.scanLine(y), reinterpret_cast<const QRgb*>(content.constScanLine(y)), w);
     gaussianBlur(alpha, radiusPx);
     const double ix = std::floor(offsetPx.x()), iy = std::floor(offsetPx.y());
     const double fx = offsetPx.x() - ix, fy = offsetPx.y() - iy;
     if (fx > 1.0 / 64 || fy > 1.0 / 64)
         alpha = shiftedPlaneByFraction(alpha, fx, fy);
-    // The colour at every coverage, rounded as Qt's own SourceIn fill is.
     const QRgb premultiplied = qPremultiply(s.color.rgba());
-    QRgb tinted[256];
-    for (uint a = 0; a < 256; ++a) {
-        auto scale = [a](uint c) {
-            const uint t = c * a + 128;
-            return (t + (t >> 8)) >> 8;
-        };
-        tinted[a] = qRgba(int(scale(uint(qRed(premultiplied)))), int(scale(uint(qGreen(premultiplied)))),
-                          int(scale(uint(qBlue(premultiplied)))), int(scale(uint(qAlpha(premultiplied)))));
-    }
     // Moved by whole pixels as it takes the colour; outside is transparent.
     QImage shadow(w, h, QImage::Format_ARGB32_Premultiplied);
     const int dx = int(ix), dy = int(iy);
+    const int left = std::clamp(dx, 0, w), right = std::clamp(w + dx, left, w);
     for (int y = 0; y < h; ++y) {
         QRgb* out = reinterpret_cast<QRgb*>(shadow.scanLine(y));
         const int sy = y - dy;
@@ -341,11 +392,9 @@ QImage castShadow(const QImage& content, const Shadow& s, double radiusPx, QPoin
             std::fill(out, out + w, QRgb(0));
             continue;
         }
-        const uchar* in = alpha.constScanLine(sy);
-        for (int x = 0; x < w; ++x) {
-            const int sx = x - dx;
-            out[x] = sx >= 0 && sx < w ? tinted[in[sx]] : QRgb(0);
-        }
+        std::fill(out, out + left, QRgb(0));
+        tintRow(out + left, alpha.constScanLine(sy) + (left - dx), right - left, premultiplied);
+        std::fill(out + right, out + w, QRgb(0));
     }
     return shadow;
 }
@@ -477,18 +526,8 @@ Pixel<C> toFloat(Pixel16<C> v)
         return float(v);
 }
 
-// Sixteen levels at a time, widened to 16 bits.
-using Bytes16 = uchar __attribute__((vector_size(16)));
-using Short16 = uint16_t __attribute__((vector_size(32)));
-inline void widen16(Short16& out, const uchar* p)
-{
-    Bytes16 b;
-    std::memcpy(&b, p, sizeof b);
-    out = __builtin_convertvector(b, Short16);
-}
-
 // out[i] = sum of k[t] * in[t][i] over the taps, four floats at a time.
-void weighRows(float* __restrict out, const float* const* in, const float* k, int taps, int n)
+KESTRUNE_WIDE_VECTORS void weighRows(float* __restrict out, const float* const* in, const float* k, int taps, int n)
 {
     int i = 0;
     for (; i + 4 <= n; i += 4) {
@@ -509,7 +548,7 @@ void weighRows(float* __restrict out, const float* const* in, const float* k, in
 // 2j - 3 for sample j, down the columns first (on whole rows), then along
 // the rows. In is a plane of floats, or the image's levels.
 template <int C>
-PlaneF halve(const PlaneF* plane, const QImage* image, const HalvedAxis& ax, const HalvedAxis& ay)
+KESTRUNE_WIDE_VECTORS PlaneF halve(const PlaneF* plane, const QImage* image, const HalvedAxis& ax, const HalvedAxis& ay)
 {
     const int w = ax.n, h = ay.n, n = w * C;
     PlaneF out(ax.half(), ay.half(), C);
@@ -603,7 +642,7 @@ struct ExtendedBox {
 };
 
 // Down the columns (one row's worth of running sums at a time).
-void boxPassColumns(PlaneF& p, const ExtendedBox& b)
+KESTRUNE_WIDE_VECTORS void boxPassColumns(PlaneF& p, const ExtendedBox& b)
 {
     const int n = p.n(), h = p.h;
     PlaneF out(p.w, h, p.c);
@@ -640,7 +679,7 @@ void boxPassColumns(PlaneF& p, const ExtendedBox& b)
 
 // Along the rows, a pixel at a time.
 template <int C>
-void boxPassRows(PlaneF& p, const ExtendedBox& b)
+KESTRUNE_WIDE_VECTORS void boxPassRows(PlaneF& p, const ExtendedBox& b)
 {
     const int w = p.w, r = b.r;
     std::vector<float> line(size_t(w + 2 * r + 2) * C, 0.0f);

@@ -1,6 +1,9 @@
 #include "paint/Effects.h"
 
 #include <QPaintDevice>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -213,6 +216,58 @@ KESTRUNE_WIDE_VECTORS void transpose8(const QImage& src, QImage& dst)
             out[x * outStride + y] = in[y * inStride + x];
 }
 
+// A row of a box pass in 16-bit sums at once: stored as storeRow16 does,
+// then the row coming in added and the one going out taken away (either
+// may be null), in one sweep over the sums.
+void boxRow16(uchar* __restrict out, uint16_t* __restrict sum, const uchar* __restrict add,
+              const uchar* __restrict drop, int n, uint16_t mul)
+{
+    storeRow16(out, sum, n, mul);
+    if (add)
+        addRow(sum, add, n);
+    if (drop)
+        subtractRow(sum, drop, n);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target("avx2"))) void boxRow16Avx2(uchar* __restrict out, uint16_t* __restrict sum,
+                                                  const uchar* __restrict add, const uchar* __restrict drop, int n,
+                                                  uint16_t mul)
+{
+    const __m256i m = _mm256_set1_epi16(short(mul)), top = _mm256_set1_epi16(255);
+    int i = 0;
+    for (; i + 32 <= n; i += 32) {
+        __m256i s0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sum + i));
+        __m256i s1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sum + i + 16));
+        // (No lambdas here: they would not take the target.)
+        const __m256i v0 = _mm256_min_epu16(
+            _mm256_add_epi16(_mm256_mulhi_epu16(s0, m), _mm256_srli_epi16(_mm256_mullo_epi16(s0, m), 15)), top);
+        const __m256i v1 = _mm256_min_epu16(
+            _mm256_add_epi16(_mm256_mulhi_epu16(s1, m), _mm256_srli_epi16(_mm256_mullo_epi16(s1, m), 15)), top);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_permute4x64_epi64(_mm256_packus_epi16(v0, v1), 0xd8));
+        if (add) {
+            s0 = _mm256_add_epi16(s0, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(add + i))));
+            s1 = _mm256_add_epi16(s1,
+                                  _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(add + i + 16))));
+        }
+        if (drop) {
+            s0 = _mm256_sub_epi16(s0, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(drop + i))));
+            s1 = _mm256_sub_epi16(s1,
+                                  _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(drop + i + 16))));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sum + i), s0);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sum + i + 16), s1);
+    }
+    if (i < n)
+        boxRow16(out + i, sum + i, add ? add + i : nullptr, drop ? drop + i : nullptr, n - i, mul);
+}
+
+const auto boxRow = __builtin_cpu_supports("avx2") ? boxRow16Avx2 : boxRow16;
+#else
+const auto boxRow = boxRow16;
+#endif
+
 // One box pass of width 2r+1 down the columns (src -> dst).
 template <class Sum>
 void boxPassV(const QImage& src, QImage& dst, int r)
@@ -224,11 +279,17 @@ void boxPassV(const QImage& src, QImage& dst, int r)
     for (int y = 0; y <= std::min(r, h - 1); ++y)
         addRow(s.data(), src.constScanLine(y), n);
     for (int y = 0; y < h; ++y) {
+        const uchar* add = y + r + 1 < h ? src.constScanLine(y + r + 1) : nullptr;
+        const uchar* drop = y - r >= 0 ? src.constScanLine(y - r) : nullptr;
+        if constexpr (std::is_same_v<Sum, uint16_t>) {
+            boxRow(dst.scanLine(y), s.data(), add, drop, n, uint16_t(mul));
+            continue;
+        }
         storeRow(dst.scanLine(y), s.data(), n, mul);
-        if (y + r + 1 < h)
-            addRow(s.data(), src.constScanLine(y + r + 1), n);
-        if (y - r >= 0)
-            subtractRow(s.data(), src.constScanLine(y - r), n);
+        if (add)
+            addRow(s.data(), add, n);
+        if (drop)
+            subtractRow(s.data(), drop, n);
     }
 }
 
@@ -342,19 +403,25 @@ KESTRUNE_WIDE_VECTORS void coverageRow(uchar* __restrict out, const QRgb* __rest
 // two levels and the rounding fit 16 bits.
 KESTRUNE_WIDE_VECTORS void tintRow(QRgb* __restrict out, const uchar* __restrict in, int n, QRgb colour)
 {
-    using Words16 = uint32_t __attribute__((vector_size(64)));
     const uint16_t channel[4] = {uint16_t(qBlue(colour)), uint16_t(qGreen(colour)), uint16_t(qRed(colour)),
                                  uint16_t(qAlpha(colour))};
     int x = 0;
     for (; x + 16 <= n; x += 16) {
-        Short16 a;
+        Short16 a, v[4];
         widen16(a, in + x);
-        Words16 px {};
         for (int c = 0; c < 4; ++c) {
             const Short16 t = a * channel[c] + 128;
-            px |= __builtin_convertvector((t + (t >> 8)) >> 8, Words16) << (8 * c);
+            v[c] = (t + (t >> 8)) >> 8;
         }
-        std::memcpy(out + x, &px, sizeof px);
+        // Blue and green, red and alpha in one 16-bit word each, then the
+        // words of each pixel side by side.
+        const Short16 bg = v[0] | v[1] << 8;
+        const Short16 ra = v[2] | v[3] << 8;
+        const Short16 first = __builtin_shufflevector(bg, ra, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+        const Short16 second =
+            __builtin_shufflevector(bg, ra, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+        std::memcpy(out + x, &first, sizeof first);
+        std::memcpy(out + x + 8, &second, sizeof second);
     }
     for (; x < n; ++x) {
         QRgb px = 0;

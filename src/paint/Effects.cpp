@@ -812,6 +812,54 @@ void doublePlane(const PlaneF& src, const HalvedAxis& ax, const HalvedAxis& ay, 
     }
 }
 
+// The last doubling of a plane along a row, 32 pixels at a time, as the
+// pixel by pixel loop below does it; how many pixels it did.
+KESTRUNE_WIDE_VECTORS int doubledLevels(uchar* __restrict out, const uint16_t* __restrict col, int n, bool between)
+{
+    using Bytes32 = uchar __attribute__((vector_size(32)));
+    int x = 0;
+    for (; x + 32 <= n; x += 32) {
+        Short16 before, at, after;
+        std::memcpy(&before, col + x / 2, sizeof before);
+        std::memcpy(&at, col + x / 2 + 1, sizeof at);
+        std::memcpy(&after, col + x / 2 + 2, sizeof after);
+        Short16 even, odd;
+        if (between) {
+            even = 6 * at + 2 * before;
+            odd = 6 * at + 2 * after;
+        } else {
+            even = 6 * at + before + after;
+            odd = 4 * at + 4 * after;
+        }
+        const Bytes16 e = __builtin_convertvector((even + 128) >> 8, Bytes16);
+        const Bytes16 o = __builtin_convertvector((odd + 128) >> 8, Bytes16);
+        const Bytes32 both = __builtin_shufflevector(e, o, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23, 8, 24,
+                                                     9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+        std::memcpy(out + x, &both, sizeof both);
+    }
+    return x;
+}
+
+// Levels of a plane in 1/32, held to 0..255, eight at a time as the loop
+// in blurReduced does them one by one; how many it did.
+KESTRUNE_WIDE_VECTORS int fixedLevels(uint16_t* __restrict out, const float* __restrict in, int n)
+{
+    using Float8 = float __attribute__((vector_size(32)));
+    using Int8 = int __attribute__((vector_size(32)));
+    using Short8 = uint16_t __attribute__((vector_size(16)));
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        Float8 v;
+        std::memcpy(&v, in + x, sizeof v);
+        v = v * 32.0f + 0.5f;
+        v = v > 0.0f ? v : 0.0f;
+        v = v < 8160.0f ? v : 8160.0f;
+        const Short8 levels = __builtin_convertvector(__builtin_convertvector(v, Int8), Short8);
+        std::memcpy(out + x, &levels, sizeof levels);
+    }
+    return x;
+}
+
 // The narrowest blur (standard deviation in pixels) done at a reduced
 // resolution: the bilinear doubling of a narrower one shows its corners.
 constexpr double kReducedFromSigma = 2.0;
@@ -851,7 +899,10 @@ void blurReduced(QImage& image, double variance, const std::vector<HalvedAxis>& 
     for (int y = 0; y < low.h; ++y) {
         const float* in = low.row(y);
         uint16_t* o = fixed.data() + size_t(y) * size_t(n);
-        for (int x = 0; x < low.w; ++x) {
+        int x = 0;
+        if constexpr (C == 1)
+            x = fixedLevels(o, in, low.w);
+        for (; x < low.w; ++x) {
             Pixel<C> v = loadPixel<C>(in + x * C) * 32.0f + 0.5f;
             v = v > 0.0f ? v : 0.0f;
             v = v < 8160.0f ? v : 8160.0f;
@@ -900,7 +951,10 @@ void blurReduced(QImage& image, double variance, const std::vector<HalvedAxis>& 
             }
         };
         // Pixels 2i and 2i + 1 from samples i, i + 1 and i + 2.
-        for (int x = 0; x < ax.n; x += 2) {
+        int x = 0;
+        if constexpr (C == 1)
+            x = doubledLevels(o, col, ax.n, ax.between);
+        for (; x < ax.n; x += 2) {
             const int i = x / 2;
             const Pixel16<C> before = loadPixel<C>(col + i * C), at = loadPixel<C>(col + (i + 1) * C),
                              after = loadPixel<C>(col + (i + 2) * C);

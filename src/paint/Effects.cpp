@@ -611,6 +611,31 @@ KESTRUNE_WIDE_VECTORS void weighRows(float* __restrict out, const float* const* 
     }
 }
 
+// Samples x, x + 1, ... of a halved plane along its row, sixteen at a time
+// while all their pixels lie inside, as the loop in halve does them one by
+// one: sample x from the 16-bit sums from pixel 2x - 3 on. Where it stopped.
+KESTRUNE_WIDE_VECTORS int halvedLevels(float* __restrict out, const uint16_t* __restrict v, int x, int w, bool between)
+{
+    using Float16 = float __attribute__((vector_size(64)));
+    for (; 2 * x + 30 < w; x += 16) {
+        const uint16_t* at = v + 2 * x - 3;
+        Short16 a, b, c, d;
+        std::memcpy(&a, at, sizeof a);
+        std::memcpy(&b, at + 16, sizeof b);
+        std::memcpy(&c, at + 2, sizeof c);
+        std::memcpy(&d, at + 18, sizeof d);
+        // Pixels 2x - 3 + 2m and the three after them, for m = 0..15.
+        const Short16 p0 = __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+        const Short16 p1 = __builtin_shufflevector(a, b, 1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+        const Short16 p2 = __builtin_shufflevector(c, d, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+        const Short16 p3 = __builtin_shufflevector(c, d, 1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+        const Short16 sum = between ? p0 + 3 * p1 + 3 * p2 + p3 : 2 * (p0 + 2 * p1 + p2);
+        const Float16 levels = __builtin_convertvector(sum, Float16) * (1.0f / 64);
+        std::memcpy(out + x, &levels, sizeof levels);
+    }
+    return x;
+}
+
 // One halving: tent weights 1 3 3 1 (between) or 1 2 1 (on) from pixel
 // 2j - 3 for sample j, down the columns first (on whole rows), then along
 // the rows. In is a plane of floats, or the image's levels.
@@ -652,6 +677,13 @@ KESTRUNE_WIDE_VECTORS PlaneF halve(const PlaneF* plane, const QImage* image, con
             float* o = out.row(j);
             const uint16_t* __restrict v = sums.data();
             for (int x = 0; x < out.w; ++x) {
+                if constexpr (C == 1) {
+                    if (x == 2) {
+                        x = halvedLevels(o, v, x, w, ax.between);
+                        if (x >= out.w)
+                            break;
+                    }
+                }
                 const int x0 = 2 * x - 3;
                 Pixel16<C> p {};
                 if (x0 >= 0 && x0 + 3 < w) {

@@ -193,9 +193,33 @@ KESTRUNE_WIDE_VECTORS void transpose8(const QImage& src, QImage& dst)
     const uchar* in = src.constBits();
     uchar* out = dst.bits();
     const qsizetype inStride = src.bytesPerLine(), outStride = dst.bytesPerLine();
-    const int w16 = w & ~15, h16 = h & ~15;
+    const int w16 = w & ~15, h16 = h & ~15, w32 = w & ~31;
+    // Two blocks side by side a round: the interleaving works within each
+    // half of a 32-byte vector, one AVX2 instruction (two SSE2 ones).
+    using Bytes32 = uchar __attribute__((vector_size(32)));
     for (int y = 0; y < h16; y += 16)
-        for (int x = 0; x < w16; x += 16) {
+        for (int x = 0; x < w32; x += 32) {
+            Bytes32 r[16], t[16];
+            for (int k = 0; k < 16; ++k)
+                std::memcpy(&r[k], in + (y + k) * inStride + x, 32);
+            for (int round = 0; round < 4; ++round) {
+                for (int i = 0; i < 8; ++i) {
+                    t[2 * i] = __builtin_shufflevector(r[i], r[i + 8], 0, 32, 1, 33, 2, 34, 3, 35, 4, 36, 5, 37, 6, 38, 7,
+                                                       39, 16, 48, 17, 49, 18, 50, 19, 51, 20, 52, 21, 53, 22, 54, 23, 55);
+                    t[2 * i + 1] =
+                        __builtin_shufflevector(r[i], r[i + 8], 8, 40, 9, 41, 10, 42, 11, 43, 12, 44, 13, 45, 14, 46, 15,
+                                                47, 24, 56, 25, 57, 26, 58, 27, 59, 28, 60, 29, 61, 30, 62, 31, 63);
+                }
+                for (int k = 0; k < 16; ++k)
+                    r[k] = t[k];
+            }
+            for (int k = 0; k < 16; ++k) {
+                std::memcpy(out + (x + k) * outStride + y, &r[k], 16);
+                std::memcpy(out + (x + 16 + k) * outStride + y, reinterpret_cast<const uchar*>(&r[k]) + 16, 16);
+            }
+        }
+    for (int y = 0; y < h16; y += 16)
+        for (int x = w32; x < w16; x += 16) {
             Bytes r[16], t[16];
             for (int k = 0; k < 16; ++k)
                 std::memcpy(&r[k], in + (y + k) * inStride + x, 16);

@@ -162,9 +162,30 @@ KESTRUNE_WIDE_VECTORS void transpose(const QImage& src, QImage& dst)
     const auto* in = reinterpret_cast<const uint32_t*>(src.constBits());
     auto* out = reinterpret_cast<uint32_t*>(dst.bits());
     const qsizetype inStride = src.bytesPerLine() / 4, outStride = dst.bytesPerLine() / 4;
-    const int w4 = w & ~3, h4 = h & ~3;
+    const int w4 = w & ~3, h4 = h & ~3, w8 = w & ~7;
+    // Two blocks side by side a round, in the halves of 32-byte vectors
+    // (one AVX2 instruction a step, two SSE2 ones).
+    using Pixels8 = uint32_t __attribute__((vector_size(32)));
     for (int y = 0; y < h4; y += 4)
-        for (int x = 0; x < w4; x += 4) {
+        for (int x = 0; x < w8; x += 8) {
+            Pixels8 r[4];
+            for (int k = 0; k < 4; ++k)
+                std::memcpy(&r[k], in + (y + k) * inStride + x, 32);
+            const Pixels8 a = __builtin_shufflevector(r[0], r[1], 0, 8, 1, 9, 4, 12, 5, 13);
+            const Pixels8 b = __builtin_shufflevector(r[0], r[1], 2, 10, 3, 11, 6, 14, 7, 15);
+            const Pixels8 c = __builtin_shufflevector(r[2], r[3], 0, 8, 1, 9, 4, 12, 5, 13);
+            const Pixels8 d = __builtin_shufflevector(r[2], r[3], 2, 10, 3, 11, 6, 14, 7, 15);
+            const Pixels8 columns[4] = {__builtin_shufflevector(a, c, 0, 1, 8, 9, 4, 5, 12, 13),
+                                        __builtin_shufflevector(a, c, 2, 3, 10, 11, 6, 7, 14, 15),
+                                        __builtin_shufflevector(b, d, 0, 1, 8, 9, 4, 5, 12, 13),
+                                        __builtin_shufflevector(b, d, 2, 3, 10, 11, 6, 7, 14, 15)};
+            for (int k = 0; k < 4; ++k) {
+                std::memcpy(out + (x + k) * outStride + y, &columns[k], 16);
+                std::memcpy(out + (x + 4 + k) * outStride + y, reinterpret_cast<const uint32_t*>(&columns[k]) + 4, 16);
+            }
+        }
+    for (int y = 0; y < h4; y += 4)
+        for (int x = w8; x < w4; x += 4) {
             Pixels r[4];
             for (int k = 0; k < 4; ++k)
                 std::memcpy(&r[k], in + (y + k) * inStride + x, 16);

@@ -308,7 +308,12 @@ __attribute__((target("avx2"))) void boxRow16Avx2(uchar* __restrict out, uint16_
         boxRow16(out + i, sum + i, add ? add + i : nullptr, drop ? drop + i : nullptr, n - i, mul);
 }
 
-const auto boxRow = __builtin_cpu_supports("avx2") ? boxRow16Avx2 : boxRow16;
+// Picked while the library's statics are set up: the CPU's features are
+// read first, as they may not have been yet.
+const auto boxRow = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? boxRow16Avx2 : boxRow16;
+}();
 #else
 const auto boxRow = boxRow16;
 #endif

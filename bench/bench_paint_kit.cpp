@@ -118,6 +118,40 @@ void BM_StrokeDashes(benchmark::State& state)
 }
 BENCHMARK(BM_StrokeDashes)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// A one-colour shadow's coverage plane, 160 x 160 points at ratio 2: the
+// box passes at full resolution (radius 6) and a reduced blur (radius 40).
+void BM_PlaneBlur(benchmark::State& state)
+{
+    QImage plane(320, 320, QImage::Format_Alpha8);
+    plane.fill(0);
+    {
+        QPainter p(&plane);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Qt::black, 8));
+        p.drawRoundedRect(QRectF(60, 60, 200, 200), 40, 40);
+    }
+    for (auto _ : state) {
+        QImage copy = plane.copy();
+        gaussianBlur(copy, double(state.range(0)));
+        benchmark::DoNotOptimize(copy.constBits());
+    }
+}
+BENCHMARK(BM_PlaneBlur)->Arg(6)->Arg(40)->Unit(benchmark::kMicrosecond);
+
+// The green glow round a toast card's outline (a 260 x 200 point card, glow
+// radius 12) at ratio 2: layer, coverage, blur, colour and composite.
+void BM_CardGlow(benchmark::State& state)
+{
+    QImage img = target(320, 260, 2);
+    const QPainterPath outline = strokeOutline(continuousRoundedRect(QRectF(30, 30, 260, 200), 24), makePen(Qt::white, 4));
+    for (auto _ : state) {
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        drawGlow(p, outline, QColor(26, 255, 77, 204), 12);
+    }
+}
+BENCHMARK(BM_CardGlow)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char** argv)

@@ -1,6 +1,9 @@
 #include "paint/Effects.h"
 
 #include <QPaintDevice>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -51,9 +54,29 @@ double spread(double radius) { return radius > 0 ? std::ceil(radius * 1.5) + 1 :
 // into vector code (written out in each loop: behind a lambda it does not);
 // a pass along the rows runs down the transposed image.
 
+// The passes over whole images come twice: for baseline x86-64, which the
+// build targets, and for AVX2, twice as wide; the loader picks one by the
+// CPU. Same integer and float operations either way (no FMA), so the same
+// bytes.
+#if defined(__x86_64__) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
+#define KESTRUNE_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define KESTRUNE_WIDE_VECTORS
+#endif
+
+// Sixteen levels at a time, widened to 16 bits.
+using Bytes16 = uchar __attribute__((vector_size(16)));
+using Short16 = uint16_t __attribute__((vector_size(32)));
+inline void widen16(Short16& out, const uchar* p)
+{
+    Bytes16 b;
+    std::memcpy(&b, p, sizeof b);
+    out = __builtin_convertvector(b, Short16);
+}
+
 // Box sums of up to 257 pixels fit in 16 bits, twice as many to a vector.
 template <class Sum>
-void addRow(Sum* __restrict sum, const uchar* __restrict in, int n)
+KESTRUNE_WIDE_VECTORS void addRow(Sum* __restrict sum, const uchar* __restrict in, int n)
 {
     int i = 0;
     for (; i + 16 <= n; i += 16)
@@ -64,7 +87,7 @@ void addRow(Sum* __restrict sum, const uchar* __restrict in, int n)
 }
 
 template <class Sum>
-void subtractRow(Sum* __restrict sum, const uchar* __restrict in, int n)
+KESTRUNE_WIDE_VECTORS void subtractRow(Sum* __restrict sum, const uchar* __restrict in, int n)
 {
     int i = 0;
     for (; i + 16 <= n; i += 16)
@@ -75,7 +98,7 @@ void subtractRow(Sum* __restrict sum, const uchar* __restrict in, int n)
 }
 
 // (sum x mul + 1/2) in 1/65536, at most 255.
-void storeRow(uchar* __restrict out, const uint32_t* __restrict sum, int n, uint32_t mul)
+KESTRUNE_WIDE_VECTORS void storeRow(uchar* __restrict out, const uint32_t* __restrict sum, int n, uint32_t mul)
 {
     auto one = [mul](uint32_t s) {
         const uint32_t v = (s * mul + 32768) >> 16;
@@ -91,7 +114,7 @@ void storeRow(uchar* __restrict out, const uint32_t* __restrict sum, int n, uint
 
 // Sums in 1/65536, rounded: as storeRow by 1, without the multiply that
 // 32-bit lanes lack.
-void storeRounded(uchar* __restrict out, const uint32_t* __restrict sum, int n)
+KESTRUNE_WIDE_VECTORS void storeRounded(uchar* __restrict out, const uint32_t* __restrict sum, int n)
 {
     auto one = [](uint32_t s) {
         const uint32_t v = (s + 32768) >> 16;
@@ -108,7 +131,7 @@ void storeRounded(uchar* __restrict out, const uint32_t* __restrict sum, int n)
 // The same from 16-bit sums and mul: the high half of the product, plus the
 // carry that adding 1/2 to its low half makes. Kept out of line so the
 // compiler sees 16-bit operands and multiplies eight at a time.
-__attribute__((noinline)) void storeRow16(uchar* __restrict out, const uint16_t* __restrict sum, int n, uint16_t mul)
+__attribute__((noinline)) KESTRUNE_WIDE_VECTORS void storeRow16(uchar* __restrict out, const uint16_t* __restrict sum, int n, uint16_t mul)
 {
     auto one = [mul](uint16_t s) {
         const uint16_t high = uint16_t((uint32_t(s) * mul) >> 16);
@@ -132,16 +155,37 @@ constexpr size_t kKeptScratchPixels = 256 * 1024;
 
 // dst (h x w) = src (w x h) with rows and columns swapped, four by four
 // pixels in vector registers where whole blocks fit.
-void transpose(const QImage& src, QImage& dst)
+KESTRUNE_WIDE_VECTORS void transpose(const QImage& src, QImage& dst)
 {
     using Pixels = uint32_t __attribute__((vector_size(16)));
     const int w = src.width(), h = src.height();
     const auto* in = reinterpret_cast<const uint32_t*>(src.constBits());
     auto* out = reinterpret_cast<uint32_t*>(dst.bits());
     const qsizetype inStride = src.bytesPerLine() / 4, outStride = dst.bytesPerLine() / 4;
-    const int w4 = w & ~3, h4 = h & ~3;
+    const int w4 = w & ~3, h4 = h & ~3, w8 = w & ~7;
+    // Two blocks side by side a round, in the halves of 32-byte vectors
+    // (one AVX2 instruction a step, two SSE2 ones).
+    using Pixels8 = uint32_t __attribute__((vector_size(32)));
     for (int y = 0; y < h4; y += 4)
-        for (int x = 0; x < w4; x += 4) {
+        for (int x = 0; x < w8; x += 8) {
+            Pixels8 r[4];
+            for (int k = 0; k < 4; ++k)
+                std::memcpy(&r[k], in + (y + k) * inStride + x, 32);
+            const Pixels8 a = __builtin_shufflevector(r[0], r[1], 0, 8, 1, 9, 4, 12, 5, 13);
+            const Pixels8 b = __builtin_shufflevector(r[0], r[1], 2, 10, 3, 11, 6, 14, 7, 15);
+            const Pixels8 c = __builtin_shufflevector(r[2], r[3], 0, 8, 1, 9, 4, 12, 5, 13);
+            const Pixels8 d = __builtin_shufflevector(r[2], r[3], 2, 10, 3, 11, 6, 14, 7, 15);
+            const Pixels8 columns[4] = {__builtin_shufflevector(a, c, 0, 1, 8, 9, 4, 5, 12, 13),
+                                        __builtin_shufflevector(a, c, 2, 3, 10, 11, 6, 7, 14, 15),
+                                        __builtin_shufflevector(b, d, 0, 1, 8, 9, 4, 5, 12, 13),
+                                        __builtin_shufflevector(b, d, 2, 3, 10, 11, 6, 7, 14, 15)};
+            for (int k = 0; k < 4; ++k) {
+                std::memcpy(out + (x + k) * outStride + y, &columns[k], 16);
+                std::memcpy(out + (x + 4 + k) * outStride + y, reinterpret_cast<const uint32_t*>(&columns[k]) + 4, 16);
+            }
+        }
+    for (int y = 0; y < h4; y += 4)
+        for (int x = w8; x < w4; x += 4) {
             Pixels r[4];
             for (int k = 0; k < 4; ++k)
                 std::memcpy(&r[k], in + (y + k) * inStride + x, 16);
@@ -163,16 +207,40 @@ void transpose(const QImage& src, QImage& dst)
 // The same for one byte a pixel: sixteen by sixteen in vector registers
 // (four rounds of interleaving rows i and i + 8 turn the block over), the
 // edges that make no whole block one by one.
-void transpose8(const QImage& src, QImage& dst)
+KESTRUNE_WIDE_VECTORS void transpose8(const QImage& src, QImage& dst)
 {
     using Bytes = uchar __attribute__((vector_size(16)));
     const int w = src.width(), h = src.height();
     const uchar* in = src.constBits();
     uchar* out = dst.bits();
     const qsizetype inStride = src.bytesPerLine(), outStride = dst.bytesPerLine();
-    const int w16 = w & ~15, h16 = h & ~15;
+    const int w16 = w & ~15, h16 = h & ~15, w32 = w & ~31;
+    // Two blocks side by side a round: the interleaving works within each
+    // half of a 32-byte vector, one AVX2 instruction (two SSE2 ones).
+    using Bytes32 = uchar __attribute__((vector_size(32)));
     for (int y = 0; y < h16; y += 16)
-        for (int x = 0; x < w16; x += 16) {
+        for (int x = 0; x < w32; x += 32) {
+            Bytes32 r[16], t[16];
+            for (int k = 0; k < 16; ++k)
+                std::memcpy(&r[k], in + (y + k) * inStride + x, 32);
+            for (int round = 0; round < 4; ++round) {
+                for (int i = 0; i < 8; ++i) {
+                    t[2 * i] = __builtin_shufflevector(r[i], r[i + 8], 0, 32, 1, 33, 2, 34, 3, 35, 4, 36, 5, 37, 6, 38, 7,
+                                                       39, 16, 48, 17, 49, 18, 50, 19, 51, 20, 52, 21, 53, 22, 54, 23, 55);
+                    t[2 * i + 1] =
+                        __builtin_shufflevector(r[i], r[i + 8], 8, 40, 9, 41, 10, 42, 11, 43, 12, 44, 13, 45, 14, 46, 15,
+                                                47, 24, 56, 25, 57, 26, 58, 27, 59, 28, 60, 29, 61, 30, 62, 31, 63);
+                }
+                for (int k = 0; k < 16; ++k)
+                    r[k] = t[k];
+            }
+            for (int k = 0; k < 16; ++k) {
+                std::memcpy(out + (x + k) * outStride + y, &r[k], 16);
+                std::memcpy(out + (x + 16 + k) * outStride + y, reinterpret_cast<const uchar*>(&r[k]) + 16, 16);
+            }
+        }
+    for (int y = 0; y < h16; y += 16)
+        for (int x = w32; x < w16; x += 16) {
             Bytes r[16], t[16];
             for (int k = 0; k < 16; ++k)
                 std::memcpy(&r[k], in + (y + k) * inStride + x, 16);
@@ -193,6 +261,63 @@ void transpose8(const QImage& src, QImage& dst)
             out[x * outStride + y] = in[y * inStride + x];
 }
 
+// A row of a box pass in 16-bit sums at once: stored as storeRow16 does,
+// then the row coming in added and the one going out taken away (either
+// may be null), in one sweep over the sums.
+void boxRow16(uchar* __restrict out, uint16_t* __restrict sum, const uchar* __restrict add,
+              const uchar* __restrict drop, int n, uint16_t mul)
+{
+    storeRow16(out, sum, n, mul);
+    if (add)
+        addRow(sum, add, n);
+    if (drop)
+        subtractRow(sum, drop, n);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target("avx2"))) void boxRow16Avx2(uchar* __restrict out, uint16_t* __restrict sum,
+                                                  const uchar* __restrict add, const uchar* __restrict drop, int n,
+                                                  uint16_t mul)
+{
+    const __m256i m = _mm256_set1_epi16(short(mul)), top = _mm256_set1_epi16(255);
+    int i = 0;
+    for (; i + 32 <= n; i += 32) {
+        __m256i s0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sum + i));
+        __m256i s1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sum + i + 16));
+        // (No lambdas here: they would not take the target.)
+        const __m256i v0 = _mm256_min_epu16(
+            _mm256_add_epi16(_mm256_mulhi_epu16(s0, m), _mm256_srli_epi16(_mm256_mullo_epi16(s0, m), 15)), top);
+        const __m256i v1 = _mm256_min_epu16(
+            _mm256_add_epi16(_mm256_mulhi_epu16(s1, m), _mm256_srli_epi16(_mm256_mullo_epi16(s1, m), 15)), top);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_permute4x64_epi64(_mm256_packus_epi16(v0, v1), 0xd8));
+        if (add) {
+            s0 = _mm256_add_epi16(s0, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(add + i))));
+            s1 = _mm256_add_epi16(s1,
+                                  _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(add + i + 16))));
+        }
+        if (drop) {
+            s0 = _mm256_sub_epi16(s0, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(drop + i))));
+            s1 = _mm256_sub_epi16(s1,
+                                  _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(drop + i + 16))));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sum + i), s0);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sum + i + 16), s1);
+    }
+    if (i < n)
+        boxRow16(out + i, sum + i, add ? add + i : nullptr, drop ? drop + i : nullptr, n - i, mul);
+}
+
+// Picked while the library's statics are set up: the CPU's features are
+// read first, as they may not have been yet.
+const auto boxRow = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? boxRow16Avx2 : boxRow16;
+}();
+#else
+const auto boxRow = boxRow16;
+#endif
+
 // One box pass of width 2r+1 down the columns (src -> dst).
 template <class Sum>
 void boxPassV(const QImage& src, QImage& dst, int r)
@@ -204,11 +329,17 @@ void boxPassV(const QImage& src, QImage& dst, int r)
     for (int y = 0; y <= std::min(r, h - 1); ++y)
         addRow(s.data(), src.constScanLine(y), n);
     for (int y = 0; y < h; ++y) {
+        const uchar* add = y + r + 1 < h ? src.constScanLine(y + r + 1) : nullptr;
+        const uchar* drop = y - r >= 0 ? src.constScanLine(y - r) : nullptr;
+        if constexpr (std::is_same_v<Sum, uint16_t>) {
+            boxRow(dst.scanLine(y), s.data(), add, drop, n, uint16_t(mul));
+            continue;
+        }
         storeRow(dst.scanLine(y), s.data(), n, mul);
-        if (y + r + 1 < h)
-            addRow(s.data(), src.constScanLine(y + r + 1), n);
-        if (y - r >= 0)
-            subtractRow(s.data(), src.constScanLine(y - r), n);
+        if (add)
+            addRow(s.data(), add, n);
+        if (drop)
+            subtractRow(s.data(), drop, n);
     }
 }
 
@@ -225,7 +356,7 @@ void boxPassV(const QImage& src, QImage& dst, int r)
 // at a time; rows at equal distance from the centre share their weight, so
 // they are added first and multiplied once.
 template <class Weight, bool Add>
-void weighRow(uint32_t* __restrict sum, const uchar* __restrict in, int n, Weight weight)
+KESTRUNE_WIDE_VECTORS void weighRow(uint32_t* __restrict sum, const uchar* __restrict in, int n, Weight weight)
 {
     int i = 0;
     for (; i + 16 <= n; i += 16)
@@ -240,7 +371,7 @@ void weighRow(uint32_t* __restrict sum, const uchar* __restrict in, int n, Weigh
 }
 
 template <class Weight>
-void weighPair(uint32_t* __restrict sum, const uchar* __restrict a, const uchar* __restrict b, int n, Weight weight)
+KESTRUNE_WIDE_VECTORS void weighPair(uint32_t* __restrict sum, const uchar* __restrict a, const uchar* __restrict b, int n, Weight weight)
 {
     int i = 0;
     for (; i + 16 <= n; i += 16)
@@ -302,6 +433,56 @@ QImage shiftedPlaneByFraction(const QImage& src, double fx, double fy)
     return dst;
 }
 
+// The alpha of n pixels.
+KESTRUNE_WIDE_VECTORS void coverageRow(uchar* __restrict out, const QRgb* __restrict in, int n)
+{
+    using Words16 = uint32_t __attribute__((vector_size(64)));
+    int x = 0;
+    for (; x + 16 <= n; x += 16) {
+        Words16 px;
+        std::memcpy(&px, in + x, sizeof px);
+        const Bytes16 a = __builtin_convertvector(px >> 24, Bytes16);
+        std::memcpy(out + x, &a, sizeof a);
+    }
+    for (; x < n; ++x)
+        out[x] = uchar(qAlpha(in[x]));
+}
+
+// n pixels of one premultiplied colour at the coverages in, each channel
+// times coverage / 255 rounded as Qt's own SourceIn fill is. Products of
+// two levels and the rounding fit 16 bits.
+KESTRUNE_WIDE_VECTORS void tintRow(QRgb* __restrict out, const uchar* __restrict in, int n, QRgb colour)
+{
+    const uint16_t channel[4] = {uint16_t(qBlue(colour)), uint16_t(qGreen(colour)), uint16_t(qRed(colour)),
+                                 uint16_t(qAlpha(colour))};
+    int x = 0;
+    for (; x + 16 <= n; x += 16) {
+        Short16 a, v[4];
+        widen16(a, in + x);
+        for (int c = 0; c < 4; ++c) {
+            const Short16 t = a * channel[c] + 128;
+            v[c] = (t + (t >> 8)) >> 8;
+        }
+        // Blue and green, red and alpha in one 16-bit word each, then the
+        // words of each pixel side by side.
+        const Short16 bg = v[0] | v[1] << 8;
+        const Short16 ra = v[2] | v[3] << 8;
+        const Short16 first = __builtin_shufflevector(bg, ra, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+        const Short16 second =
+            __builtin_shufflevector(bg, ra, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+        std::memcpy(out + x, &first, sizeof first);
+        std::memcpy(out + x + 8, &second, sizeof second);
+    }
+    for (; x < n; ++x) {
+        QRgb px = 0;
+        for (int c = 0; c < 4; ++c) {
+            const uint t = uint(channel[c]) * in[x] + 128;
+            px |= ((t + (t >> 8)) >> 8) << (8 * c);
+        }
+        out[x] = px;
+    }
+}
+
 // The shadow an image casts: its coverage in colour, blurred, moved by
 // offsetPx. One colour throughout, so only the coverage is blurred (a
 // quarter of the work) and takes the colour after.
@@ -309,31 +490,18 @@ QImage castShadow(const QImage& content, const Shadow& s, double radiusPx, QPoin
 {
     const int w = content.width(), h = content.height();
     QImage alpha(w, h, QImage::Format_Alpha8);
-    for (int y = 0; y < h; ++y) {
-        const QRgb* in = reinterpret_cast<const QRgb*>(content.constScanLine(y));
-        uchar* out = alpha.scanLine(y);
-        for (int x = 0; x < w; ++x)
-            out[x] = uchar(qAlpha(in[x]));
-    }
+    for (int y = 0; y < h; ++y)
+        coverageRow(alpha.scanLine(y), reinterpret_cast<const QRgb*>(content.constScanLine(y)), w);
     gaussianBlur(alpha, radiusPx);
     const double ix = std::floor(offsetPx.x()), iy = std::floor(offsetPx.y());
     const double fx = offsetPx.x() - ix, fy = offsetPx.y() - iy;
     if (fx > 1.0 / 64 || fy > 1.0 / 64)
         alpha = shiftedPlaneByFraction(alpha, fx, fy);
-    // The colour at every coverage, rounded as Qt's own SourceIn fill is.
     const QRgb premultiplied = qPremultiply(s.color.rgba());
-    QRgb tinted[256];
-    for (uint a = 0; a < 256; ++a) {
-        auto scale = [a](uint c) {
-            const uint t = c * a + 128;
-            return (t + (t >> 8)) >> 8;
-        };
-        tinted[a] = qRgba(int(scale(uint(qRed(premultiplied)))), int(scale(uint(qGreen(premultiplied)))),
-                          int(scale(uint(qBlue(premultiplied)))), int(scale(uint(qAlpha(premultiplied)))));
-    }
     // Moved by whole pixels as it takes the colour; outside is transparent.
     QImage shadow(w, h, QImage::Format_ARGB32_Premultiplied);
     const int dx = int(ix), dy = int(iy);
+    const int left = std::clamp(dx, 0, w), right = std::clamp(w + dx, left, w);
     for (int y = 0; y < h; ++y) {
         QRgb* out = reinterpret_cast<QRgb*>(shadow.scanLine(y));
         const int sy = y - dy;
@@ -341,11 +509,9 @@ QImage castShadow(const QImage& content, const Shadow& s, double radiusPx, QPoin
             std::fill(out, out + w, QRgb(0));
             continue;
         }
-        const uchar* in = alpha.constScanLine(sy);
-        for (int x = 0; x < w; ++x) {
-            const int sx = x - dx;
-            out[x] = sx >= 0 && sx < w ? tinted[in[sx]] : QRgb(0);
-        }
+        std::fill(out, out + left, QRgb(0));
+        tintRow(out + left, alpha.constScanLine(sy) + (left - dx), right - left, premultiplied);
+        std::fill(out + right, out + w, QRgb(0));
     }
     return shadow;
 }
@@ -477,18 +643,8 @@ Pixel<C> toFloat(Pixel16<C> v)
         return float(v);
 }
 
-// Sixteen levels at a time, widened to 16 bits.
-using Bytes16 = uchar __attribute__((vector_size(16)));
-using Short16 = uint16_t __attribute__((vector_size(32)));
-inline void widen16(Short16& out, const uchar* p)
-{
-    Bytes16 b;
-    std::memcpy(&b, p, sizeof b);
-    out = __builtin_convertvector(b, Short16);
-}
-
 // out[i] = sum of k[t] * in[t][i] over the taps, four floats at a time.
-void weighRows(float* __restrict out, const float* const* in, const float* k, int taps, int n)
+KESTRUNE_WIDE_VECTORS void weighRows(float* __restrict out, const float* const* in, const float* k, int taps, int n)
 {
     int i = 0;
     for (; i + 4 <= n; i += 4) {
@@ -505,11 +661,36 @@ void weighRows(float* __restrict out, const float* const* in, const float* k, in
     }
 }
 
+// Samples x, x + 1, ... of a halved plane along its row, sixteen at a time
+// while all their pixels lie inside, as the loop in halve does them one by
+// one: sample x from the 16-bit sums from pixel 2x - 3 on. Where it stopped.
+KESTRUNE_WIDE_VECTORS int halvedLevels(float* __restrict out, const uint16_t* __restrict v, int x, int w, bool between)
+{
+    using Float16 = float __attribute__((vector_size(64)));
+    for (; 2 * x + 30 < w; x += 16) {
+        const uint16_t* at = v + 2 * x - 3;
+        Short16 a, b, c, d;
+        std::memcpy(&a, at, sizeof a);
+        std::memcpy(&b, at + 16, sizeof b);
+        std::memcpy(&c, at + 2, sizeof c);
+        std::memcpy(&d, at + 18, sizeof d);
+        // Pixels 2x - 3 + 2m and the three after them, for m = 0..15.
+        const Short16 p0 = __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+        const Short16 p1 = __builtin_shufflevector(a, b, 1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+        const Short16 p2 = __builtin_shufflevector(c, d, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+        const Short16 p3 = __builtin_shufflevector(c, d, 1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+        const Short16 sum = between ? p0 + 3 * p1 + 3 * p2 + p3 : 2 * (p0 + 2 * p1 + p2);
+        const Float16 levels = __builtin_convertvector(sum, Float16) * (1.0f / 64);
+        std::memcpy(out + x, &levels, sizeof levels);
+    }
+    return x;
+}
+
 // One halving: tent weights 1 3 3 1 (between) or 1 2 1 (on) from pixel
 // 2j - 3 for sample j, down the columns first (on whole rows), then along
 // the rows. In is a plane of floats, or the image's levels.
 template <int C>
-PlaneF halve(const PlaneF* plane, const QImage* image, const HalvedAxis& ax, const HalvedAxis& ay)
+KESTRUNE_WIDE_VECTORS PlaneF halve(const PlaneF* plane, const QImage* image, const HalvedAxis& ax, const HalvedAxis& ay)
 {
     const int w = ax.n, h = ay.n, n = w * C;
     PlaneF out(ax.half(), ay.half(), C);
@@ -546,6 +727,13 @@ PlaneF halve(const PlaneF* plane, const QImage* image, const HalvedAxis& ax, con
             float* o = out.row(j);
             const uint16_t* __restrict v = sums.data();
             for (int x = 0; x < out.w; ++x) {
+                if constexpr (C == 1) {
+                    if (x == 2) {
+                        x = halvedLevels(o, v, x, w, ax.between);
+                        if (x >= out.w)
+                            break;
+                    }
+                }
                 const int x0 = 2 * x - 3;
                 Pixel16<C> p {};
                 if (x0 >= 0 && x0 + 3 < w) {
@@ -603,7 +791,7 @@ struct ExtendedBox {
 };
 
 // Down the columns (one row's worth of running sums at a time).
-void boxPassColumns(PlaneF& p, const ExtendedBox& b)
+KESTRUNE_WIDE_VECTORS void boxPassColumns(PlaneF& p, const ExtendedBox& b)
 {
     const int n = p.n(), h = p.h;
     PlaneF out(p.w, h, p.c);
@@ -640,7 +828,7 @@ void boxPassColumns(PlaneF& p, const ExtendedBox& b)
 
 // Along the rows, a pixel at a time.
 template <int C>
-void boxPassRows(PlaneF& p, const ExtendedBox& b)
+KESTRUNE_WIDE_VECTORS void boxPassRows(PlaneF& p, const ExtendedBox& b)
 {
     const int w = p.w, r = b.r;
     std::vector<float> line(size_t(w + 2 * r + 2) * C, 0.0f);
@@ -706,6 +894,54 @@ void doublePlane(const PlaneF& src, const HalvedAxis& ax, const HalvedAxis& ay, 
     }
 }
 
+// The last doubling of a plane along a row, 32 pixels at a time, as the
+// pixel by pixel loop below does it; how many pixels it did.
+KESTRUNE_WIDE_VECTORS int doubledLevels(uchar* __restrict out, const uint16_t* __restrict col, int n, bool between)
+{
+    using Bytes32 = uchar __attribute__((vector_size(32)));
+    int x = 0;
+    for (; x + 32 <= n; x += 32) {
+        Short16 before, at, after;
+        std::memcpy(&before, col + x / 2, sizeof before);
+        std::memcpy(&at, col + x / 2 + 1, sizeof at);
+        std::memcpy(&after, col + x / 2 + 2, sizeof after);
+        Short16 even, odd;
+        if (between) {
+            even = 6 * at + 2 * before;
+            odd = 6 * at + 2 * after;
+        } else {
+            even = 6 * at + before + after;
+            odd = 4 * at + 4 * after;
+        }
+        const Bytes16 e = __builtin_convertvector((even + 128) >> 8, Bytes16);
+        const Bytes16 o = __builtin_convertvector((odd + 128) >> 8, Bytes16);
+        const Bytes32 both = __builtin_shufflevector(e, o, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23, 8, 24,
+                                                     9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+        std::memcpy(out + x, &both, sizeof both);
+    }
+    return x;
+}
+
+// Levels of a plane in 1/32, held to 0..255, eight at a time as the loop
+// in blurReduced does them one by one; how many it did.
+KESTRUNE_WIDE_VECTORS int fixedLevels(uint16_t* __restrict out, const float* __restrict in, int n)
+{
+    using Float8 = float __attribute__((vector_size(32)));
+    using Int8 = int __attribute__((vector_size(32)));
+    using Short8 = uint16_t __attribute__((vector_size(16)));
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        Float8 v;
+        std::memcpy(&v, in + x, sizeof v);
+        v = v * 32.0f + 0.5f;
+        v = v > 0.0f ? v : 0.0f;
+        v = v < 8160.0f ? v : 8160.0f;
+        const Short8 levels = __builtin_convertvector(__builtin_convertvector(v, Int8), Short8);
+        std::memcpy(out + x, &levels, sizeof levels);
+    }
+    return x;
+}
+
 // The narrowest blur (standard deviation in pixels) done at a reduced
 // resolution: the bilinear doubling of a narrower one shows its corners.
 constexpr double kReducedFromSigma = 2.0;
@@ -745,7 +981,10 @@ void blurReduced(QImage& image, double variance, const std::vector<HalvedAxis>& 
     for (int y = 0; y < low.h; ++y) {
         const float* in = low.row(y);
         uint16_t* o = fixed.data() + size_t(y) * size_t(n);
-        for (int x = 0; x < low.w; ++x) {
+        int x = 0;
+        if constexpr (C == 1)
+            x = fixedLevels(o, in, low.w);
+        for (; x < low.w; ++x) {
             Pixel<C> v = loadPixel<C>(in + x * C) * 32.0f + 0.5f;
             v = v > 0.0f ? v : 0.0f;
             v = v < 8160.0f ? v : 8160.0f;
@@ -794,7 +1033,10 @@ void blurReduced(QImage& image, double variance, const std::vector<HalvedAxis>& 
             }
         };
         // Pixels 2i and 2i + 1 from samples i, i + 1 and i + 2.
-        for (int x = 0; x < ax.n; x += 2) {
+        int x = 0;
+        if constexpr (C == 1)
+            x = doubledLevels(o, col, ax.n, ax.between);
+        for (; x < ax.n; x += 2) {
             const int i = x / 2;
             const Pixel16<C> before = loadPixel<C>(col + i * C), at = loadPixel<C>(col + (i + 1) * C),
                              after = loadPixel<C>(col + (i + 2) * C);
@@ -973,7 +1215,10 @@ void Layer::drawInto(QPainter& p, QPainter::CompositionMode mode, QPointF offset
     if (screen_ && deviceRatio(p) == dpr_ && devicePos == QPointF(std::round(devicePos.x()), std::round(devicePos.y()))) {
         // Pixel for pixel: the plain blit, not the smoothing path Qt takes
         // for any scale (threaded, and many times slower).
-        QImage atRatio = image_;
+        // A view of the pixels, not a copy: setting the ratio on a shared
+        // image would copy it whole. Nothing writes through it.
+        QImage atRatio(const_cast<uchar*>(image_.constBits()), image_.width(), image_.height(), image_.bytesPerLine(),
+                       image_.format());
         atRatio.setDevicePixelRatio(dpr_);
         p.setCompositionMode(mode);
         p.setOpacity(p.opacity() * opacity);

@@ -7,6 +7,7 @@
 #include "paint/Pens.h"
 #include "paint/Shapes.h"
 #include "paint/TextLayout.h"
+#include "widgets/LayersAhead.h"
 #include "widgets/gauges/brand/TextEffects.h"
 #include "widgets/meters/MeterSize.h"
 #include "widgets/meters/brennhalt/PolishedCopperHalfBallCap.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace kestrune {
 
@@ -103,6 +105,76 @@ std::vector<int> VellmoreCoreContent::litSegments() const
     return out;
 }
 
+namespace {
+
+// The panel over the bars: the backlight cut open round each bar, and on
+// the black panel a bevel round every opening. It holds no load.
+void paintVellmoreCorePanel(QPainter& q, const VellmoreCoreLayout& l, QSizeF size, bool isBlackTheme)
+{
+    const QRectF frame(QPointF(0, 0), size);
+    // The openings are erased one by one: a mask of the frame with every
+    // opening cut out is one fill of many contours, which the raster engine
+    // draws many times slower.
+    const VellmoreNeedleArc light = vellmoreNeedleArc(size);
+    Layer panel = Layer::over(q, frame);
+    panel.paint([&](QPainter& m) {
+        if (isBlackTheme)
+            BlackAluminumPanelBacklightView {size, light.pivot, light.radius}.paint(m);
+        else
+            VellmoreVividBlueBacklightView {size, light.pivot, light.radius}.paint(m);
+    });
+    QPainterPath inFrame;
+    inFrame.addRect(frame);
+    panel.clipTo(inFrame);
+    panel.paint([&](QPainter& m) {
+        for (const QRectF& box : l.bars)
+            m.fillPath(continuousRoundedRect(box, kBarRadius), Qt::black);
+    }, QPainter::CompositionMode_DestinationOut);
+    panel.drawInto(q);
+
+    if (isBlackTheme)
+        withShadow(q, {withOpacity(Qt::black, 0.85), 1, {0.5, 1}}, [&](QPainter& g) {
+            for (const QRectF& box : l.bars)
+                strokePath(g, continuousRoundedRect(box, kBarRadius),
+                           makePen(linearGradient(box, {0, 0}, {1, 1},
+                                                  {{0, withOpacity(Qt::black, 0.95)},
+                                                   {0.35, withOpacity(Qt::black, 0.55)},
+                                                   {1, withOpacity(Qt::white, 0.15)}}),
+                                   1));
+        }, frame);
+}
+
+// The bars under the panel: a dark well each, its segments, the lit ones glowing.
+void paintVellmoreCoreBars(QPainter& q, const VellmoreCoreLayout& l, const std::vector<int>& lit, QSizeF size)
+{
+    const QRectF frame(QPointF(0, 0), size);
+    const int segmentCount = l.segmentCount;
+    const QPen outline = makePen(grey(0.12), 0.5);
+    for (const QRectF& box : l.bars)
+        q.fillPath(continuousRoundedRect(box, kBarRadius), withOpacity(Qt::black, 0.9));
+    for (size_t i = 0; i < l.bars.size(); ++i)
+        for (int k = segmentCount - 1; k >= lit[i]; --k)
+            fillAndStroke(q, continuousRoundedRect(l.segment(int(i), k), l.segmentRadius), grey(0.6, 0.4), outline);
+    // The glow's layer only as large as the lit segments need.
+    QRectF litBox;
+    for (size_t i = 0; i < l.bars.size(); ++i)
+        for (int k = lit[i] - 1; k >= 0; --k)
+            litBox |= l.segment(int(i), k);
+    if (litBox.isEmpty())
+        return;
+    const double reach = 1;  // the outline's half width, and some
+    withShadow(q, {grey(0.4, 0.4), 1.5, {}}, [&](QPainter& g) {
+        for (size_t i = 0; i < l.bars.size(); ++i)
+            for (int k = lit[i] - 1; k >= 0; --k) {
+                const QRectF seg = l.segment(int(i), k);
+                fillAndStroke(g, continuousRoundedRect(seg, l.segmentRadius),
+                              linearGradient(seg, {0.5, 0}, {0.5, 1}, {{0, grey(0.4)}, {1, grey(0.35)}}), outline);
+            }
+    }, litBox.adjusted(-reach, -reach, reach, reach) & frame);
+}
+
+} // namespace
+
 void VellmoreCoreContent::paint(QPainter& p, LayerCache& cache) const
 {
     if (!isDrawableSize(size))
@@ -110,57 +182,26 @@ void VellmoreCoreContent::paint(QPainter& p, LayerCache& cache) const
     const VellmoreCoreLayout l = layout();
     const std::vector<int> lit = litSegments();
     const QRectF frame(QPointF(0, 0), size);
-    const LayerKey key = LayerKey::of(QStringLiteral("vellmore.cores"), size, isBlackTheme, segmentCount, lit);
-    drawAlignedCachedLayer(p, key, frame, [&](QPainter& q) {
-        const QPen outline = makePen(grey(0.12), 0.5);
-        // Bars under the panel: a dark well, its segments, the lit ones glowing.
-        for (const QRectF& box : l.bars)
-            q.fillPath(continuousRoundedRect(box, kBarRadius), withOpacity(Qt::black, 0.9));
-        for (size_t i = 0; i < l.bars.size(); ++i)
-            for (int k = segmentCount - 1; k >= lit[i]; --k)
-                fillAndStroke(q, continuousRoundedRect(l.segment(int(i), k), l.segmentRadius), grey(0.6, 0.4),
-                              outline);
-        withShadow(q, {grey(0.4, 0.4), 1.5, {}}, [&](QPainter& g) {
-            for (size_t i = 0; i < l.bars.size(); ++i)
-                for (int k = lit[i] - 1; k >= 0; --k) {
-                    const QRectF seg = l.segment(int(i), k);
-                    fillAndStroke(g, continuousRoundedRect(seg, l.segmentRadius),
-                                  linearGradient(seg, {0.5, 0}, {0.5, 1}, {{0, grey(0.4)}, {1, grey(0.35)}}),
-                                  outline);
-                }
-        }, frame);
-
-        // The backlit panel with one opening per bar. The openings are erased
-        // one by one: a mask of the frame with every opening cut out is one
-        // fill of many contours, which the raster engine draws many times slower.
-        const VellmoreNeedleArc light = vellmoreNeedleArc(size);
-        Layer panel = Layer::over(q, frame);
-        panel.paint([&](QPainter& m) {
-            if (isBlackTheme)
-                BlackAluminumPanelBacklightView {size, light.pivot, light.radius}.paint(m);
-            else
-                VellmoreVividBlueBacklightView {size, light.pivot, light.radius}.paint(m);
+    // The panel holds no load: one layer for each size, look and core count,
+    // painted on another core while this one paints the bars.
+    const LayerKey panelKey = LayerKey::of(QStringLiteral("vellmore.cores.panel"), size, isBlackTheme, int(l.bars.size()));
+    auto panel = [&](QPainter& q) {
+        drawAlignedCachedLayer(q, panelKey, frame, [&](QPainter& m) { paintVellmoreCorePanel(m, l, size, isBlackTheme); },
+                               cache);
+    };
+    std::optional<LayersAhead> ahead;
+    if (cache.byteLimit() > 0 && !cache.paintsDirectly()) {
+        ahead.emplace(painterPixelRatio(p));
+        ahead->add([&panel, world = p.worldTransform()](QPainter& q) {
+            q.setWorldTransform(world);
+            panel(q);
         });
-        QPainterPath inFrame;
-        inFrame.addRect(frame);
-        panel.clipTo(inFrame);
-        panel.paint([&](QPainter& m) {
-            for (const QRectF& box : l.bars)
-                m.fillPath(continuousRoundedRect(box, kBarRadius), Qt::black);
-        }, QPainter::CompositionMode_DestinationOut);
-        panel.drawInto(q);
-
-        if (isBlackTheme)
-            withShadow(q, {withOpacity(Qt::black, 0.85), 1, {0.5, 1}}, [&](QPainter& g) {
-                for (const QRectF& box : l.bars)
-                    strokePath(g, continuousRoundedRect(box, kBarRadius),
-                               makePen(linearGradient(box, {0, 0}, {1, 1},
-                                                      {{0, withOpacity(Qt::black, 0.95)},
-                                                       {0.35, withOpacity(Qt::black, 0.55)},
-                                                       {1, withOpacity(Qt::white, 0.15)}}),
-                                       1));
-            }, frame);
-    }, cache);
+    }
+    drawAlignedCachedLayer(p, LayerKey::of(QStringLiteral("vellmore.cores.bars"), size, segmentCount, lit), frame,
+                           [&](QPainter& q) { paintVellmoreCoreBars(q, l, lit, size); }, cache);
+    if (ahead)
+        ahead->wait();
+    panel(p);
 }
 
 QColor BrennhaltCoreScaleCanvas::ink() { return rgbF(0.05, 0.16, 0.13); }

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 namespace kestrune {
@@ -107,54 +108,127 @@ std::vector<int> VellmoreCoreContent::litSegments() const
 
 namespace {
 
-// The panel over the bars: the backlight cut open round each bar, and on
-// the black panel a bevel round every opening. It holds no load.
-void paintVellmoreCorePanel(QPainter& q, const VellmoreCoreLayout& l, QSizeF size, bool isBlackTheme)
-{
-    const QRectF frame(QPointF(0, 0), size);
-    // The openings are erased one by one: a mask of the frame with every
-    // opening cut out is one fill of many contours, which the raster engine
-    // draws many times slower.
-    const VellmoreNeedleArc light = vellmoreNeedleArc(size);
-    Layer panel = Layer::over(q, frame);
-    panel.paint([&](QPainter& m) {
-        if (isBlackTheme)
-            BlackAluminumPanelBacklightView {size, light.pivot, light.radius}.paint(m);
-        else
-            VellmoreVividBlueBacklightView {size, light.pivot, light.radius}.paint(m);
-    });
-    QPainterPath inFrame;
-    inFrame.addRect(frame);
-    panel.clipTo(inFrame);
-    panel.paint([&](QPainter& m) {
-        for (const QRectF& box : l.bars)
-            m.fillPath(continuousRoundedRect(box, kBarRadius), Qt::black);
-    }, QPainter::CompositionMode_DestinationOut);
-    panel.drawInto(q);
+using Part = std::function<void(QPainter&)>;
 
-    if (isBlackTheme)
-        withShadow(q, {withOpacity(Qt::black, 0.85), 1, {0.5, 1}}, [&](QPainter& g) {
-            for (const QRectF& box : l.bars)
-                strokePath(g, continuousRoundedRect(box, kBarRadius),
-                           makePen(linearGradient(box, {0, 0}, {1, 1},
-                                                  {{0, withOpacity(Qt::black, 0.95)},
-                                                   {0.35, withOpacity(Qt::black, 0.55)},
-                                                   {1, withOpacity(Qt::white, 0.15)}}),
-                                   1));
-        }, frame);
+// Paints parts onto q (of size, at its origin) in turn: the first straight
+// onto it, each other one on a clear layer of q's own pixels painted on
+// another core meanwhile, then laid on. That gives the picture painting
+// each straight onto q would where a part is one layer laid on (a shadow
+// with its content, a cut-out panel) or touches no pixel a part before it
+// painted.
+void paintInParts(QPainter& q, QSizeF size, bool paintsDirectly, const std::vector<Part>& parts)
+{
+    if (parts.empty())
+        return;
+    const QRectF frame(QPointF(0, 0), size);
+    // The layers live only until they are laid on.
+    LayerCache layers;
+    layers.setPaintsDirectly(paintsDirectly);
+    auto layer = [&](size_t i, QPainter& r) {
+        drawAlignedCachedLayer(r, LayerKey::of(QStringLiteral("vellmore.cores.part"), int(i)), frame, parts[i], layers);
+    };
+    {
+        LayersAhead ahead(painterPixelRatio(q));
+        if (!paintsDirectly)
+            for (size_t i = 1; i < parts.size(); ++i)
+                ahead.add([&layer, i, world = q.worldTransform()](QPainter& r) {
+                    r.setWorldTransform(world);
+                    layer(i, r);
+                });
+        q.save();
+        parts[0](q);
+        q.restore();
+    }
+    for (size_t i = 1; i < parts.size(); ++i)
+        layer(i, q);
 }
 
-// The bars under the panel: a dark well each, its segments, the lit ones glowing.
-void paintVellmoreCoreBars(QPainter& q, const VellmoreCoreLayout& l, const std::vector<int>& lit, QSizeF size)
+// Bars [0, n) in up to four runs, by where each starts: bars apart touch
+// no pixel of each other's, so each run may be a part of its own.
+std::vector<size_t> barRuns(size_t n)
+{
+    const size_t runs = std::min<size_t>(n, 4);
+    std::vector<size_t> starts;
+    for (size_t k = 0; k <= runs; ++k)
+        starts.push_back(k * n / std::max<size_t>(runs, 1));
+    return starts;
+}
+
+// Draws bars [0, n) in runs of parts.
+void paintBarsInRuns(QPainter& q, QSizeF size, bool paintsDirectly, size_t n,
+                     const std::function<void(QPainter&, size_t, size_t)>& bars)
+{
+    const std::vector<size_t> starts = barRuns(n);
+    std::vector<Part> parts;
+    for (size_t k = 0; k + 1 < starts.size(); ++k)
+        parts.push_back([&, from = starts[k], to = starts[k + 1]](QPainter& r) { bars(r, from, to); });
+    paintInParts(q, size, paintsDirectly, parts);
+}
+
+// The panel over the bars: the backlight cut open round each bar, and on
+// the black panel a bevel round every opening. It holds no load.
+void paintVellmoreCorePanel(QPainter& q, const VellmoreCoreLayout& l, QSizeF size, bool isBlackTheme,
+                            bool paintsDirectly)
 {
     const QRectF frame(QPointF(0, 0), size);
-    const int segmentCount = l.segmentCount;
+    std::vector<Part> parts;
+    parts.push_back([&](QPainter& r) {
+        // The openings are erased one by one: a mask of the frame with every
+        // opening cut out is one fill of many contours, which the raster
+        // engine draws many times slower.
+        const VellmoreNeedleArc light = vellmoreNeedleArc(size);
+        Layer panel = Layer::over(r, frame);
+        panel.paint([&](QPainter& m) {
+            if (isBlackTheme)
+                BlackAluminumPanelBacklightView {size, light.pivot, light.radius}.paint(m);
+            else
+                VellmoreVividBlueBacklightView {size, light.pivot, light.radius}.paint(m);
+        });
+        QPainterPath inFrame;
+        inFrame.addRect(frame);
+        panel.clipTo(inFrame);
+        panel.paint([&](QPainter& m) {
+            for (const QRectF& box : l.bars)
+                m.fillPath(continuousRoundedRect(box, kBarRadius), Qt::black);
+        }, QPainter::CompositionMode_DestinationOut);
+        panel.drawInto(r);
+    });
+    if (isBlackTheme)
+        parts.push_back([&](QPainter& r) {
+            withShadow(r, {withOpacity(Qt::black, 0.85), 1, {0.5, 1}}, [&](QPainter& g) {
+                paintBarsInRuns(g, size, paintsDirectly, l.bars.size(), [&](QPainter& b, size_t from, size_t to) {
+                    for (size_t i = from; i < to; ++i) {
+                        const QRectF& box = l.bars[i];
+                        strokePath(b, continuousRoundedRect(box, kBarRadius),
+                                   makePen(linearGradient(box, {0, 0}, {1, 1},
+                                                          {{0, withOpacity(Qt::black, 0.95)},
+                                                           {0.35, withOpacity(Qt::black, 0.55)},
+                                                           {1, withOpacity(Qt::white, 0.15)}}),
+                                           1));
+                    }
+                });
+            }, frame);
+        });
+    paintInParts(q, size, paintsDirectly, parts);
+}
+
+// The bars of [from, to) under the panel: a dark well each and its
+// segments that are not lit.
+void paintVellmoreCoreWells(QPainter& q, const VellmoreCoreLayout& l, const std::vector<int>& lit, size_t from,
+                            size_t to)
+{
     const QPen outline = makePen(grey(0.12), 0.5);
-    for (const QRectF& box : l.bars)
-        q.fillPath(continuousRoundedRect(box, kBarRadius), withOpacity(Qt::black, 0.9));
-    for (size_t i = 0; i < l.bars.size(); ++i)
-        for (int k = segmentCount - 1; k >= lit[i]; --k)
+    for (size_t i = from; i < to; ++i)
+        q.fillPath(continuousRoundedRect(l.bars[i], kBarRadius), withOpacity(Qt::black, 0.9));
+    for (size_t i = from; i < to; ++i)
+        for (int k = l.segmentCount - 1; k >= lit[i]; --k)
             fillAndStroke(q, continuousRoundedRect(l.segment(int(i), k), l.segmentRadius), grey(0.6, 0.4), outline);
+}
+
+// The lit segments, glowing over the wells.
+void paintVellmoreCoreGlow(QPainter& q, const VellmoreCoreLayout& l, const std::vector<int>& lit, QSizeF size,
+                           bool paintsDirectly)
+{
     // The glow's layer only as large as the lit segments need.
     QRectF litBox;
     for (size_t i = 0; i < l.bars.size(); ++i)
@@ -162,15 +236,18 @@ void paintVellmoreCoreBars(QPainter& q, const VellmoreCoreLayout& l, const std::
             litBox |= l.segment(int(i), k);
     if (litBox.isEmpty())
         return;
+    const QPen outline = makePen(grey(0.12), 0.5);
     const double reach = 1;  // the outline's half width, and some
     withShadow(q, {grey(0.4, 0.4), 1.5, {}}, [&](QPainter& g) {
-        for (size_t i = 0; i < l.bars.size(); ++i)
-            for (int k = lit[i] - 1; k >= 0; --k) {
-                const QRectF seg = l.segment(int(i), k);
-                fillAndStroke(g, continuousRoundedRect(seg, l.segmentRadius),
-                              linearGradient(seg, {0.5, 0}, {0.5, 1}, {{0, grey(0.4)}, {1, grey(0.35)}}), outline);
-            }
-    }, litBox.adjusted(-reach, -reach, reach, reach) & frame);
+        paintBarsInRuns(g, size, paintsDirectly, l.bars.size(), [&](QPainter& b, size_t from, size_t to) {
+            for (size_t i = from; i < to; ++i)
+                for (int k = lit[i] - 1; k >= 0; --k) {
+                    const QRectF seg = l.segment(int(i), k);
+                    fillAndStroke(b, continuousRoundedRect(seg, l.segmentRadius),
+                                  linearGradient(seg, {0.5, 0}, {0.5, 1}, {{0, grey(0.4)}, {1, grey(0.35)}}), outline);
+                }
+        });
+    }, litBox.adjusted(-reach, -reach, reach, reach) & QRectF(QPointF(0, 0), size));
 }
 
 } // namespace
@@ -186,8 +263,9 @@ void VellmoreCoreContent::paint(QPainter& p, LayerCache& cache) const
     // painted on another core while this one paints the bars.
     const LayerKey panelKey = LayerKey::of(QStringLiteral("vellmore.cores.panel"), size, isBlackTheme, int(l.bars.size()));
     auto panel = [&](QPainter& q) {
-        drawAlignedCachedLayer(q, panelKey, frame, [&](QPainter& m) { paintVellmoreCorePanel(m, l, size, isBlackTheme); },
-                               cache);
+        drawAlignedCachedLayer(q, panelKey, frame, [&](QPainter& m) {
+            paintVellmoreCorePanel(m, l, size, isBlackTheme, cache.paintsDirectly());
+        }, cache);
     };
     std::optional<LayersAhead> ahead;
     if (cache.byteLimit() > 0 && !cache.paintsDirectly()) {
@@ -198,7 +276,17 @@ void VellmoreCoreContent::paint(QPainter& p, LayerCache& cache) const
         });
     }
     drawAlignedCachedLayer(p, LayerKey::of(QStringLiteral("vellmore.cores.bars"), size, segmentCount, lit), frame,
-                           [&](QPainter& q) { paintVellmoreCoreBars(q, l, lit, size); }, cache);
+                           [&](QPainter& q) {
+        // The glow lies over the wells of all the runs.
+        const std::vector<size_t> starts = barRuns(l.bars.size());
+        std::vector<Part> parts;
+        for (size_t k = 0; k + 1 < starts.size(); ++k)
+            parts.push_back([&, from = starts[k], to = starts[k + 1]](QPainter& r) {
+                paintVellmoreCoreWells(r, l, lit, from, to);
+            });
+        parts.push_back([&](QPainter& r) { paintVellmoreCoreGlow(r, l, lit, size, cache.paintsDirectly()); });
+        paintInParts(q, size, cache.paintsDirectly(), parts);
+    }, cache);
     if (ahead)
         ahead->wait();
     panel(p);

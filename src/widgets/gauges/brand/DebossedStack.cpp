@@ -2,10 +2,12 @@
 
 #include "paint/Pens.h"
 #include "paint/TextLayout.h"
+#include "widgets/LayersAhead.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 
 namespace kestrune {
 
@@ -49,12 +51,33 @@ void DebossedStack::paint(QPainter& p, QPointF center, double width, LayerCache*
     std::vector<size_t> order(placed.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return lines[a].zIndex < lines[b].zIndex; });
-    for (size_t i : order) {
+    auto draw = [&](QPainter& q, size_t i) {
         const Placed& l = placed[i];
         if (cache)
-            lines[i].deboss.drawTextCached(p, l.text, l.font, l.center, *cache);
+            lines[i].deboss.drawTextCached(q, l.text, l.font, l.center, *cache);
         else
-            lines[i].deboss.drawText(p, l.text, l.font, l.center);
+            lines[i].deboss.drawText(q, l.text, l.font, l.center);
+    };
+    // Each line is a layer of its own: drawn cold, the lines after the
+    // first are painted on other cores while this one paints the first.
+    std::optional<LayersAhead> ahead;
+    if (cache && cache->byteLimit() > 0 && !cache->paintsDirectly())
+        for (size_t k = 1; k < order.size(); ++k) {
+            const size_t i = order[k];
+            const Placed& l = placed[i];
+            if (lines[i].deboss.hasCachedText(p, l.text, l.font, l.center, *cache))
+                continue;
+            if (!ahead)
+                ahead.emplace(painterPixelRatio(p));
+            ahead->add([&draw, i, world = p.worldTransform()](QPainter& q) {
+                q.setWorldTransform(world);
+                draw(q, i);
+            });
+        }
+    for (size_t k = 0; k < order.size(); ++k) {
+        if (k == 1 && ahead)
+            ahead->wait();
+        draw(p, order[k]);
     }
 }
 

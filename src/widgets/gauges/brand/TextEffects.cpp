@@ -51,17 +51,55 @@ void SharpDebossedTextModifier::drawText(QPainter& p, const QString& text, const
     apply(p, [&](QPainter& q, const QColor& c) { drawTextAt(q, text, font, center, c); }, box);
 }
 
+namespace {
+
+struct CachedText {
+    LayerKey key;
+    QRectF box;
+};
+
+CachedText cachedTextOf(const SharpDebossedTextModifier& m, const QString& text, const QFont& font, QPointF center)
+{
+    const double pad = kGlyphOverhang + 2 * std::max(std::isfinite(m.radius) ? m.radius : 0.0, 0.0) + 1;
+    const QRectF box = textBox(font, text, center).adjusted(-pad, -pad, pad, pad);
+    return {LayerKey::of(QStringLiteral("brand.debossed"), text, font.key(), fontSize(font), m.textColor,
+                         m.shadowColor, m.radius, m.xOffset, m.yOffset, box.size()),
+            box};
+}
+
+} // namespace
+
 void SharpDebossedTextModifier::drawTextCached(QPainter& p, const QString& text, const QFont& font, QPointF center,
                                                LayerCache& cache) const
 {
     if (text.isEmpty() || !isFinitePoint(center))
         return;
-    const double pad = kGlyphOverhang + 2 * std::max(std::isfinite(radius) ? radius : 0.0, 0.0) + 1;
-    const QRectF box = textBox(font, text, center).adjusted(-pad, -pad, pad, pad);
-    const LayerKey key = LayerKey::of(QStringLiteral("brand.debossed"), text, font.key(), fontSize(font), textColor,
-                                      shadowColor, radius, xOffset, yOffset, box.size());
-    const QPointF local = center - box.topLeft();
-    drawAlignedCachedLayer(p, key, box, [&](QPainter& q) { drawText(q, text, font, local); }, cache);
+    const CachedText c = cachedTextOf(*this, text, font, center);
+    const QPointF local = center - c.box.topLeft();
+    drawAlignedCachedLayer(p, c.key, c.box, [&](QPainter& q) { drawText(q, text, font, local); }, cache);
+}
+
+bool SharpDebossedTextModifier::hasCachedText(const QPainter& p, const QString& text, const QFont& font,
+                                              QPointF center, const LayerCache& cache) const
+{
+    if (text.isEmpty() || !isFinitePoint(center))
+        return true;
+    // Keyed as drawAlignedCachedLayer keys it: by the scale and the box's
+    // fraction of a device pixel. Under any other transform it paints
+    // directly, and there is nothing to paint ahead.
+    const CachedText c = cachedTextOf(*this, text, font, center);
+    const QTransform world = p.worldTransform();
+    const double scale = world.m11();
+    if (world.type() > QTransform::TxScale || !(scale > 0) || world.m22() != scale)
+        return true;
+    const double dpr = painterPixelRatio(p);
+    const QPointF device = world.map(c.box.topLeft()) * dpr;
+    if (!std::isfinite(device.x()) || !std::isfinite(device.y()))
+        return true;
+    const QPointF fraction(device.x() - std::floor(device.x()), device.y() - std::floor(device.y()));
+    const QSizeF size((c.box.width() * scale * dpr + fraction.x()) / dpr,
+                      (c.box.height() * scale * dpr + fraction.y()) / dpr);
+    return cache.find(LayerKey(c.key).add(scale).add(fraction), size, dpr).has_value();
 }
 
 QFont CurvedTextAlongBottomArc::font() const { return paint::font(FontDesign::Serif, fontSize, FontWeight::Bold); }

@@ -8,6 +8,7 @@
 #include "paint/Shapes.h"
 #include "paint/TextLayout.h"
 #include "widgets/LayersAhead.h"
+#include "widgets/gauges/brand/PaintInParts.h"
 #include "widgets/gauges/brand/TextEffects.h"
 #include "widgets/meters/MeterSize.h"
 #include "widgets/meters/brennhalt/PolishedCopperHalfBallCap.h"
@@ -109,39 +110,6 @@ std::vector<int> VellmoreCoreContent::litSegments() const
 namespace {
 
 using Part = std::function<void(QPainter&)>;
-
-// Paints parts onto q (of size, at its origin) in turn: the first straight
-// onto it, each other one on a clear layer of q's own pixels painted on
-// another core meanwhile, then laid on. That gives the picture painting
-// each straight onto q would where a part is one layer laid on (a shadow
-// with its content, a cut-out panel) or touches no pixel a part before it
-// painted.
-void paintInParts(QPainter& q, QSizeF size, bool paintsDirectly, const std::vector<Part>& parts)
-{
-    if (parts.empty())
-        return;
-    const QRectF frame(QPointF(0, 0), size);
-    // The layers live only until they are laid on.
-    LayerCache layers;
-    layers.setPaintsDirectly(paintsDirectly);
-    auto layer = [&](size_t i, QPainter& r) {
-        drawAlignedCachedLayer(r, LayerKey::of(QStringLiteral("vellmore.cores.part"), int(i)), frame, parts[i], layers);
-    };
-    {
-        LayersAhead ahead(painterPixelRatio(q));
-        if (!paintsDirectly)
-            for (size_t i = 1; i < parts.size(); ++i)
-                ahead.add([&layer, i, world = q.worldTransform()](QPainter& r) {
-                    r.setWorldTransform(world);
-                    layer(i, r);
-                });
-        q.save();
-        parts[0](q);
-        q.restore();
-    }
-    for (size_t i = 1; i < parts.size(); ++i)
-        layer(i, q);
-}
 
 // Bars [0, n) in up to four runs, by where each starts: bars apart touch
 // no pixel of each other's, so each run may be a part of its own.

@@ -3,6 +3,7 @@
 #include "paint/Effects.h"
 #include "paint/Fonts.h"
 #include "paint/Pens.h"
+#include "widgets/gauges/brand/PaintInParts.h"
 
 #include <cmath>
 
@@ -22,6 +23,11 @@ bool isFinitePoint(QPointF p) { return std::isfinite(p.x()) && std::isfinite(p.y
 void SharpDebossedTextModifier::apply(QPainter& p, const Content& content, const QRectF& bounds) const
 {
     content(p, textColor);
+    applyShadow(p, content, bounds);
+}
+
+void SharpDebossedTextModifier::applyShadow(QPainter& p, const Content& content, const QRectF& bounds) const
+{
     // An unshifted copy erases the whole shadow; with antialiasing it would
     // leave a faint fringe on every edge instead.
     if ((xOffset == 0 && yOffset == 0) || shadowColor.alpha() == 0)
@@ -76,7 +82,15 @@ void SharpDebossedTextModifier::drawTextCached(QPainter& p, const QString& text,
         return;
     const CachedText c = cachedTextOf(*this, text, font, center);
     const QPointF local = center - c.box.topLeft();
-    drawAlignedCachedLayer(p, c.key, c.box, [&](QPainter& q) { drawText(q, text, font, local); }, cache);
+    drawAlignedCachedLayer(p, c.key, c.box, [&](QPainter& q) {
+        // The shadow is one layer laid over the text: another core paints it meanwhile.
+        const QRectF box = textBox(font, text, local).adjusted(-kGlyphOverhang, -kGlyphOverhang, kGlyphOverhang,
+                                                               kGlyphOverhang);
+        auto content = [&](QPainter& r, const QColor& color) { drawTextAt(r, text, font, local, color); };
+        paintInParts(q, c.box.size(), cache.paintsDirectly(),
+                     {[&](QPainter& r) { content(r, textColor); },
+                      [&](QPainter& r) { applyShadow(r, content, box); }});
+    }, cache);
 }
 
 bool SharpDebossedTextModifier::hasCachedText(const QPainter& p, const QString& text, const QFont& font,

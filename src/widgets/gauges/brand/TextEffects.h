@@ -29,6 +29,8 @@ struct SharpDebossedTextModifier {
     using Content = std::function<void(QPainter&, const QColor&)>;
     // Draws content debossed; bounds is its extent in p's coordinates.
     void apply(QPainter& p, const Content& content, const QRectF& bounds) const;
+    // The shadow alone, as apply draws it over the content.
+    void applyShadow(QPainter& p, const Content& content, const QRectF& bounds) const;
 
     // One line of text with its box centred on center.
     void drawText(QPainter& p, const QString& text, const QFont& font, QPointF center) const;

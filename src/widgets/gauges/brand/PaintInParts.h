@@ -1,0 +1,18 @@
+#pragma once
+#include <QPainter>
+#include <QSizeF>
+#include <functional>
+#include <vector>
+
+namespace kestrune {
+
+// Paints parts onto q (of size, at its origin) in turn: the first straight
+// onto it, each other one on a clear layer of q's own pixels painted on
+// another core meanwhile, then laid on. That gives the picture painting
+// each straight onto q would where a part is one layer laid on (a shadow
+// with its content, a cut-out panel) or touches no pixel a part before it
+// painted. With paintsDirectly (a cache that keeps nothing) every part is
+// painted on this core.
+void paintInParts(QPainter& q, QSizeF size, bool paintsDirectly, const std::vector<std::function<void(QPainter&)>>& parts);
+
+} // namespace kestrune

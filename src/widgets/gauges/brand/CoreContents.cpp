@@ -362,6 +362,22 @@ void BrennhaltCoreContent::paint(QPainter& p, const std::vector<double>& loads, 
     const QRectF face(0, 0, D, D);
     const QPointF c(R, R);
 
+    auto needles = [&](QPainter& q) {
+        for (size_t i = 0; i < loads.size(); ++i)
+            needle(int(i), loads[i]).paint(q, cache);
+    };
+    const LayerKey needlesKey = LayerKey::of(QStringLiteral("brennhalt.cores.needles"), D, n, loads);
+    // Drawn cold, the needles' layer is painted on another core while this
+    // one paints the scale under it.
+    std::optional<LayersAhead> ahead;
+    if (settled && cache.byteLimit() > 0 && !cache.paintsDirectly() && !hasAlignedLayer(p, needlesKey, face, cache)) {
+        ahead.emplace(painterPixelRatio(p));
+        ahead->add([&, world = p.worldTransform()](QPainter& q) {
+            q.setWorldTransform(world);
+            drawAlignedCachedLayer(q, needlesKey, face, needles, cache);
+        });
+    }
+
     drawAlignedCachedLayer(p, LayerKey::of(QStringLiteral("brennhalt.cores.scale"), D, n, isSilver), face,
                            [&](QPainter& q) {
         BrennhaltCoreScaleCanvas {D, n, isSilver}.paint(q);
@@ -376,14 +392,11 @@ void BrennhaltCoreContent::paint(QPainter& p, const std::vector<double>& loads, 
             .paint(q);
     }, cache);
 
-    auto needles = [&](QPainter& q) {
-        for (size_t i = 0; i < loads.size(); ++i)
-            needle(int(i), loads[i]).paint(q, cache);
-    };
+    if (ahead)
+        ahead->wait();
     // A moving needle would fill the cache with pictures shown once.
     if (settled)
-        drawAlignedCachedLayer(p, LayerKey::of(QStringLiteral("brennhalt.cores.needles"), D, n, loads), face, needles,
-                               cache);
+        drawAlignedCachedLayer(p, needlesKey, face, needles, cache);
     else
         needles(p);
 

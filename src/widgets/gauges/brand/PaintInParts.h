@@ -1,5 +1,8 @@
 #pragma once
+#include "paint/LayerCache.h"
+
 #include <QPainter>
+#include <QRectF>
 #include <QSizeF>
 #include <functional>
 #include <vector>
@@ -14,5 +17,11 @@ namespace kestrune {
 // painted. With paintsDirectly (a cache that keeps nothing) every part is
 // painted on this core.
 void paintInParts(QPainter& q, QSizeF size, bool paintsDirectly, const std::vector<std::function<void(QPainter&)>>& parts);
+
+// Whether cache holds the layer drawAlignedCachedLayer(p, key, rect, ...)
+// would draw, so painting it ahead would be in vain; true too where that
+// paints straight onto p (under a turn or a shear), with nothing to paint
+// ahead.
+bool hasAlignedLayer(const QPainter& p, const paint::LayerKey& key, const QRectF& rect, const paint::LayerCache& cache);
 
 } // namespace kestrune

@@ -98,22 +98,8 @@ bool SharpDebossedTextModifier::hasCachedText(const QPainter& p, const QString& 
 {
     if (text.isEmpty() || !isFinitePoint(center))
         return true;
-    // Keyed as drawAlignedCachedLayer keys it: by the scale and the box's
-    // fraction of a device pixel. Under any other transform it paints
-    // directly, and there is nothing to paint ahead.
     const CachedText c = cachedTextOf(*this, text, font, center);
-    const QTransform world = p.worldTransform();
-    const double scale = world.m11();
-    if (world.type() > QTransform::TxScale || !(scale > 0) || world.m22() != scale)
-        return true;
-    const double dpr = painterPixelRatio(p);
-    const QPointF device = world.map(c.box.topLeft()) * dpr;
-    if (!std::isfinite(device.x()) || !std::isfinite(device.y()))
-        return true;
-    const QPointF fraction(device.x() - std::floor(device.x()), device.y() - std::floor(device.y()));
-    const QSizeF size((c.box.width() * scale * dpr + fraction.x()) / dpr,
-                      (c.box.height() * scale * dpr + fraction.y()) / dpr);
-    return cache.find(LayerKey(c.key).add(scale).add(fraction), size, dpr).has_value();
+    return hasAlignedLayer(p, c.key, c.box, cache);
 }
 
 QFont CurvedTextAlongBottomArc::font() const { return paint::font(FontDesign::Serif, fontSize, FontWeight::Bold); }

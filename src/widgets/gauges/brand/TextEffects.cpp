@@ -52,9 +52,11 @@ void SharpDebossedTextModifier::drawText(QPainter& p, const QString& text, const
 {
     if (text.isEmpty() || !isFinitePoint(center))
         return;
-    const QRectF box = textBox(font, text, center).adjusted(-kGlyphOverhang, -kGlyphOverhang, kGlyphOverhang,
-                                                           kGlyphOverhang);
-    apply(p, [&](QPainter& q, const QColor& c) { drawTextAt(q, text, font, center, c); }, box);
+    const QRectF tight = textBox(font, text, center);
+    const QRectF box = tight.adjusted(-kGlyphOverhang, -kGlyphOverhang, kGlyphOverhang, kGlyphOverhang);
+    // Where drawTextAt puts it, measured once for the four copies.
+    const QPointF origin(tight.left(), tight.top() + ascent(font));
+    apply(p, [&](QPainter& q, const QColor& c) { drawTextOnBaseline(q, text, font, origin, c); }, box);
 }
 
 namespace {
@@ -84,9 +86,10 @@ void SharpDebossedTextModifier::drawTextCached(QPainter& p, const QString& text,
     const QPointF local = center - c.box.topLeft();
     drawAlignedCachedLayer(p, c.key, c.box, [&](QPainter& q) {
         // The shadow is one layer laid over the text: another core paints it meanwhile.
-        const QRectF box = textBox(font, text, local).adjusted(-kGlyphOverhang, -kGlyphOverhang, kGlyphOverhang,
-                                                               kGlyphOverhang);
-        auto content = [&](QPainter& r, const QColor& color) { drawTextAt(r, text, font, local, color); };
+        const QRectF tight = textBox(font, text, local);
+        const QRectF box = tight.adjusted(-kGlyphOverhang, -kGlyphOverhang, kGlyphOverhang, kGlyphOverhang);
+        const QPointF origin(tight.left(), tight.top() + ascent(font));
+        auto content = [&](QPainter& r, const QColor& color) { drawTextOnBaseline(r, text, font, origin, color); };
         paintInParts(q, c.box.size(), cache.paintsDirectly(),
                      {[&](QPainter& r) { content(r, textColor); },
                       [&](QPainter& r) { applyShadow(r, content, box); }});

@@ -3,10 +3,13 @@
 #include "core/CFormat.h"
 #include "paint/Fonts.h"
 #include "paint/Pens.h"
+#include "widgets/LayersAhead.h"
 #include "widgets/gauges/brand/BrandTheme.h"
+#include "widgets/gauges/brand/PaintInParts.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace kestrune {
 
@@ -87,10 +90,24 @@ void BrennhaltTimerContent::paint(QPainter& p, LayerCache& cache) const
     const double d = meterDiameter;
     if (!(d > 0) || !std::isfinite(d))
         return;
-    stack().paint(p, stackCenter(), d, &cache);
     const CurvedTextAlongBottomArc arc = name();
-    drawAlignedCachedLayer(p, LayerKey::of(QStringLiteral("brennhalt.timer.name"), d, isSilver), QRectF(0, 0, d, d),
-                           [&](QPainter& q) { arc.paint(q); }, cache);
+    const LayerKey key = LayerKey::of(QStringLiteral("brennhalt.timer.name"), d, isSilver);
+    const QRectF face(0, 0, d, d);
+    auto drawName = [&](QPainter& q) { drawAlignedCachedLayer(q, key, face, [&](QPainter& r) { arc.paint(r); }, cache); };
+    // The name holds no figure: drawn cold, another core paints it while
+    // this one lays out and paints the figures.
+    std::optional<LayersAhead> ahead;
+    if (cache.byteLimit() > 0 && !cache.paintsDirectly() && !hasAlignedLayer(p, key, face, cache)) {
+        ahead.emplace(painterPixelRatio(p));
+        ahead->add([&drawName, world = p.worldTransform()](QPainter& q) {
+            q.setWorldTransform(world);
+            drawName(q);
+        });
+    }
+    stack().paint(p, stackCenter(), d, &cache);
+    if (ahead)
+        ahead->wait();
+    drawName(p);
 }
 
 } // namespace kestrune

@@ -7,7 +7,6 @@
 #include "paint/Pens.h"
 #include "paint/Shapes.h"
 #include "paint/TextLayout.h"
-#include "widgets/LayersAhead.h"
 #include "widgets/gauges/brand/PaintInParts.h"
 #include "widgets/gauges/brand/TextEffects.h"
 #include "widgets/meters/MeterSize.h"
@@ -235,14 +234,9 @@ void VellmoreCoreContent::paint(QPainter& p, LayerCache& cache) const
             paintVellmoreCorePanel(m, l, size, isBlackTheme, cache.paintsDirectly());
         }, cache);
     };
-    std::optional<LayersAhead> ahead;
-    if (cache.byteLimit() > 0 && !cache.paintsDirectly()) {
-        ahead.emplace(painterPixelRatio(p));
-        ahead->add([&panel, world = p.worldTransform()](QPainter& q) {
-            q.setWorldTransform(world);
-            panel(q);
-        });
-    }
+    AlignedLayersAhead ahead(p, cache);
+    if (ahead.wants(panelKey, frame))
+        ahead.add(panel);
     drawAlignedCachedLayer(p, LayerKey::of(QStringLiteral("vellmore.cores.bars"), size, segmentCount, lit), frame,
                            [&](QPainter& q) {
         // The glow lies over the wells of all the runs.
@@ -255,8 +249,7 @@ void VellmoreCoreContent::paint(QPainter& p, LayerCache& cache) const
         parts.push_back([&](QPainter& r) { paintVellmoreCoreGlow(r, l, lit, size, cache.paintsDirectly()); });
         paintInParts(q, size, cache.paintsDirectly(), parts);
     }, cache);
-    if (ahead)
-        ahead->wait();
+    ahead.wait();
     panel(p);
 }
 
@@ -369,14 +362,9 @@ void BrennhaltCoreContent::paint(QPainter& p, const std::vector<double>& loads, 
     const LayerKey needlesKey = LayerKey::of(QStringLiteral("brennhalt.cores.needles"), D, n, loads);
     // Drawn cold, the needles' layer is painted on another core while this
     // one paints the scale under it.
-    std::optional<LayersAhead> ahead;
-    if (settled && cache.byteLimit() > 0 && !cache.paintsDirectly() && !hasAlignedLayer(p, needlesKey, face, cache)) {
-        ahead.emplace(painterPixelRatio(p));
-        ahead->add([&, world = p.worldTransform()](QPainter& q) {
-            q.setWorldTransform(world);
-            drawAlignedCachedLayer(q, needlesKey, face, needles, cache);
-        });
-    }
+    AlignedLayersAhead ahead(p, cache);
+    if (settled && ahead.wants(needlesKey, face))
+        ahead.add([&](QPainter& q) { drawAlignedCachedLayer(q, needlesKey, face, needles, cache); });
 
     drawAlignedCachedLayer(p, LayerKey::of(QStringLiteral("brennhalt.cores.scale"), D, n, isSilver), face,
                            [&](QPainter& q) {
@@ -392,8 +380,7 @@ void BrennhaltCoreContent::paint(QPainter& p, const std::vector<double>& loads, 
             .paint(q);
     }, cache);
 
-    if (ahead)
-        ahead->wait();
+    ahead.wait();
     // A moving needle would fill the cache with pictures shown once.
     if (settled)
         drawAlignedCachedLayer(p, needlesKey, face, needles, cache);

@@ -2,7 +2,7 @@
 
 #include "paint/Pens.h"
 #include "paint/TextLayout.h"
-#include "widgets/LayersAhead.h"
+#include "widgets/gauges/brand/PaintInParts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,20 +60,19 @@ void DebossedStack::paint(QPainter& p, QPointF center, double width, LayerCache*
     };
     // Each line is a layer of its own: drawn cold, the lines after the
     // first are painted on other cores while this one paints the first.
-    std::optional<LayersAhead> ahead;
-    if (cache && cache->byteLimit() > 0 && !cache->paintsDirectly())
+    std::optional<AlignedLayersAhead> ahead;
+    if (cache) {
+        ahead.emplace(p, *cache);
         for (size_t k = 1; k < order.size(); ++k) {
             const size_t i = order[k];
             const Placed& l = placed[i];
-            if (lines[i].deboss.hasCachedText(p, l.text, l.font, l.center, *cache))
+            if (l.text.isEmpty() || !std::isfinite(l.center.x()) || !std::isfinite(l.center.y()))
                 continue;
-            if (!ahead)
-                ahead.emplace(painterPixelRatio(p));
-            ahead->add([&draw, i, world = p.worldTransform()](QPainter& q) {
-                q.setWorldTransform(world);
-                draw(q, i);
-            });
+            const SharpDebossedTextModifier::CachedLayer c = lines[i].deboss.cachedLayerOf(l.text, l.font, l.center);
+            if (ahead->wants(c.key, c.box))
+                ahead->add([&draw, i](QPainter& q) { draw(q, i); });
         }
+    }
     for (size_t k = 0; k < order.size(); ++k) {
         if (k == 1 && ahead)
             ahead->wait();

@@ -53,4 +53,34 @@ bool hasAlignedLayer(const QPainter& p, const LayerKey& key, const QRectF& rect,
     return cache.find(LayerKey(key).add(scale).add(fraction), size, dpr).has_value();
 }
 
+AlignedLayersAhead::AlignedLayersAhead(const QPainter& p, const LayerCache& cache)
+    : p_(p)
+    , cache_(cache)
+{
+}
+
+AlignedLayersAhead::~AlignedLayersAhead() { wait(); }
+
+bool AlignedLayersAhead::wants(const LayerKey& key, const QRectF& rect) const
+{
+    return LayersAhead::isEnabled() && cache_.byteLimit() > 0 && !cache_.paintsDirectly()
+        && !hasAlignedLayer(p_, key, rect, cache_);
+}
+
+void AlignedLayersAhead::add(std::function<void(QPainter&)> draw)
+{
+    if (!ahead_)
+        ahead_ = std::make_unique<LayersAhead>(painterPixelRatio(p_));
+    ahead_->add([draw = std::move(draw), world = p_.worldTransform()](QPainter& q) {
+        q.setWorldTransform(world);
+        draw(q);
+    });
+}
+
+void AlignedLayersAhead::wait()
+{
+    if (ahead_)
+        ahead_->wait();
+}
+
 } // namespace kestrune

@@ -59,30 +59,22 @@ void SharpDebossedTextModifier::drawText(QPainter& p, const QString& text, const
     apply(p, [&](QPainter& q, const QColor& c) { drawTextOnBaseline(q, text, font, origin, c); }, box);
 }
 
-namespace {
-
-struct CachedText {
-    LayerKey key;
-    QRectF box;
-};
-
-CachedText cachedTextOf(const SharpDebossedTextModifier& m, const QString& text, const QFont& font, QPointF center)
+SharpDebossedTextModifier::CachedLayer SharpDebossedTextModifier::cachedLayerOf(const QString& text, const QFont& font,
+                                                                              QPointF center) const
 {
-    const double pad = kGlyphOverhang + 2 * std::max(std::isfinite(m.radius) ? m.radius : 0.0, 0.0) + 1;
+    const double pad = kGlyphOverhang + 2 * std::max(std::isfinite(radius) ? radius : 0.0, 0.0) + 1;
     const QRectF box = textBox(font, text, center).adjusted(-pad, -pad, pad, pad);
-    return {LayerKey::of(QStringLiteral("brand.debossed"), text, font.key(), fontSize(font), m.textColor,
-                         m.shadowColor, m.radius, m.xOffset, m.yOffset, box.size()),
+    return {LayerKey::of(QStringLiteral("brand.debossed"), text, font.key(), fontSize(font), textColor, shadowColor,
+                         radius, xOffset, yOffset, box.size()),
             box};
 }
-
-} // namespace
 
 void SharpDebossedTextModifier::drawTextCached(QPainter& p, const QString& text, const QFont& font, QPointF center,
                                                LayerCache& cache) const
 {
     if (text.isEmpty() || !isFinitePoint(center))
         return;
-    const CachedText c = cachedTextOf(*this, text, font, center);
+    const CachedLayer c = cachedLayerOf(text, font, center);
     const QPointF local = center - c.box.topLeft();
     drawAlignedCachedLayer(p, c.key, c.box, [&](QPainter& q) {
         // The shadow is one layer laid over the text: another core paints it meanwhile.
@@ -94,15 +86,6 @@ void SharpDebossedTextModifier::drawTextCached(QPainter& p, const QString& text,
                      {[&](QPainter& r) { content(r, textColor); },
                       [&](QPainter& r) { applyShadow(r, content, box); }});
     }, cache);
-}
-
-bool SharpDebossedTextModifier::hasCachedText(const QPainter& p, const QString& text, const QFont& font,
-                                              QPointF center, const LayerCache& cache) const
-{
-    if (text.isEmpty() || !isFinitePoint(center))
-        return true;
-    const CachedText c = cachedTextOf(*this, text, font, center);
-    return hasAlignedLayer(p, c.key, c.box, cache);
 }
 
 QFont CurvedTextAlongBottomArc::font() const { return paint::font(FontDesign::Serif, fontSize, FontWeight::Bold); }

@@ -38,10 +38,12 @@ struct SharpDebossedTextModifier {
     // stay for many frames (a clock's time, a timer's hours).
     void drawTextCached(QPainter& p, const QString& text, const QFont& font, QPointF center,
                         paint::LayerCache& cache) const;
-    // Whether cache holds what drawTextCached would draw through p, so
-    // painting it ahead would be in vain.
-    bool hasCachedText(const QPainter& p, const QString& text, const QFont& font, QPointF center,
-                       const paint::LayerCache& cache) const;
+    // The aligned layer drawTextCached keeps a line in: its key and its box.
+    struct CachedLayer {
+        paint::LayerKey key;
+        QRectF box;
+    };
+    CachedLayer cachedLayerOf(const QString& text, const QFont& font, QPointF center) const;
 
     bool operator==(const SharpDebossedTextModifier&) const = default;
 };

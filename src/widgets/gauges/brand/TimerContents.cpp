@@ -3,13 +3,11 @@
 #include "core/CFormat.h"
 #include "paint/Fonts.h"
 #include "paint/Pens.h"
-#include "widgets/LayersAhead.h"
 #include "widgets/gauges/brand/BrandTheme.h"
 #include "widgets/gauges/brand/PaintInParts.h"
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 namespace kestrune {
 
@@ -96,17 +94,11 @@ void BrennhaltTimerContent::paint(QPainter& p, LayerCache& cache) const
     auto drawName = [&](QPainter& q) { drawAlignedCachedLayer(q, key, face, [&](QPainter& r) { arc.paint(r); }, cache); };
     // The name holds no figure: drawn cold, another core paints it while
     // this one lays out and paints the figures.
-    std::optional<LayersAhead> ahead;
-    if (cache.byteLimit() > 0 && !cache.paintsDirectly() && !hasAlignedLayer(p, key, face, cache)) {
-        ahead.emplace(painterPixelRatio(p));
-        ahead->add([&drawName, world = p.worldTransform()](QPainter& q) {
-            q.setWorldTransform(world);
-            drawName(q);
-        });
-    }
+    AlignedLayersAhead ahead(p, cache);
+    if (ahead.wants(key, face))
+        ahead.add(drawName);
     stack().paint(p, stackCenter(), d, &cache);
-    if (ahead)
-        ahead->wait();
+    ahead.wait();
     drawName(p);
 }
 

@@ -135,8 +135,9 @@ void paintBarsInRuns(QPainter& q, QSizeF size, bool paintsDirectly, size_t n,
 // The panel over the bars: the backlight cut open round each bar, and on
 // the black panel a bevel round every opening. It holds no load.
 void paintVellmoreCorePanel(QPainter& q, const VellmoreCoreLayout& l, QSizeF size, bool isBlackTheme,
-                            bool paintsDirectly)
+                            LayerCache& cache)
 {
+    const bool paintsDirectly = cache.paintsDirectly();
     const QRectF frame(QPointF(0, 0), size);
     std::vector<Part> parts;
     parts.push_back([&](QPainter& r) {
@@ -145,11 +146,13 @@ void paintVellmoreCorePanel(QPainter& q, const VellmoreCoreLayout& l, QSizeF siz
         // engine draws many times slower.
         const VellmoreNeedleArc light = vellmoreNeedleArc(size);
         Layer panel = Layer::over(r, frame);
+        // The very backlight the window shows under the bars: its layer
+        // is the one the window's frame draws.
         panel.paint([&](QPainter& m) {
             if (isBlackTheme)
-                BlackAluminumPanelBacklightView {size, light.pivot, light.radius}.paint(m);
+                BlackAluminumPanelBacklightView {size, light.pivot, light.radius}.paintCached(m, cache);
             else
-                VellmoreVividBlueBacklightView {size, light.pivot, light.radius}.paint(m);
+                VellmoreVividBlueBacklightView {size, light.pivot, light.radius}.paintCached(m, cache);
         });
         QPainterPath inFrame;
         inFrame.addRect(frame);
@@ -231,7 +234,7 @@ void VellmoreCoreContent::paint(QPainter& p, LayerCache& cache) const
     const LayerKey panelKey = LayerKey::of(QStringLiteral("vellmore.cores.panel"), size, isBlackTheme, int(l.bars.size()));
     auto panel = [&](QPainter& q) {
         drawAlignedCachedLayer(q, panelKey, frame, [&](QPainter& m) {
-            paintVellmoreCorePanel(m, l, size, isBlackTheme, cache.paintsDirectly());
+            paintVellmoreCorePanel(m, l, size, isBlackTheme, cache);
         }, cache);
     };
     AlignedLayersAhead ahead(p, cache);

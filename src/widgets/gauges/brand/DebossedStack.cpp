@@ -51,12 +51,20 @@ void DebossedStack::paint(QPainter& p, QPointF center, double width, LayerCache*
     std::vector<size_t> order(placed.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return lines[a].zIndex < lines[b].zIndex; });
+    // Each line's layer, measured once for the look-up and the drawing.
+    std::vector<std::optional<SharpDebossedTextModifier::CachedLayer>> layers(placed.size());
+    if (cache)
+        for (size_t i = 0; i < placed.size(); ++i) {
+            const Placed& l = placed[i];
+            if (!l.text.isEmpty() && std::isfinite(l.center.x()) && std::isfinite(l.center.y()))
+                layers[i] = lines[i].deboss.cachedLayerOf(l.text, l.font, l.center);
+        }
     auto draw = [&](QPainter& q, size_t i) {
         const Placed& l = placed[i];
-        if (cache)
-            lines[i].deboss.drawTextCached(q, l.text, l.font, l.center, *cache);
-        else
+        if (!cache)
             lines[i].deboss.drawText(q, l.text, l.font, l.center);
+        else if (layers[i])
+            lines[i].deboss.drawTextCached(q, l.text, l.font, l.center, *layers[i], *cache);
     };
     // Each line is a layer of its own: drawn cold, the lines after the
     // first are painted on other cores while this one paints the first.
@@ -65,11 +73,7 @@ void DebossedStack::paint(QPainter& p, QPointF center, double width, LayerCache*
         ahead.emplace(p, *cache);
         for (size_t k = 1; k < order.size(); ++k) {
             const size_t i = order[k];
-            const Placed& l = placed[i];
-            if (l.text.isEmpty() || !std::isfinite(l.center.x()) || !std::isfinite(l.center.y()))
-                continue;
-            const SharpDebossedTextModifier::CachedLayer c = lines[i].deboss.cachedLayerOf(l.text, l.font, l.center);
-            if (ahead->wants(c.key, c.box))
+            if (layers[i] && ahead->wants(layers[i]->key, layers[i]->box))
                 ahead->add([&draw, i](QPainter& q) { draw(q, i); });
         }
     }

@@ -74,7 +74,14 @@ void SharpDebossedTextModifier::drawTextCached(QPainter& p, const QString& text,
 {
     if (text.isEmpty() || !isFinitePoint(center))
         return;
-    const CachedLayer c = cachedLayerOf(text, font, center);
+    drawTextCached(p, text, font, center, cachedLayerOf(text, font, center), cache);
+}
+
+void SharpDebossedTextModifier::drawTextCached(QPainter& p, const QString& text, const QFont& font, QPointF center,
+                                               const CachedLayer& c, LayerCache& cache) const
+{
+    if (text.isEmpty() || !isFinitePoint(center))
+        return;
     const QPointF local = center - c.box.topLeft();
     drawAlignedCachedLayer(p, c.key, c.box, [&](QPainter& q) {
         // The shadow is one layer laid over the text: another core paints it meanwhile.

@@ -44,6 +44,9 @@ struct SharpDebossedTextModifier {
         QRectF box;
     };
     CachedLayer cachedLayerOf(const QString& text, const QFont& font, QPointF center) const;
+    // drawTextCached with the line's layer as cachedLayerOf gave it.
+    void drawTextCached(QPainter& p, const QString& text, const QFont& font, QPointF center,
+                        const CachedLayer& layer, paint::LayerCache& cache) const;
 
     bool operator==(const SharpDebossedTextModifier&) const = default;
 };

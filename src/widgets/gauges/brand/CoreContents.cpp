@@ -7,6 +7,7 @@
 #include "paint/Pens.h"
 #include "paint/Shapes.h"
 #include "paint/TextLayout.h"
+#include "widgets/gauges/brand/PaintInParts.h"
 #include "widgets/gauges/brand/TextEffects.h"
 #include "widgets/meters/MeterSize.h"
 #include "widgets/meters/brennhalt/PolishedCopperHalfBallCap.h"
@@ -15,6 +16,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
 
 namespace kestrune {
 
@@ -103,43 +106,53 @@ std::vector<int> VellmoreCoreContent::litSegments() const
     return out;
 }
 
-void VellmoreCoreContent::paint(QPainter& p, LayerCache& cache) const
-{
-    if (!isDrawableSize(size))
-        return;
-    const VellmoreCoreLayout l = layout();
-    const std::vector<int> lit = litSegments();
-    const QRectF frame(QPointF(0, 0), size);
-    const LayerKey key = LayerKey::of(QStringLiteral("vellmore.cores"), size, isBlackTheme, segmentCount, lit);
-    drawAlignedCachedLayer(p, key, frame, [&](QPainter& q) {
-        const QPen outline = makePen(grey(0.12), 0.5);
-        // Bars under the panel: a dark well, its segments, the lit ones glowing.
-        for (const QRectF& box : l.bars)
-            q.fillPath(continuousRoundedRect(box, kBarRadius), withOpacity(Qt::black, 0.9));
-        for (size_t i = 0; i < l.bars.size(); ++i)
-            for (int k = segmentCount - 1; k >= lit[i]; --k)
-                fillAndStroke(q, continuousRoundedRect(l.segment(int(i), k), l.segmentRadius), grey(0.6, 0.4),
-                              outline);
-        withShadow(q, {grey(0.4, 0.4), 1.5, {}}, [&](QPainter& g) {
-            for (size_t i = 0; i < l.bars.size(); ++i)
-                for (int k = lit[i] - 1; k >= 0; --k) {
-                    const QRectF seg = l.segment(int(i), k);
-                    fillAndStroke(g, continuousRoundedRect(seg, l.segmentRadius),
-                                  linearGradient(seg, {0.5, 0}, {0.5, 1}, {{0, grey(0.4)}, {1, grey(0.35)}}),
-                                  outline);
-                }
-        }, frame);
+namespace {
 
-        // The backlit panel with one opening per bar. The openings are erased
-        // one by one: a mask of the frame with every opening cut out is one
-        // fill of many contours, which the raster engine draws many times slower.
+using Part = std::function<void(QPainter&)>;
+
+// Bars [0, n) in up to four runs, by where each starts: bars apart touch
+// no pixel of each other's, so each run may be a part of its own.
+std::vector<size_t> barRuns(size_t n)
+{
+    const size_t runs = std::min<size_t>(n, 4);
+    std::vector<size_t> starts;
+    for (size_t k = 0; k <= runs; ++k)
+        starts.push_back(k * n / std::max<size_t>(runs, 1));
+    return starts;
+}
+
+// Draws bars [0, n) in runs of parts.
+void paintBarsInRuns(QPainter& q, QSizeF size, bool paintsDirectly, size_t n,
+                     const std::function<void(QPainter&, size_t, size_t)>& bars)
+{
+    const std::vector<size_t> starts = barRuns(n);
+    std::vector<Part> parts;
+    for (size_t k = 0; k + 1 < starts.size(); ++k)
+        parts.push_back([&, from = starts[k], to = starts[k + 1]](QPainter& r) { bars(r, from, to); });
+    paintInParts(q, size, paintsDirectly, parts);
+}
+
+// The panel over the bars: the backlight cut open round each bar, and on
+// the black panel a bevel round every opening. It holds no load.
+void paintVellmoreCorePanel(QPainter& q, const VellmoreCoreLayout& l, QSizeF size, bool isBlackTheme,
+                            LayerCache& cache)
+{
+    const bool paintsDirectly = cache.paintsDirectly();
+    const QRectF frame(QPointF(0, 0), size);
+    std::vector<Part> parts;
+    parts.push_back([&](QPainter& r) {
+        // The openings are erased one by one: a mask of the frame with every
+        // opening cut out is one fill of many contours, which the raster
+        // engine draws many times slower.
         const VellmoreNeedleArc light = vellmoreNeedleArc(size);
-        Layer panel = Layer::over(q, frame);
+        Layer panel = Layer::over(r, frame);
+        // The very backlight the window shows under the bars: its layer
+        // is the one the window's frame draws.
         panel.paint([&](QPainter& m) {
             if (isBlackTheme)
-                BlackAluminumPanelBacklightView {size, light.pivot, light.radius}.paint(m);
+                BlackAluminumPanelBacklightView {size, light.pivot, light.radius}.paintCached(m, cache);
             else
-                VellmoreVividBlueBacklightView {size, light.pivot, light.radius}.paint(m);
+                VellmoreVividBlueBacklightView {size, light.pivot, light.radius}.paintCached(m, cache);
         });
         QPainterPath inFrame;
         inFrame.addRect(frame);
@@ -148,19 +161,99 @@ void VellmoreCoreContent::paint(QPainter& p, LayerCache& cache) const
             for (const QRectF& box : l.bars)
                 m.fillPath(continuousRoundedRect(box, kBarRadius), Qt::black);
         }, QPainter::CompositionMode_DestinationOut);
-        panel.drawInto(q);
-
-        if (isBlackTheme)
-            withShadow(q, {withOpacity(Qt::black, 0.85), 1, {0.5, 1}}, [&](QPainter& g) {
-                for (const QRectF& box : l.bars)
-                    strokePath(g, continuousRoundedRect(box, kBarRadius),
-                               makePen(linearGradient(box, {0, 0}, {1, 1},
-                                                      {{0, withOpacity(Qt::black, 0.95)},
-                                                       {0.35, withOpacity(Qt::black, 0.55)},
-                                                       {1, withOpacity(Qt::white, 0.15)}}),
-                                       1));
+        panel.drawInto(r);
+    });
+    if (isBlackTheme)
+        parts.push_back([&](QPainter& r) {
+            withShadow(r, {withOpacity(Qt::black, 0.85), 1, {0.5, 1}}, [&](QPainter& g) {
+                paintBarsInRuns(g, size, paintsDirectly, l.bars.size(), [&](QPainter& b, size_t from, size_t to) {
+                    for (size_t i = from; i < to; ++i) {
+                        const QRectF& box = l.bars[i];
+                        strokePath(b, continuousRoundedRect(box, kBarRadius),
+                                   makePen(linearGradient(box, {0, 0}, {1, 1},
+                                                          {{0, withOpacity(Qt::black, 0.95)},
+                                                           {0.35, withOpacity(Qt::black, 0.55)},
+                                                           {1, withOpacity(Qt::white, 0.15)}}),
+                                           1));
+                    }
+                });
             }, frame);
+        });
+    paintInParts(q, size, paintsDirectly, parts);
+}
+
+// The bars of [from, to) under the panel: a dark well each and its
+// segments that are not lit.
+void paintVellmoreCoreWells(QPainter& q, const VellmoreCoreLayout& l, const std::vector<int>& lit, size_t from,
+                            size_t to)
+{
+    const QPen outline = makePen(grey(0.12), 0.5);
+    for (size_t i = from; i < to; ++i)
+        q.fillPath(continuousRoundedRect(l.bars[i], kBarRadius), withOpacity(Qt::black, 0.9));
+    for (size_t i = from; i < to; ++i)
+        for (int k = l.segmentCount - 1; k >= lit[i]; --k)
+            fillAndStroke(q, continuousRoundedRect(l.segment(int(i), k), l.segmentRadius), grey(0.6, 0.4), outline);
+}
+
+// The lit segments, glowing over the wells.
+void paintVellmoreCoreGlow(QPainter& q, const VellmoreCoreLayout& l, const std::vector<int>& lit, QSizeF size,
+                           bool paintsDirectly)
+{
+    // The glow's layer only as large as the lit segments need.
+    QRectF litBox;
+    for (size_t i = 0; i < l.bars.size(); ++i)
+        for (int k = lit[i] - 1; k >= 0; --k)
+            litBox |= l.segment(int(i), k);
+    if (litBox.isEmpty())
+        return;
+    const QPen outline = makePen(grey(0.12), 0.5);
+    const double reach = 1;  // the outline's half width, and some
+    withShadow(q, {grey(0.4, 0.4), 1.5, {}}, [&](QPainter& g) {
+        paintBarsInRuns(g, size, paintsDirectly, l.bars.size(), [&](QPainter& b, size_t from, size_t to) {
+            for (size_t i = from; i < to; ++i)
+                for (int k = lit[i] - 1; k >= 0; --k) {
+                    const QRectF seg = l.segment(int(i), k);
+                    fillAndStroke(b, continuousRoundedRect(seg, l.segmentRadius),
+                                  linearGradient(seg, {0.5, 0}, {0.5, 1}, {{0, grey(0.4)}, {1, grey(0.35)}}), outline);
+                }
+        });
+    }, litBox.adjusted(-reach, -reach, reach, reach) & QRectF(QPointF(0, 0), size));
+}
+
+} // namespace
+
+void VellmoreCoreContent::paint(QPainter& p, LayerCache& cache) const
+{
+    if (!isDrawableSize(size))
+        return;
+    const VellmoreCoreLayout l = layout();
+    const std::vector<int> lit = litSegments();
+    const QRectF frame(QPointF(0, 0), size);
+    // The panel holds no load: one layer for each size, look and core count,
+    // painted on another core while this one paints the bars.
+    const LayerKey panelKey = LayerKey::of(QStringLiteral("vellmore.cores.panel"), size, isBlackTheme, int(l.bars.size()));
+    auto panel = [&](QPainter& q) {
+        drawAlignedCachedLayer(q, panelKey, frame, [&](QPainter& m) {
+            paintVellmoreCorePanel(m, l, size, isBlackTheme, cache);
+        }, cache);
+    };
+    AlignedLayersAhead ahead(p, cache);
+    if (ahead.wants(panelKey, frame))
+        ahead.add(panel);
+    drawAlignedCachedLayer(p, LayerKey::of(QStringLiteral("vellmore.cores.bars"), size, segmentCount, lit), frame,
+                           [&](QPainter& q) {
+        // The glow lies over the wells of all the runs.
+        const std::vector<size_t> starts = barRuns(l.bars.size());
+        std::vector<Part> parts;
+        for (size_t k = 0; k + 1 < starts.size(); ++k)
+            parts.push_back([&, from = starts[k], to = starts[k + 1]](QPainter& r) {
+                paintVellmoreCoreWells(r, l, lit, from, to);
+            });
+        parts.push_back([&](QPainter& r) { paintVellmoreCoreGlow(r, l, lit, size, cache.paintsDirectly()); });
+        paintInParts(q, size, cache.paintsDirectly(), parts);
     }, cache);
+    ahead.wait();
+    panel(p);
 }
 
 QColor BrennhaltCoreScaleCanvas::ink() { return rgbF(0.05, 0.16, 0.13); }
@@ -265,6 +358,17 @@ void BrennhaltCoreContent::paint(QPainter& p, const std::vector<double>& loads, 
     const QRectF face(0, 0, D, D);
     const QPointF c(R, R);
 
+    auto needles = [&](QPainter& q) {
+        for (size_t i = 0; i < loads.size(); ++i)
+            needle(int(i), loads[i]).paint(q, cache);
+    };
+    const LayerKey needlesKey = LayerKey::of(QStringLiteral("brennhalt.cores.needles"), D, n, loads);
+    // Drawn cold, the needles' layer is painted on another core while this
+    // one paints the scale under it.
+    AlignedLayersAhead ahead(p, cache);
+    if (settled && ahead.wants(needlesKey, face))
+        ahead.add([&](QPainter& q) { drawAlignedCachedLayer(q, needlesKey, face, needles, cache); });
+
     drawAlignedCachedLayer(p, LayerKey::of(QStringLiteral("brennhalt.cores.scale"), D, n, isSilver), face,
                            [&](QPainter& q) {
         BrennhaltCoreScaleCanvas {D, n, isSilver}.paint(q);
@@ -279,14 +383,10 @@ void BrennhaltCoreContent::paint(QPainter& p, const std::vector<double>& loads, 
             .paint(q);
     }, cache);
 
-    auto needles = [&](QPainter& q) {
-        for (size_t i = 0; i < loads.size(); ++i)
-            needle(int(i), loads[i]).paint(q, cache);
-    };
+    ahead.wait();
     // A moving needle would fill the cache with pictures shown once.
     if (settled)
-        drawAlignedCachedLayer(p, LayerKey::of(QStringLiteral("brennhalt.cores.needles"), D, n, loads), face, needles,
-                               cache);
+        drawAlignedCachedLayer(p, needlesKey, face, needles, cache);
     else
         needles(p);
 

@@ -2,10 +2,12 @@
 
 #include "paint/Pens.h"
 #include "paint/TextLayout.h"
+#include "widgets/gauges/brand/PaintInParts.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 
 namespace kestrune {
 
@@ -49,12 +51,36 @@ void DebossedStack::paint(QPainter& p, QPointF center, double width, LayerCache*
     std::vector<size_t> order(placed.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return lines[a].zIndex < lines[b].zIndex; });
-    for (size_t i : order) {
+    // Each line's layer, measured once for the look-up and the drawing.
+    std::vector<std::optional<SharpDebossedTextModifier::CachedLayer>> layers(placed.size());
+    if (cache)
+        for (size_t i = 0; i < placed.size(); ++i) {
+            const Placed& l = placed[i];
+            if (!l.text.isEmpty() && std::isfinite(l.center.x()) && std::isfinite(l.center.y()))
+                layers[i] = lines[i].deboss.cachedLayerOf(l.text, l.font, l.center);
+        }
+    auto draw = [&](QPainter& q, size_t i) {
         const Placed& l = placed[i];
-        if (cache)
-            lines[i].deboss.drawTextCached(p, l.text, l.font, l.center, *cache);
-        else
-            lines[i].deboss.drawText(p, l.text, l.font, l.center);
+        if (!cache)
+            lines[i].deboss.drawText(q, l.text, l.font, l.center);
+        else if (layers[i])
+            lines[i].deboss.drawTextCached(q, l.text, l.font, l.center, *layers[i], *cache);
+    };
+    // Each line is a layer of its own: drawn cold, the lines after the
+    // first are painted on other cores while this one paints the first.
+    std::optional<AlignedLayersAhead> ahead;
+    if (cache) {
+        ahead.emplace(p, *cache);
+        for (size_t k = 1; k < order.size(); ++k) {
+            const size_t i = order[k];
+            if (layers[i] && ahead->wants(layers[i]->key, layers[i]->box))
+                ahead->add([&draw, i](QPainter& q) { draw(q, i); });
+        }
+    }
+    for (size_t k = 0; k < order.size(); ++k) {
+        if (k == 1 && ahead)
+            ahead->wait();
+        draw(p, order[k]);
     }
 }
 

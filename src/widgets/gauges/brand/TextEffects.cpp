@@ -3,6 +3,7 @@
 #include "paint/Effects.h"
 #include "paint/Fonts.h"
 #include "paint/Pens.h"
+#include "widgets/gauges/brand/PaintInParts.h"
 
 #include <cmath>
 
@@ -22,6 +23,11 @@ bool isFinitePoint(QPointF p) { return std::isfinite(p.x()) && std::isfinite(p.y
 void SharpDebossedTextModifier::apply(QPainter& p, const Content& content, const QRectF& bounds) const
 {
     content(p, textColor);
+    applyShadow(p, content, bounds);
+}
+
+void SharpDebossedTextModifier::applyShadow(QPainter& p, const Content& content, const QRectF& bounds) const
+{
     // An unshifted copy erases the whole shadow; with antialiasing it would
     // leave a faint fringe on every edge instead.
     if ((xOffset == 0 && yOffset == 0) || shadowColor.alpha() == 0)
@@ -46,9 +52,21 @@ void SharpDebossedTextModifier::drawText(QPainter& p, const QString& text, const
 {
     if (text.isEmpty() || !isFinitePoint(center))
         return;
-    const QRectF box = textBox(font, text, center).adjusted(-kGlyphOverhang, -kGlyphOverhang, kGlyphOverhang,
-                                                           kGlyphOverhang);
-    apply(p, [&](QPainter& q, const QColor& c) { drawTextAt(q, text, font, center, c); }, box);
+    const QRectF tight = textBox(font, text, center);
+    const QRectF box = tight.adjusted(-kGlyphOverhang, -kGlyphOverhang, kGlyphOverhang, kGlyphOverhang);
+    // Where drawTextAt puts it, measured once for the four copies.
+    const QPointF origin(tight.left(), tight.top() + ascent(font));
+    apply(p, [&](QPainter& q, const QColor& c) { drawTextOnBaseline(q, text, font, origin, c); }, box);
+}
+
+SharpDebossedTextModifier::CachedLayer SharpDebossedTextModifier::cachedLayerOf(const QString& text, const QFont& font,
+                                                                              QPointF center) const
+{
+    const double pad = kGlyphOverhang + 2 * std::max(std::isfinite(radius) ? radius : 0.0, 0.0) + 1;
+    const QRectF box = textBox(font, text, center).adjusted(-pad, -pad, pad, pad);
+    return {LayerKey::of(QStringLiteral("brand.debossed"), text, font.key(), fontSize(font), textColor, shadowColor,
+                         radius, xOffset, yOffset, box.size()),
+            box};
 }
 
 void SharpDebossedTextModifier::drawTextCached(QPainter& p, const QString& text, const QFont& font, QPointF center,
@@ -56,12 +74,25 @@ void SharpDebossedTextModifier::drawTextCached(QPainter& p, const QString& text,
 {
     if (text.isEmpty() || !isFinitePoint(center))
         return;
-    const double pad = kGlyphOverhang + 2 * std::max(std::isfinite(radius) ? radius : 0.0, 0.0) + 1;
-    const QRectF box = textBox(font, text, center).adjusted(-pad, -pad, pad, pad);
-    const LayerKey key = LayerKey::of(QStringLiteral("brand.debossed"), text, font.key(), fontSize(font), textColor,
-                                      shadowColor, radius, xOffset, yOffset, box.size());
-    const QPointF local = center - box.topLeft();
-    drawAlignedCachedLayer(p, key, box, [&](QPainter& q) { drawText(q, text, font, local); }, cache);
+    drawTextCached(p, text, font, center, cachedLayerOf(text, font, center), cache);
+}
+
+void SharpDebossedTextModifier::drawTextCached(QPainter& p, const QString& text, const QFont& font, QPointF center,
+                                               const CachedLayer& c, LayerCache& cache) const
+{
+    if (text.isEmpty() || !isFinitePoint(center))
+        return;
+    const QPointF local = center - c.box.topLeft();
+    drawAlignedCachedLayer(p, c.key, c.box, [&](QPainter& q) {
+        // The shadow is one layer laid over the text: another core paints it meanwhile.
+        const QRectF tight = textBox(font, text, local);
+        const QRectF box = tight.adjusted(-kGlyphOverhang, -kGlyphOverhang, kGlyphOverhang, kGlyphOverhang);
+        const QPointF origin(tight.left(), tight.top() + ascent(font));
+        auto content = [&](QPainter& r, const QColor& color) { drawTextOnBaseline(r, text, font, origin, color); };
+        paintInParts(q, c.box.size(), cache.paintsDirectly(),
+                     {[&](QPainter& r) { content(r, textColor); },
+                      [&](QPainter& r) { applyShadow(r, content, box); }});
+    }, cache);
 }
 
 QFont CurvedTextAlongBottomArc::font() const { return paint::font(FontDesign::Serif, fontSize, FontWeight::Bold); }

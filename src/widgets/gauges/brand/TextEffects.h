@@ -29,6 +29,8 @@ struct SharpDebossedTextModifier {
     using Content = std::function<void(QPainter&, const QColor&)>;
     // Draws content debossed; bounds is its extent in p's coordinates.
     void apply(QPainter& p, const Content& content, const QRectF& bounds) const;
+    // The shadow alone, as apply draws it over the content.
+    void applyShadow(QPainter& p, const Content& content, const QRectF& bounds) const;
 
     // One line of text with its box centred on center.
     void drawText(QPainter& p, const QString& text, const QFont& font, QPointF center) const;
@@ -36,6 +38,15 @@ struct SharpDebossedTextModifier {
     // stay for many frames (a clock's time, a timer's hours).
     void drawTextCached(QPainter& p, const QString& text, const QFont& font, QPointF center,
                         paint::LayerCache& cache) const;
+    // The aligned layer drawTextCached keeps a line in: its key and its box.
+    struct CachedLayer {
+        paint::LayerKey key;
+        QRectF box;
+    };
+    CachedLayer cachedLayerOf(const QString& text, const QFont& font, QPointF center) const;
+    // drawTextCached with the line's layer as cachedLayerOf gave it.
+    void drawTextCached(QPainter& p, const QString& text, const QFont& font, QPointF center,
+                        const CachedLayer& layer, paint::LayerCache& cache) const;
 
     bool operator==(const SharpDebossedTextModifier&) const = default;
 };

@@ -4,6 +4,7 @@
 #include "paint/Fonts.h"
 #include "paint/Pens.h"
 #include "widgets/gauges/brand/BrandTheme.h"
+#include "widgets/gauges/brand/PaintInParts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -87,10 +88,18 @@ void BrennhaltTimerContent::paint(QPainter& p, LayerCache& cache) const
     const double d = meterDiameter;
     if (!(d > 0) || !std::isfinite(d))
         return;
-    stack().paint(p, stackCenter(), d, &cache);
     const CurvedTextAlongBottomArc arc = name();
-    drawAlignedCachedLayer(p, LayerKey::of(QStringLiteral("brennhalt.timer.name"), d, isSilver), QRectF(0, 0, d, d),
-                           [&](QPainter& q) { arc.paint(q); }, cache);
+    const LayerKey key = LayerKey::of(QStringLiteral("brennhalt.timer.name"), d, isSilver);
+    const QRectF face(0, 0, d, d);
+    auto drawName = [&](QPainter& q) { drawAlignedCachedLayer(q, key, face, [&](QPainter& r) { arc.paint(r); }, cache); };
+    // The name holds no figure: drawn cold, another core paints it while
+    // this one lays out and paints the figures.
+    AlignedLayersAhead ahead(p, cache);
+    if (ahead.wants(key, face))
+        ahead.add(drawName);
+    stack().paint(p, stackCenter(), d, &cache);
+    ahead.wait();
+    drawName(p);
 }
 
 } // namespace kestrune

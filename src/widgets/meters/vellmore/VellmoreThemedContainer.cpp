@@ -135,14 +135,23 @@ void VellmoreThemedContainer::paint(QPainter& p, LayerCache& cache) const
             VellmoreVividBlueBacklightView {win.size(), g.backlight.pivot, g.backlight.radius}.paintCached(bp, cache);
     };
     // Drawn cold, the front over the window waits for nothing: other cores
-    // paint its parts at once while this one paints the backlight and the content.
+    // paint its parts at once, and lay them into the front, while this one
+    // paints the backlight and the content.
     const double dpr = painterPixelRatio(p);
     std::optional<LayersAhead> ahead;
     if (cache.byteLimit() > 0 && !cache.paintsDirectly() && frontPartsMayGoAhead(p)
         && !cache.find(key, panel.size(), dpr)) {
         ahead.emplace(dpr);
-        for (const VellmorePanelPart& part : parts)
-            ahead->add(part);
+        ahead->add([&parts, &front, dpr](QPainter& q) {
+            {
+                LayersAhead partsAhead(dpr);
+                for (size_t i = 1; i < parts.size(); ++i)
+                    partsAhead.add(parts[i]);
+                if (!parts.empty())
+                    parts.front()(q);
+            }
+            front(q);
+        });
     }
 
     p.save();

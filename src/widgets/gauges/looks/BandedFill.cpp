@@ -145,13 +145,26 @@ private:
 // (counted once per winding).
 class AreaPlane {
 public:
+    // Over a buffer this thread keeps (and leaves cleared): a face fills
+    // several of these, and fresh pages for each cost more than the fill.
     AreaPlane(int left, int top, int width, int height)
         : left_(left)
         , top_(top)
         , width_(width + 3)
         , height_(height)
-        , cells_(size_t(width_) * size_t(height), 0.0)
+        , first_(size_t(height), width_)
+        , last_(size_t(height), -1)
     {
+        const size_t n = size_t(width_) * size_t(height);
+        if (n <= kKept) {
+            thread_local std::vector<double> kept;
+            if (kept.size() < n)
+                kept.resize(n, 0.0);
+            cells_ = kept.data();
+        } else {
+            own_.assign(n, 0.0);
+            cells_ = own_.data();
+        }
     }
 
     void line(Point a, Point b)
@@ -172,6 +185,8 @@ public:
             const double dy = yb - ya, d = dy * dir;
             const double xa = x0 + (ya - y0) * dxdy, xb = x0 + (yb - y0) * dxdy;
             double* row = &cells_[size_t(y) * size_t(width_)];
+            int& first = first_[size_t(y)];
+            int& last = last_[size_t(y)];
             const double lo = std::min(xa, xb), hi = std::max(xa, xb);
             const int loCell = int(std::floor(lo));
             if (hi <= loCell + 1) {
@@ -179,6 +194,8 @@ public:
                 const double mid = 0.5 * (xa + xb) - loCell;
                 add(row, loCell, d * (1 - mid));
                 add(row, loCell + 1, d * mid);
+                first = std::min(first, std::clamp(loCell, 0, width_ - 1));
+                last = std::max(last, std::clamp(loCell + 1, 0, width_ - 1));
                 continue;
             }
             const int hiCell = int(std::ceil(hi));
@@ -197,6 +214,8 @@ public:
                 add(row, hiCell - 1, d * (1 - a2 - am));
             }
             add(row, hiCell, d * am);
+            first = std::min(first, std::clamp(loCell, 0, width_ - 1));
+            last = std::max(last, std::clamp(hiCell, 0, width_ - 1));
         }
     }
 
@@ -204,13 +223,19 @@ public:
     int top() const { return top_; }
     int width() const { return width_; }
     int height() const { return height_; }
-    const double* row(int y) const { return &cells_[size_t(y) * size_t(width_)]; }
+    // Row y's cells, and the first and last any edge touched (first > last: none).
+    double* row(int y) { return &cells_[size_t(y) * size_t(width_)]; }
+    int first(int y) const { return first_[size_t(y)]; }
+    int last(int y) const { return last_[size_t(y)]; }
 
 private:
+    static constexpr size_t kKept = size_t(1) << 18;
     void add(double* row, int x, double v) const { row[std::clamp(x, 0, width_ - 1)] += v; }
 
     int left_, top_, width_, height_;
-    std::vector<double> cells_;
+    std::vector<int> first_, last_;
+    std::vector<double> own_;
+    double* cells_ = nullptr;
 };
 
 // x * a / 255 per channel, rounded as Qt's raster engine scales a pixel.
@@ -285,15 +310,18 @@ void fillSolid(QPainter& p, const QPainterPath& path, const QColor& color)
     uint32_t tinted[256];
     for (uint32_t a = 0; a < 256; ++a)
         tinted[a] = byteMul(premultiplied, a);
-    const int xFrom = std::max(0, plane.left()), xTo = std::min(image->width(), plane.left() + plane.width());
     for (int y = 0; y < plane.height(); ++y) {
-        const double* cells = plane.row(y);
+        double* cells = plane.row(y);
         // Not scanLine(): p is painting on this very buffer, which must not detach.
         auto* out = reinterpret_cast<uint32_t*>(const_cast<uchar*>(image->constScanLine(plane.top() + y)));
         double sum = 0;
-        for (int x = plane.left(); x < xTo; ++x) {
-            sum += cells[x - plane.left()];
-            if (x < xFrom)
+        // Each cell read once and cleared for the next fill; past the last
+        // one an edge touched, the row's contours have all closed.
+        for (int c = plane.first(y), end = plane.last(y); c <= end; ++c) {
+            sum += cells[c];
+            cells[c] = 0;
+            const int x = plane.left() + c;
+            if (x < 0 || x >= image->width())
                 continue;
             // The area in 1/256 of a pixel, floored as the rasteriser shifts
             // its exact sum (a hair's slack for the rounding of this one).

@@ -2,7 +2,9 @@
 // layer cache and with a warm one (target: under 2 ms uncached at ratio 1),
 // and a mixed 30-cell editor page (target: under 4 ms a repaint, warm);
 // the unified brand views (per-core, digital clock, count-up timer) alone
-// and as a page of each (target: under 4 ms warm).
+// and as a page of each (target: under 4 ms warm); the sixteen overlapping
+// core rings filled at ratio 2 in one Qt fill, in bands, and by the fill that
+// sums coverage itself.
 #include "FacePage.h"
 #include "paint/LayerCache.h"
 #include "paint/Ticker.h"
@@ -11,6 +13,9 @@
 #include "widgets/PreviewViews.h"
 #include "core/PreviewDate.h"
 #include "widgets/gauges/GaugeFaces.h"
+#include "widgets/gauges/looks/BandedFill.h"
+#include "paint/Pens.h"
+#include "paint/Shapes.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -67,6 +72,30 @@ FaceInputs inputsOf(const Look& l, int salt = 0)
     }
     return in;
 }
+
+// range(0): 0 one fill, 1 in bands, 2 summing coverage itself.
+void BM_CoreRingsFill(benchmark::State& state)
+{
+    QPainterPath arcs;
+    for (int i = 0; i < 16; ++i)
+        arcs.addPath(paint::levelArc({60, 60}, (120 - 1.5 - 2.25 * i) / 2, 0.55 + 0.027 * i));
+    const QPainterPath outline = paint::strokeOutline(arcs, paint::makePen(Qt::red, 1.5, Qt::RoundCap));
+    QImage img = canvas({120, 120}, 2);
+    for (auto _ : state) {
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (state.range(0) == 0)
+            p.fillPath(outline, QColor(255, 59, 48));
+        else if (state.range(0) == 1)
+            fillInBands(p, outline, QColor(255, 59, 48));
+        else
+            fillSolid(p, outline, QColor(255, 59, 48));
+    }
+    state.SetLabel(state.range(0) == 0 ? "one fill" : state.range(0) == 1 ? "in bands" : "summing coverage");
+}
+
+BENCHMARK(BM_CoreRingsFill)->DenseRange(0, 2)->ComputeStatistics("min", fastest)->Unit(benchmark::kMicrosecond);
 
 // range(0): look; range(1): 1 warm cache, 0 none; range(2): pixel ratio.
 void BM_GaugeLook(benchmark::State& state)

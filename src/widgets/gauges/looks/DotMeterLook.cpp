@@ -66,9 +66,9 @@ void drawCells(QPainter& p, const ColumnShapes& s, double baseOpacity, const QCo
     all.addPath(s.lit);
     // The cells of many columns are one path of many contours: filled in bands
     // (under the widget's clip the base takes one fill).
-    fillInBands(p, all, grey(0, baseOpacity));
+    fillSolid(p, all, grey(0, baseOpacity));
     if (!s.lit.isEmpty())
-        withGlow(p, withOpacity(level, glowOpacity), glowRadius, [&](QPainter& q) { fillInBands(q, s.lit, level); },
+        withGlow(p, withOpacity(level, glowOpacity), glowRadius, [&](QPainter& q) { fillSolid(q, s.lit, level); },
                  s.lit.boundingRect());
 }
 

@@ -101,10 +101,10 @@ void coreRings(QPainter& p, const GaugeLookContext& c, QPointF centre, double s,
     }
     if (arcs.isEmpty())
         return;
-    // Neighbouring arcs share edge pixels: one outline for all of them (arcs
-    // filled one by one leave faint seams where they meet), filled in bands.
+    // Neighbouring arcs overlap and share edge pixels: one outline for all
+    // of them (arcs filled one by one leave faint seams where they meet).
     const QPainterPath outline = strokeOutline(arcs, makePen(level, w, Qt::RoundCap));
-    withGlow(p, withOpacity(level, 0.5), 2, [&](QPainter& q) { fillInBands(q, outline, level); }, outline.boundingRect());
+    withGlow(p, withOpacity(level, 0.5), 2, [&](QPainter& q) { fillSolid(q, outline, level); }, outline.boundingRect());
 }
 
 void ringCenterText(QPainter& p, const GaugeLookContext& c, QPointF centre, double s)

@@ -181,7 +181,7 @@ void MinimalEncoderWidgetView::drawKnob(QPainter& p, const KnobFrame& f, double 
 
     const QPainterPath level = trimmedCircle(c, 0.4 * s, 0, 0.75 * v / 100, 135);
     if (!level.isEmpty())
-        withShadows(p, {{palette::purple(), 8, {}}, {withOpacity(palette::purple(), 0.8), 15, {}}}, [&](QPainter& q) {
+        withSoftShadows(p, {{palette::purple(), 8, {}}, {withOpacity(palette::purple(), 0.8), 15, {}}}, [&](QPainter& q) {
             strokePath(q, level, makePen(palette::purple(), 0.04 * s, Qt::RoundCap));
         }, f.square());
 

@@ -37,20 +37,27 @@ void paintLabelBlock(QPainter& p, const ScrollLabelLayout& l, const QColor& colo
 // turned with the painter as an image, which a soft glow shows no sign of.
 using RingPainter = std::function<void(QPainter&, const KnobFrame&)>;
 
-// What the glow layer of a ring paints.
-RingPainter turnedGlow(const Shadow& glow, const RingPainter& ring)
+// What the glow layer of a ring paints. A solid ring's glow is cast as a
+// soft halo (withSoftShadows); the dashed ring's keeps every pixel, where
+// a halo cast coarser would show between the dashes.
+enum class GlowCast { Soft, Exact };
+RingPainter turnedGlow(const Shadow& glow, const RingPainter& ring, GlowCast cast)
 {
-    return [glow, ring](QPainter& lp, const KnobFrame& l) {
-        drawShadowOf(lp, glow, [&](QPainter& q) { ring(q, l); }, l.square());
+    return [glow, ring, cast](QPainter& lp, const KnobFrame& l) {
+        const auto paint = [&](QPainter& q) { ring(q, l); };
+        if (cast == GlowCast::Soft)
+            drawSoftShadowsOf(lp, {glow}, paint, l.square());
+        else
+            drawShadowOf(lp, glow, paint, l.square());
     };
 }
 
 void drawTurnedGlow(QPainter& p, LayerCache& cache, const KnobFrame& f, const LayerKey& key, const Shadow& glow,
-                    const RingPainter& ring)
+                    const RingPainter& ring, GlowCast cast)
 {
     p.save();
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    drawKnobLayer(p, cache, f, key, turnedGlow(glow, ring));
+    drawKnobLayer(p, cache, f, key, turnedGlow(glow, ring, cast));
     p.restore();
 }
 
@@ -174,11 +181,11 @@ void ScrollEncoderWidgetView::rotaryFace(QPainter& p, const KnobFrame& f, double
     const LayerKey glowKey = LayerKey::of(QStringLiteral("knobs.scroll.rotary.glow"), accent);
     const Shadow glow {withOpacity(accent, 0.7), 6, {}};
     KnobLayersAhead ahead(p, ctx.cache);
-    ahead.add(f, glowKey, turnedGlow(glow, valueRing), turnAbout(c, turn));
+    ahead.add(f, glowKey, turnedGlow(glow, valueRing, GlowCast::Soft), turnAbout(c, turn));
     ahead.add(f, capKey, cap);
     ahead.wait();
     drawKnobTurned(p, c, turn, [&](QPainter& q) {
-        drawTurnedGlow(q, ctx.cache, f, glowKey, glow, valueRing);
+        drawTurnedGlow(q, ctx.cache, f, glowKey, glow, valueRing, GlowCast::Soft);
         valueRing(q, f);
     });
 
@@ -223,7 +230,7 @@ void ScrollEncoderWidgetView::illuminatedLayers(QPainter& p, const KnobFrame& f,
         strokePath(lp, circle(l.centre, 0.275 * l.s), makePen(withOpacity(accent, 0.6), 1.5));
     };
     KnobLayersAhead ahead(p, ctx.cache);
-    ahead.add(f, glowKey, turnedGlow(glow, litRing), turnAbout(c, turn));
+    ahead.add(f, glowKey, turnedGlow(glow, litRing, GlowCast::Exact), turnAbout(c, turn));
     ahead.add(f, knobKey, knob);
 
     drawKnobLayer(p, ctx.cache, f, LayerKey::of(QStringLiteral("knobs.scroll.illuminated.dim"), accent),
@@ -231,7 +238,7 @@ void ScrollEncoderWidgetView::illuminatedLayers(QPainter& p, const KnobFrame& f,
 
     ahead.wait();
     drawKnobTurned(p, c, turn, [&](QPainter& q) {
-        drawTurnedGlow(q, ctx.cache, f, glowKey, glow, litRing);
+        drawTurnedGlow(q, ctx.cache, f, glowKey, glow, litRing, GlowCast::Exact);
         litRing(q, f);
     });
 
@@ -267,7 +274,7 @@ void ScrollEncoderWidgetView::minimalFace(QPainter& p, const KnobFrame& f, doubl
 {
     drawKnobLayer(p, ctx.cache, f, LayerKey::of(QStringLiteral("knobs.scroll.minimal"), accent, knobRadius),
                   [&](QPainter& lp, const KnobFrame& l) {
-                      withShadow(lp, {accent, 8, {}}, [&](QPainter& q) {
+                      withSoftShadows(lp, {{accent, 8, {}}}, [&](QPainter& q) {
                           strokePath(q, circle(l.centre, 0.4 * l.s), makePen(accent, 0.04 * l.s, Qt::RoundCap));
                       }, l.square());
                       lp.fillPath(circle(l.centre, knobRadius), grey(0.95));

@@ -52,7 +52,7 @@ void RotaryEncoderWidgetView::drawKnob(QPainter& p, const KnobFrame& f, double v
     const QPainterPath level = trimmedCircle(c, 0.4 * s, 0, v / 100, -90);
     if (!level.isEmpty()) {
         const QPen pen = makePen(conicalGradient(c, -90, evenStops({rgbF(1, 0.9, 0), rgbF(1, 0, 0)})), 0.08 * s);
-        withShadow(p, {palette::orange(), 8, {}}, [&](QPainter& q) { strokePath(q, level, pen); }, f.square());
+        withSoftShadows(p, {{palette::orange(), 8, {}}}, [&](QPainter& q) { strokePath(q, level, pen); }, f.square());
     }
 
     ahead.wait();
@@ -133,7 +133,7 @@ void ClassicAudioEncoderWidgetView::drawRingAndLevel(QPainter& p, const KnobFram
 
     const QPainterPath level = trimmedCircle(c, 0.39 * s, 0, v / 100, 90);
     if (!level.isEmpty())
-        withShadow(p, {palette::cyan(), 5, {}}, [&](QPainter& q) {
+        withSoftShadows(p, {{palette::cyan(), 5, {}}}, [&](QPainter& q) {
             strokePath(q, level, makePen(palette::cyan(), 0.02 * s, Qt::RoundCap));
         }, f.square());
 }

@@ -102,7 +102,7 @@ void knobGrooveShading(QPainter& p, QPointF centre, double s)
     // other it falls on black, so the two blur as one.
     const QPen outline = makePen(Qt::black, 2);
     const QPainterPath outer = circle(centre, 0.44 * s), inner = circle(centre, 0.36 * s);
-    withShadow(p, {withOpacity(Qt::black, 0.9), 5, {4, 4}}, [&](QPainter& q) {
+    withSoftShadows(p, {{withOpacity(Qt::black, 0.9), 5, {4, 4}}}, [&](QPainter& q) {
         strokePath(q, outer, outline);
         strokePath(q, inner, outline);
     }, outer.boundingRect().adjusted(-1, -1, 1, 1));

@@ -90,6 +90,60 @@ void KnobLayersAhead::wait()
         ahead_->wait();
 }
 
+KnobGroupAhead::KnobGroupAhead(const QPainter& p, DrawFn fn)
+    : fn_(std::move(fn))
+{
+    const QPaintDevice* device = p.device();
+    if (!LayersAhead::isEnabled() || !device || device->devType() != QInternal::Image || p.opacity() != 1.0
+        || p.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return;
+    const auto* target = static_cast<const QImage*>(device);
+    image_ = QImage(target->size(), QImage::Format_ARGB32_Premultiplied);
+    if (image_.isNull())
+        return;
+    image_.setDevicePixelRatio(target->devicePixelRatioF());
+    image_.fill(Qt::transparent);
+    const QTransform world = p.worldTransform();
+    const QPainter::RenderHints hints = p.renderHints();
+    const std::optional<QRectF> clip = p.hasClipping() ? std::optional(p.clipBoundingRect()) : std::nullopt;
+    ahead_.emplace(painterPixelRatio(p));
+    ahead_->add([this, world, hints, clip](QPainter&) {
+        QPainter q(&image_);
+        q.setRenderHints(hints);
+        q.setWorldTransform(world);
+        if (clip)
+            q.setClipRect(*clip);
+        // The group's layers cover what the painter shows: only the same
+        // clip, to the bit, makes them the same layers.
+        if (clip && world.mapRect(q.clipBoundingRect()) != world.mapRect(*clip))
+            return;
+        fn_(q);
+        onGrid_ = true;
+    });
+}
+
+KnobGroupAhead::~KnobGroupAhead()
+{
+    if (ahead_)
+        ahead_->wait();
+}
+
+void KnobGroupAhead::draw(QPainter& p)
+{
+    if (ahead_)
+        ahead_->wait();
+    if (!onGrid_) {
+        p.save();
+        fn_(p);
+        p.restore();
+        return;
+    }
+    p.save();
+    p.resetTransform();
+    drawImageAsIs(p, {}, image_);
+    p.restore();
+}
+
 double knobTurn(double value, double offsetDegrees)
 {
     const double turn = std::fmod(value / KnobDrag::sensitivityPerRotation * 360 + offsetDegrees, 360.0);

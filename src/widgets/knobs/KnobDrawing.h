@@ -76,6 +76,30 @@ private:
     std::optional<LayersAhead> ahead_;
 };
 
+// A group of a face painted on another core while the face draws what lies
+// under it: fn's content painted into a clear image on p's pixel grid (its
+// device size, ratio, transform, clip and hints), which draw() then lays
+// onto p. A group that reaches p as one layer of its own (withShadow,
+// withMask, drawShadowOf) so leaves the very pixels it leaves painted on
+// p. fn paints in turn, at draw(), when p does not draw onto an image,
+// draws through an opacity or another composition mode, or painting ahead
+// is off. fn must stay callable until draw() returns.
+class KnobGroupAhead {
+public:
+    KnobGroupAhead(const QPainter& p, paint::DrawFn fn);
+    ~KnobGroupAhead();
+    KnobGroupAhead(const KnobGroupAhead&) = delete;
+    KnobGroupAhead& operator=(const KnobGroupAhead&) = delete;
+    // p as it was when the group was made.
+    void draw(QPainter& p);
+
+private:
+    paint::DrawFn fn_;
+    QImage image_;
+    bool onGrid_ = false;  // the image holds p's own pixels of the group
+    std::optional<LayersAhead> ahead_;
+};
+
 // A turn of (value / 15) x 360 degrees plus offset, reduced to one turn;
 // 0 for a value that is not finite, so no painter gets a NaN transform.
 double knobTurn(double value, double offsetDegrees = 0);

@@ -30,15 +30,19 @@ void RotaryEncoderWidgetView::drawKnob(QPainter& p, const KnobFrame& f, double v
     const LayerKey bodyKey(QStringLiteral("knobs.rotary.body"));
     const auto body = [](QPainter& lp, const KnobFrame& l) {
         const double ls = l.s;
+        // The disc and its shadow on another core while the groove is shaded.
+        KnobGroupAhead disc(lp, [&](QPainter& q) {
+            drawShadedKnobDisc(q, l.centre, 0.325 * ls, {0.5, 0.5}, 0.35 * ls, grey(0.25), grey(0.1),
+                               {grey(0, 0.7), 5, {0, 5}});
+        });
         const QPainterPath band = strokeOutline(circle(l.centre, 0.4 * ls), makePen(Qt::black, 0.08 * ls));
         // Room around the band for the outlines' shadows cast into it.
         withMask(lp, band, [&](QPainter& q) { knobGrooveShading(q, l.centre, ls); },
                  band.boundingRect().adjusted(-8, -8, 8, 8));
+        disc.draw(lp);
 
         const QPainterPath body = circle(l.centre, 0.325 * ls);
         const QRectF frame = body.boundingRect();
-        drawShadedKnobDisc(lp, l.centre, 0.325 * ls, {0.5, 0.5}, 0.35 * ls, grey(0.25), grey(0.1),
-                           {grey(0, 0.7), 5, {0, 5}});
         strokePath(lp, body, makePen(linearGradient(frame, {0.5, 0}, {0.5, 1}, evenStops({grey(0.4), grey(0.1)})), 1));
     };
     // The body waits for nothing: another core paints it under the level.

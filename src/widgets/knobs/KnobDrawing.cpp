@@ -57,11 +57,11 @@ KnobLayersAhead::KnobLayersAhead(const QPainter& p, LayerCache& cache)
 {
 }
 
-void KnobLayersAhead::add(const KnobFrame& frame, const LayerKey& key,
+bool KnobLayersAhead::add(const KnobFrame& frame, const LayerKey& key,
                           std::function<void(QPainter&, const KnobFrame&)> paint, const QTransform& turn)
 {
     if (!frame.valid() || !LayersAhead::isEnabled() || cache_.paintsDirectly() || cache_.byteLimit() <= 0)
-        return;
+        return false;
     // Scaled or off the pixel grid (a half turn counts as a scale), the
     // layer is keyed by more than its size and ratio
     // (drawAlignedCachedLayer): those paint in turn.
@@ -71,17 +71,18 @@ void KnobLayersAhead::add(const KnobFrame& frame, const LayerKey& key,
     if (world.type() <= QTransform::TxScale
         && (world.type() > QTransform::TxTranslate || std::abs(device.x() - std::round(device.x())) > 1e-6
             || std::abs(device.y() - std::round(device.y())) > 1e-6))
-        return;
+        return false;
     LayerKey full = key;
     full.add(frame.s);
     if (cache_.find(full, r.size(), dpr_))
-        return;
+        return true;
     if (!ahead_)
         ahead_.emplace(dpr_);
     ahead_->add([this, world, frame, key, paint = std::move(paint)](QPainter& q) {
         q.setWorldTransform(world);
         drawKnobLayer(q, cache_, frame, key, paint);
     });
+    return true;
 }
 
 void KnobLayersAhead::wait()

@@ -65,7 +65,9 @@ void drawKnobLayer(QPainter& p, paint::LayerCache& cache, const KnobFrame& frame
 class KnobLayersAhead {
 public:
     KnobLayersAhead(const QPainter& p, paint::LayerCache& cache);
-    void add(const KnobFrame& frame, const paint::LayerKey& key,
+    // True when the face's own call is to find the layer in cache: it was
+    // there, or is painted ahead now.
+    bool add(const KnobFrame& frame, const paint::LayerKey& key,
              std::function<void(QPainter&, const KnobFrame&)> paint, const QTransform& turn = {});
     void wait();
 

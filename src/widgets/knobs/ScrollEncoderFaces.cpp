@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 namespace kestrune {
 
@@ -120,15 +121,34 @@ ScrollLabelLayout scrollLabelLayout(const QString& axis, double s, QPointF centr
     return l;
 }
 
+namespace {
+
+LayerKey labelBlockKey(const QString& axis, const QColor& colour)
+{
+    const ScrollAxisSymbols symbols = axisSymbols(axis);
+    return LayerKey::of(QStringLiteral("knobs.scroll.label"), symbols.first, symbols.letter, knobText("SCROLL"),
+                        colour);
+}
+
+RingPainter labelBlockPainter(const QString& axis, const QColor& colour)
+{
+    return [axis, colour](QPainter& lp, const KnobFrame& l) {
+        paintLabelBlock(lp, scrollLabelLayout(axis, l.s, l.centre), colour);
+    };
+}
+
+} // namespace
+
 void drawScrollLabelBlock(QPainter& p, LayerCache& cache, const KnobFrame& frame, const QString& axis,
                           const QColor& colour)
 {
-    const ScrollAxisSymbols symbols = axisSymbols(axis);
-    const LayerKey key = LayerKey::of(QStringLiteral("knobs.scroll.label"), symbols.first, symbols.letter,
-                                      knobText("SCROLL"), colour);
-    drawKnobLayer(p, cache, frame, key, [&](QPainter& lp, const KnobFrame& l) {
-        paintLabelBlock(lp, scrollLabelLayout(axis, l.s, l.centre), colour);
-    });
+    drawKnobLayer(p, cache, frame, labelBlockKey(axis, colour), labelBlockPainter(axis, colour));
+}
+
+void paintScrollLabelBlockAhead(KnobLayersAhead& ahead, const KnobFrame& frame, const QString& axis,
+                                const QColor& colour)
+{
+    ahead.add(frame, labelBlockKey(axis, colour), labelBlockPainter(axis, colour));
 }
 
 ScrollEncoderWidgetView::ScrollEncoderWidgetView(FaceInputs inputs)
@@ -161,11 +181,6 @@ void ScrollEncoderWidgetView::rotaryFace(QPainter& p, const KnobFrame& f, double
 {
     const QPointF c = f.centre;
 
-    drawKnobLayer(p, ctx.cache, f, LayerKey(QStringLiteral("knobs.scroll.rotary.track")),
-                  [](QPainter& lp, const KnobFrame& l) {
-                      strokePath(lp, circle(l.centre, 0.4 * l.s), makePen(grey(0.15), 0.08 * l.s));
-                  });
-
     // One hard seam, where the sweep ends at 0.3 and starts again at 0.8.
     const auto valueRing = [&](QPainter& q, const KnobFrame& l) {
         strokePath(q, circle(l.centre, 0.4 * l.s),
@@ -180,12 +195,32 @@ void ScrollEncoderWidgetView::rotaryFace(QPainter& p, const KnobFrame& f, double
     };
     const LayerKey glowKey = LayerKey::of(QStringLiteral("knobs.scroll.rotary.glow"), accent);
     const Shadow glow {withOpacity(accent, 0.7), 6, {}};
+    const QTransform turning = turnAbout(c, turn);
     KnobLayersAhead ahead(p, ctx.cache);
-    ahead.add(f, glowKey, turnedGlow(glow, valueRing, GlowCast::Soft), turnAbout(c, turn));
+    const bool glowCached = ahead.add(f, glowKey, turnedGlow(glow, valueRing, GlowCast::Soft), turning);
     ahead.add(f, capKey, cap);
+    paintScrollLabelBlockAhead(ahead, f, in_.axis, accent);
+    const auto drawGlow = [&](QPainter& q) { drawTurnedGlow(q, ctx.cache, f, glowKey, glow, valueRing, GlowCast::Soft); };
+    // Under a half turn the glow is painted straight onto the face, not
+    // from cache: on another core all the same.
+    std::optional<KnobGroupAhead> glowGroup;
+    if (!glowCached) {
+        p.save();
+        p.setTransform(turning, true);
+        glowGroup.emplace(p, drawGlow);
+        p.restore();
+    }
+
+    drawKnobLayer(p, ctx.cache, f, LayerKey(QStringLiteral("knobs.scroll.rotary.track")),
+                  [](QPainter& lp, const KnobFrame& l) {
+                      strokePath(lp, circle(l.centre, 0.4 * l.s), makePen(grey(0.15), 0.08 * l.s));
+                  });
     ahead.wait();
     drawKnobTurned(p, c, turn, [&](QPainter& q) {
-        drawTurnedGlow(q, ctx.cache, f, glowKey, glow, valueRing, GlowCast::Soft);
+        if (glowGroup)
+            glowGroup->draw(q);
+        else
+            drawGlow(q);
         valueRing(q, f);
     });
 

@@ -62,6 +62,37 @@ void drawTurnedGlow(QPainter& p, LayerCache& cache, const KnobFrame& f, const La
     p.restore();
 }
 
+// A turning ring's glow painted on another core: into the cache, or,
+// under a half turn (which the cache cannot hold), through a group of its
+// own. draw() lays it on under the ring's turn.
+struct TurnedGlow {
+    LayerCache& cache;
+    const KnobFrame& f;
+    LayerKey key;
+    Shadow glow;
+    RingPainter ring;
+    GlowCast cast;
+    std::optional<KnobGroupAhead> group {};
+
+    void paintAhead(QPainter& p, KnobLayersAhead& ahead, double turn)
+    {
+        const QTransform turning = turnAbout(f.centre, turn);
+        if (ahead.add(f, key, turnedGlow(glow, ring, cast), turning))
+            return;
+        p.save();
+        p.setTransform(turning, true);
+        group.emplace(p, [this](QPainter& q) { drawTurnedGlow(q, cache, f, key, glow, ring, cast); });
+        p.restore();
+    }
+    void draw(QPainter& q)
+    {
+        if (group)
+            group->draw(q);
+        else
+            drawTurnedGlow(q, cache, f, key, glow, ring, cast);
+    }
+};
+
 } // namespace
 
 bool isScrollAxisX(const QString& axis) { return axis.toLower() == QLatin1String("x"); }
@@ -193,23 +224,12 @@ void ScrollEncoderWidgetView::rotaryFace(QPainter& p, const KnobFrame& f, double
         drawShadedKnobDisc(lp, l.centre, 0.325 * l.s, {0.5, 0.5}, 0.35 * l.s, grey(0.25), grey(0.1),
                            {grey(0, 0.7), 5, {0, 5}});
     };
-    const LayerKey glowKey = LayerKey::of(QStringLiteral("knobs.scroll.rotary.glow"), accent);
-    const Shadow glow {withOpacity(accent, 0.7), 6, {}};
-    const QTransform turning = turnAbout(c, turn);
+    TurnedGlow glow {ctx.cache, f, LayerKey::of(QStringLiteral("knobs.scroll.rotary.glow"), accent),
+                     {withOpacity(accent, 0.7), 6, {}}, valueRing, GlowCast::Soft};
     KnobLayersAhead ahead(p, ctx.cache);
-    const bool glowCached = ahead.add(f, glowKey, turnedGlow(glow, valueRing, GlowCast::Soft), turning);
+    glow.paintAhead(p, ahead, turn);
     ahead.add(f, capKey, cap);
     paintScrollLabelBlockAhead(ahead, f, in_.axis, accent);
-    const auto drawGlow = [&](QPainter& q) { drawTurnedGlow(q, ctx.cache, f, glowKey, glow, valueRing, GlowCast::Soft); };
-    // Under a half turn the glow is painted straight onto the face, not
-    // from cache: on another core all the same.
-    std::optional<KnobGroupAhead> glowGroup;
-    if (!glowCached) {
-        p.save();
-        p.setTransform(turning, true);
-        glowGroup.emplace(p, drawGlow);
-        p.restore();
-    }
 
     drawKnobLayer(p, ctx.cache, f, LayerKey(QStringLiteral("knobs.scroll.rotary.track")),
                   [](QPainter& lp, const KnobFrame& l) {
@@ -217,10 +237,7 @@ void ScrollEncoderWidgetView::rotaryFace(QPainter& p, const KnobFrame& f, double
                   });
     ahead.wait();
     drawKnobTurned(p, c, turn, [&](QPainter& q) {
-        if (glowGroup)
-            glowGroup->draw(q);
-        else
-            drawGlow(q);
+        glow.draw(q);
         valueRing(q, f);
     });
 
@@ -255,8 +272,6 @@ void ScrollEncoderWidgetView::illuminatedLayers(QPainter& p, const KnobFrame& f,
         fillEachOutline(q, ring.translated(l.centre - c), colour);
     };
     const auto litRing = [&](QPainter& q, const KnobFrame& l) { dashes(q, l, accent); };
-    const LayerKey glowKey = LayerKey::of(QStringLiteral("knobs.scroll.illuminated.glow"), accent);
-    const Shadow glow {withOpacity(accent, 0.8), 6, {}};
     const LayerKey knobKey = LayerKey::of(QStringLiteral("knobs.scroll.illuminated.knob"), accent);
     const auto knob = [&](QPainter& lp, const KnobFrame& l) {
         // The rim casts no shadow.
@@ -264,16 +279,19 @@ void ScrollEncoderWidgetView::illuminatedLayers(QPainter& p, const KnobFrame& f,
                            {grey(0, 0.8), 6, {0, 4}});
         strokePath(lp, circle(l.centre, 0.275 * l.s), makePen(withOpacity(accent, 0.6), 1.5));
     };
+    TurnedGlow glow {ctx.cache, f, LayerKey::of(QStringLiteral("knobs.scroll.illuminated.glow"), accent),
+                     {withOpacity(accent, 0.8), 6, {}}, litRing, GlowCast::Exact};
     KnobLayersAhead ahead(p, ctx.cache);
-    ahead.add(f, glowKey, turnedGlow(glow, litRing, GlowCast::Exact), turnAbout(c, turn));
+    glow.paintAhead(p, ahead, turn);
     ahead.add(f, knobKey, knob);
+    paintScrollLabelBlockAhead(ahead, f, in_.axis, accent);
 
     drawKnobLayer(p, ctx.cache, f, LayerKey::of(QStringLiteral("knobs.scroll.illuminated.dim"), accent),
                   [&](QPainter& lp, const KnobFrame& l) { dashes(lp, l, withOpacity(accent, 0.3)); });
 
     ahead.wait();
     drawKnobTurned(p, c, turn, [&](QPainter& q) {
-        drawTurnedGlow(q, ctx.cache, f, glowKey, glow, litRing, GlowCast::Exact);
+        glow.draw(q);
         litRing(q, f);
     });
 

@@ -69,9 +69,13 @@ void RotaryEncoderWidgetView::draw(QPainter& p, const KnobFrame& f, double v, Fa
 {
     const double s = f.s;
     const QPointF c = f.centre;
+    // The figure and its shadow on another core while the knob is drawn.
+    KnobGroupAhead figure(p, [&](QPainter& q) {
+        drawKnobFigure(q, knobWholeNumber(v), font(FontDesign::Rounded, 0.25 * s, FontWeight::Bold), c, 0.6 * s,
+                       Qt::white, Shadow {Qt::black, 2, {0, 1}});
+    });
     drawKnob(p, f, v, ctx);
-    drawKnobFigure(p, knobWholeNumber(v), font(FontDesign::Rounded, 0.25 * s, FontWeight::Bold), c, 0.6 * s, Qt::white,
-                   Shadow {Qt::black, 2, {0, 1}});
+    figure.draw(p);
     drawKnobText(p, knobText("Vol"), font(FontDesign::Rounded, 0.1 * s, FontWeight::Bold), c + QPointF(0, -0.2 * s),
                  palette::gray());
     drawKnobText(p, knobText("%"), font(FontDesign::Default, 0.08 * s, FontWeight::Semibold),

@@ -9,6 +9,7 @@
 #include "widgets/PreviewViews.h"
 #include "widgets/knobs/VolumeKnobFaces.h"
 
+#include <functional>
 #include <optional>
 #include <tuple>
 
@@ -33,14 +34,14 @@ struct LabelInk {
 
 using BadgePainter = void (*)(QPainter& p, QPointF centre, double s, int targetDisplay);
 
-// The label and, under blackout, the badge over it: neither moves with the
-// value, so one static layer keeps both. labelRadius (of s) is the knob the
-// label is fitted into.
+// The label and, under blackout, the badge over it, over what knob draws:
+// neither moves with the value, so one static layer keeps both. labelRadius
+// (of s) is the knob the label is fitted into.
 void drawCaptionLayer(QPainter& p, const DimmerFaceInputs& in, FaceContext& ctx, const QString& look,
-                      const LabelInk& ink, double labelRadius, BadgePainter badge)
+                      const LabelInk& ink, double labelRadius, BadgePainter badge, const std::function<void()>& knob)
 {
     const LayerKey key = LayerKey::of(QStringLiteral("dimmer.caption"), look, in.blackoutShown, in.targetDisplay);
-    drawKnobLayer(p, ctx.cache, in.frame, key, [&](QPainter& lp, const KnobFrame& l) {
+    const auto caption = [&](QPainter& lp, const KnobFrame& l) {
         const bool off = in.blackoutShown;
         KnobCaption rows = DisplayDimmerWidgetView::illuminatedLabel(
             off, l.s, in.targetDisplay, off ? ink.blackoutTitle : ink.title, off ? ink.blackoutSubtitle : ink.subtitle);
@@ -49,7 +50,13 @@ void drawCaptionLayer(QPainter& p, const DimmerFaceInputs& in, FaceContext& ctx,
         drawKnobCaption(lp, rows, l.centre, spacing);
         if (off)
             badge(lp, l.centre, l.s, in.targetDisplay);
-    });
+    };
+    // Painted on another core while the knob under it is drawn.
+    KnobLayersAhead ahead(p, ctx.cache);
+    ahead.add(in.frame, key, caption);
+    knob();
+    ahead.wait();
+    drawKnobLayer(p, ctx.cache, in.frame, key, caption);
 }
 
 KnobCaptionRow symbolRow(double s, const QColor& colour)
@@ -183,8 +190,8 @@ DimmerLook DisplayDimmerWidgetView::skinView(KnobSkin skin)
 
 void DisplayDimmerWidgetView::rotaryFace(QPainter& p, const DimmerFaceInputs& in, FaceContext& ctx)
 {
-    RotaryEncoderWidgetView::drawKnob(p, in.frame, in.faceValue, ctx);
-    drawCaptionLayer(p, in, ctx, QStringLiteral("rotary"), {Qt::white, grey(1, 0.75)}, 0.325, rotaryBlackoutBadge);
+    drawCaptionLayer(p, in, ctx, QStringLiteral("rotary"), {Qt::white, grey(1, 0.75)}, 0.325, rotaryBlackoutBadge,
+                     [&] { RotaryEncoderWidgetView::drawKnob(p, in.frame, in.faceValue, ctx); });
 }
 
 void DisplayDimmerWidgetView::illuminatedFace(QPainter& p, const DimmerFaceInputs& in, FaceContext& ctx)
@@ -202,13 +209,15 @@ void DisplayDimmerWidgetView::illuminatedFace(QPainter& p, const DimmerFaceInput
                    frame);
         strokePath(lp, knob, makePen(aqua(0.5), 1.5));
     };
-    KnobLayersAhead ahead(p, ctx.cache);
-    ahead.add(f, knobKey, knob);
-    IlluminatedEncoderWidgetView::drawTrack(p, f, in.faceValue, ctx);
-    ahead.wait();
-    drawKnobLayer(p, ctx.cache, f, knobKey, knob);
-    drawIlluminatedPointer(p, f, 270 * in.faceValue / 100 - 135);
-    drawCaptionLayer(p, in, ctx, QStringLiteral("illuminated"), {aqua(), aqua(0.85)}, 0.275, illuminatedBlackoutBadge);
+    drawCaptionLayer(p, in, ctx, QStringLiteral("illuminated"), {aqua(), aqua(0.85)}, 0.275, illuminatedBlackoutBadge,
+                     [&] {
+                         KnobLayersAhead ahead(p, ctx.cache);
+                         ahead.add(f, knobKey, knob);
+                         IlluminatedEncoderWidgetView::drawTrack(p, f, in.faceValue, ctx);
+                         ahead.wait();
+                         drawKnobLayer(p, ctx.cache, f, knobKey, knob);
+                         drawIlluminatedPointer(p, f, 270 * in.faceValue / 100 - 135);
+                     });
 }
 
 void DisplayDimmerWidgetView::classicFace(QPainter& p, const DimmerFaceInputs& in, FaceContext& ctx)
@@ -225,29 +234,31 @@ void DisplayDimmerWidgetView::classicFace(QPainter& p, const DimmerFaceInputs& i
         lp.fillPath(cap, grey(0.2));
         strokePath(lp, cap, makePen(Qt::black, 2));
     };
-    KnobLayersAhead ahead(p, ctx.cache);
-    ahead.add(f, knobKey, knob);
-    ClassicAudioEncoderWidgetView::drawRingAndLevel(p, f, in.faceValue, ctx);
-    ahead.wait();
-    drawKnobLayer(p, ctx.cache, f, knobKey, knob);
-    const QPainterPath dot =
-        turnAbout(f.centre, in.pointerAngle()).map(circle(f.centre + QPointF(0, -0.75 * r), 0.025 * f.s));
-    withShadow(p, {palette::cyan(), 3, {}}, [&](QPainter& q) { q.fillPath(dot, palette::cyan()); }, dot.boundingRect());
     drawCaptionLayer(p, in, ctx, QStringLiteral("classic"), {rgbF(0.0, 0.85, 1.0), grey(1, 0.75)}, 0.28,
-                     classicBlackoutBadge);
+                     classicBlackoutBadge, [&] {
+                         KnobLayersAhead ahead(p, ctx.cache);
+                         ahead.add(f, knobKey, knob);
+                         ClassicAudioEncoderWidgetView::drawRingAndLevel(p, f, in.faceValue, ctx);
+                         ahead.wait();
+                         drawKnobLayer(p, ctx.cache, f, knobKey, knob);
+                         const QPainterPath dot = turnAbout(f.centre, in.pointerAngle())
+                                                      .map(circle(f.centre + QPointF(0, -0.75 * r), 0.025 * f.s));
+                         withShadow(p, {palette::cyan(), 3, {}}, [&](QPainter& q) { q.fillPath(dot, palette::cyan()); },
+                                    dot.boundingRect());
+                     });
 }
 
 void DisplayDimmerWidgetView::minimalFace(QPainter& p, const DimmerFaceInputs& in, FaceContext& ctx)
 {
-    MinimalEncoderWidgetView::drawKnob(p, in.frame, in.faceValue, ctx);
     drawCaptionLayer(p, in, ctx, QStringLiteral("minimal"),
-                     {grey(0.1), grey(0.35), rgbF(0.95, 0.15, 0.15), rgbF(0.8, 0.2, 0.2)}, 0.35, minimalBlackoutBadge);
+                     {grey(0.1), grey(0.35), rgbF(0.95, 0.15, 0.15), rgbF(0.8, 0.2, 0.2)}, 0.35, minimalBlackoutBadge,
+                     [&] { MinimalEncoderWidgetView::drawKnob(p, in.frame, in.faceValue, ctx); });
 }
 
 void DisplayDimmerWidgetView::djFace(QPainter& p, const DimmerFaceInputs& in, FaceContext& ctx)
 {
-    DJMixerEncoderWidgetView::drawKnob(p, in.frame, in.faceValue, ctx, !in.blackoutShown);
-    drawCaptionLayer(p, in, ctx, QStringLiteral("dj"), {Qt::white, grey(1, 0.75)}, 0.35, djBlackoutBadge);
+    drawCaptionLayer(p, in, ctx, QStringLiteral("dj"), {Qt::white, grey(1, 0.75)}, 0.35, djBlackoutBadge,
+                     [&] { DJMixerEncoderWidgetView::drawKnob(p, in.frame, in.faceValue, ctx, !in.blackoutShown); });
 }
 
 KnobCaption DisplayDimmerWidgetView::illuminatedLabel(bool blackoutShown, double s, int targetDisplay,

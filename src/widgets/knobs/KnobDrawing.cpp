@@ -57,11 +57,11 @@ KnobLayersAhead::KnobLayersAhead(const QPainter& p, LayerCache& cache)
 {
 }
 
-void KnobLayersAhead::add(const KnobFrame& frame, const LayerKey& key,
+bool KnobLayersAhead::add(const KnobFrame& frame, const LayerKey& key,
                           std::function<void(QPainter&, const KnobFrame&)> paint, const QTransform& turn)
 {
     if (!frame.valid() || !LayersAhead::isEnabled() || cache_.paintsDirectly() || cache_.byteLimit() <= 0)
-        return;
+        return false;
     // Scaled or off the pixel grid (a half turn counts as a scale), the
     // layer is keyed by more than its size and ratio
     // (drawAlignedCachedLayer): those paint in turn.
@@ -71,23 +71,78 @@ void KnobLayersAhead::add(const KnobFrame& frame, const LayerKey& key,
     if (world.type() <= QTransform::TxScale
         && (world.type() > QTransform::TxTranslate || std::abs(device.x() - std::round(device.x())) > 1e-6
             || std::abs(device.y() - std::round(device.y())) > 1e-6))
-        return;
+        return false;
     LayerKey full = key;
     full.add(frame.s);
     if (cache_.find(full, r.size(), dpr_))
-        return;
+        return true;
     if (!ahead_)
         ahead_.emplace(dpr_);
     ahead_->add([this, world, frame, key, paint = std::move(paint)](QPainter& q) {
         q.setWorldTransform(world);
         drawKnobLayer(q, cache_, frame, key, paint);
     });
+    return true;
 }
 
 void KnobLayersAhead::wait()
 {
     if (ahead_)
         ahead_->wait();
+}
+
+KnobGroupAhead::KnobGroupAhead(const QPainter& p, DrawFn fn)
+    : fn_(std::move(fn))
+{
+    const QPaintDevice* device = p.device();
+    if (!LayersAhead::isEnabled() || !device || device->devType() != QInternal::Image || p.opacity() != 1.0
+        || p.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return;
+    const auto* target = static_cast<const QImage*>(device);
+    image_ = QImage(target->size(), QImage::Format_ARGB32_Premultiplied);
+    if (image_.isNull())
+        return;
+    image_.setDevicePixelRatio(target->devicePixelRatioF());
+    image_.fill(Qt::transparent);
+    const QTransform world = p.worldTransform();
+    const QPainter::RenderHints hints = p.renderHints();
+    const std::optional<QRectF> clip = p.hasClipping() ? std::optional(p.clipBoundingRect()) : std::nullopt;
+    ahead_.emplace(painterPixelRatio(p));
+    ahead_->add([this, world, hints, clip](QPainter&) {
+        QPainter q(&image_);
+        q.setRenderHints(hints);
+        q.setWorldTransform(world);
+        if (clip)
+            q.setClipRect(*clip);
+        // The group's layers cover what the painter shows: only the same
+        // clip, to the bit, makes them the same layers.
+        if (clip && world.mapRect(q.clipBoundingRect()) != world.mapRect(*clip))
+            return;
+        fn_(q);
+        onGrid_ = true;
+    });
+}
+
+KnobGroupAhead::~KnobGroupAhead()
+{
+    if (ahead_)
+        ahead_->wait();
+}
+
+void KnobGroupAhead::draw(QPainter& p)
+{
+    if (ahead_)
+        ahead_->wait();
+    if (!onGrid_) {
+        p.save();
+        fn_(p);
+        p.restore();
+        return;
+    }
+    p.save();
+    p.resetTransform();
+    drawImageAsIs(p, {}, image_);
+    p.restore();
 }
 
 double knobTurn(double value, double offsetDegrees)
@@ -102,7 +157,7 @@ void knobGrooveShading(QPainter& p, QPointF centre, double s)
     // other it falls on black, so the two blur as one.
     const QPen outline = makePen(Qt::black, 2);
     const QPainterPath outer = circle(centre, 0.44 * s), inner = circle(centre, 0.36 * s);
-    withShadow(p, {withOpacity(Qt::black, 0.9), 5, {4, 4}}, [&](QPainter& q) {
+    withSoftShadows(p, {{withOpacity(Qt::black, 0.9), 5, {4, 4}}}, [&](QPainter& q) {
         strokePath(q, outer, outline);
         strokePath(q, inner, outline);
     }, outer.boundingRect().adjusted(-1, -1, 1, 1));

@@ -65,7 +65,9 @@ void drawKnobLayer(QPainter& p, paint::LayerCache& cache, const KnobFrame& frame
 class KnobLayersAhead {
 public:
     KnobLayersAhead(const QPainter& p, paint::LayerCache& cache);
-    void add(const KnobFrame& frame, const paint::LayerKey& key,
+    // True when the face's own call is to find the layer in cache: it was
+    // there, or is painted ahead now.
+    bool add(const KnobFrame& frame, const paint::LayerKey& key,
              std::function<void(QPainter&, const KnobFrame&)> paint, const QTransform& turn = {});
     void wait();
 
@@ -73,6 +75,30 @@ private:
     paint::LayerCache& cache_;
     QTransform world_;
     double dpr_;
+    std::optional<LayersAhead> ahead_;
+};
+
+// A group of a face painted on another core while the face draws what lies
+// under it: fn's content painted into a clear image on p's pixel grid (its
+// device size, ratio, transform, clip and hints), which draw() then lays
+// onto p. A group that reaches p as one layer of its own (withShadow,
+// withMask, drawShadowOf) so leaves the very pixels it leaves painted on
+// p. fn paints in turn, at draw(), when p does not draw onto an image,
+// draws through an opacity or another composition mode, or painting ahead
+// is off. fn must stay callable until draw() returns.
+class KnobGroupAhead {
+public:
+    KnobGroupAhead(const QPainter& p, paint::DrawFn fn);
+    ~KnobGroupAhead();
+    KnobGroupAhead(const KnobGroupAhead&) = delete;
+    KnobGroupAhead& operator=(const KnobGroupAhead&) = delete;
+    // p as it was when the group was made.
+    void draw(QPainter& p);
+
+private:
+    paint::DrawFn fn_;
+    QImage image_;
+    bool onGrid_ = false;  // the image holds p's own pixels of the group
     std::optional<LayersAhead> ahead_;
 };
 

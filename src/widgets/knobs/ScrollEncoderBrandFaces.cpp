@@ -60,7 +60,7 @@ void ScrollEncoderWidgetView::vellmoreFace(QPainter& p, const QRectF& rect, cons
                   [&](QPainter& lp, const KnobFrame& l) {
                       const QPainterPath ring = circle(l.centre, 1.03 * 0.35 * l.s);
                       const QPen pen = makePen(withOpacity(palette.accent, 0.6), vellmoreRingWidth(l.s), Qt::RoundCap);
-                      withShadow(lp, {palette.accent, 6, {}}, [&](QPainter& q) { strokePath(q, ring, pen); },
+                      withSoftShadows(lp, {{palette.accent, 6, {}}}, [&](QPainter& q) { strokePath(q, ring, pen); },
                                  l.square());
                   });
     ahead.wait();

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 namespace kestrune {
 
@@ -37,22 +38,60 @@ void paintLabelBlock(QPainter& p, const ScrollLabelLayout& l, const QColor& colo
 // turned with the painter as an image, which a soft glow shows no sign of.
 using RingPainter = std::function<void(QPainter&, const KnobFrame&)>;
 
-// What the glow layer of a ring paints.
-RingPainter turnedGlow(const Shadow& glow, const RingPainter& ring)
+// What the glow layer of a ring paints. A solid ring's glow is cast as a
+// soft halo (withSoftShadows); the dashed ring's keeps every pixel, where
+// a halo cast coarser would show between the dashes.
+enum class GlowCast { Soft, Exact };
+RingPainter turnedGlow(const Shadow& glow, const RingPainter& ring, GlowCast cast)
 {
-    return [glow, ring](QPainter& lp, const KnobFrame& l) {
-        drawShadowOf(lp, glow, [&](QPainter& q) { ring(q, l); }, l.square());
+    return [glow, ring, cast](QPainter& lp, const KnobFrame& l) {
+        const auto paint = [&](QPainter& q) { ring(q, l); };
+        if (cast == GlowCast::Soft)
+            drawSoftShadowsOf(lp, {glow}, paint, l.square());
+        else
+            drawShadowOf(lp, glow, paint, l.square());
     };
 }
 
 void drawTurnedGlow(QPainter& p, LayerCache& cache, const KnobFrame& f, const LayerKey& key, const Shadow& glow,
-                    const RingPainter& ring)
+                    const RingPainter& ring, GlowCast cast)
 {
     p.save();
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    drawKnobLayer(p, cache, f, key, turnedGlow(glow, ring));
+    drawKnobLayer(p, cache, f, key, turnedGlow(glow, ring, cast));
     p.restore();
 }
+
+// A turning ring's glow painted on another core: into the cache, or,
+// under a half turn (which the cache cannot hold), through a group of its
+// own. draw() lays it on under the ring's turn.
+struct TurnedGlow {
+    LayerCache& cache;
+    const KnobFrame& f;
+    LayerKey key;
+    Shadow glow;
+    RingPainter ring;
+    GlowCast cast;
+    std::optional<KnobGroupAhead> group {};
+
+    void paintAhead(QPainter& p, KnobLayersAhead& ahead, double turn)
+    {
+        const QTransform turning = turnAbout(f.centre, turn);
+        if (ahead.add(f, key, turnedGlow(glow, ring, cast), turning))
+            return;
+        p.save();
+        p.setTransform(turning, true);
+        group.emplace(p, [this](QPainter& q) { drawTurnedGlow(q, cache, f, key, glow, ring, cast); });
+        p.restore();
+    }
+    void draw(QPainter& q)
+    {
+        if (group)
+            group->draw(q);
+        else
+            drawTurnedGlow(q, cache, f, key, glow, ring, cast);
+    }
+};
 
 } // namespace
 
@@ -113,15 +152,34 @@ ScrollLabelLayout scrollLabelLayout(const QString& axis, double s, QPointF centr
     return l;
 }
 
+namespace {
+
+LayerKey labelBlockKey(const QString& axis, const QColor& colour)
+{
+    const ScrollAxisSymbols symbols = axisSymbols(axis);
+    return LayerKey::of(QStringLiteral("knobs.scroll.label"), symbols.first, symbols.letter, knobText("SCROLL"),
+                        colour);
+}
+
+RingPainter labelBlockPainter(const QString& axis, const QColor& colour)
+{
+    return [axis, colour](QPainter& lp, const KnobFrame& l) {
+        paintLabelBlock(lp, scrollLabelLayout(axis, l.s, l.centre), colour);
+    };
+}
+
+} // namespace
+
 void drawScrollLabelBlock(QPainter& p, LayerCache& cache, const KnobFrame& frame, const QString& axis,
                           const QColor& colour)
 {
-    const ScrollAxisSymbols symbols = axisSymbols(axis);
-    const LayerKey key = LayerKey::of(QStringLiteral("knobs.scroll.label"), symbols.first, symbols.letter,
-                                      knobText("SCROLL"), colour);
-    drawKnobLayer(p, cache, frame, key, [&](QPainter& lp, const KnobFrame& l) {
-        paintLabelBlock(lp, scrollLabelLayout(axis, l.s, l.centre), colour);
-    });
+    drawKnobLayer(p, cache, frame, labelBlockKey(axis, colour), labelBlockPainter(axis, colour));
+}
+
+void paintScrollLabelBlockAhead(KnobLayersAhead& ahead, const KnobFrame& frame, const QString& axis,
+                                const QColor& colour)
+{
+    ahead.add(frame, labelBlockKey(axis, colour), labelBlockPainter(axis, colour));
 }
 
 ScrollEncoderWidgetView::ScrollEncoderWidgetView(FaceInputs inputs)
@@ -154,11 +212,6 @@ void ScrollEncoderWidgetView::rotaryFace(QPainter& p, const KnobFrame& f, double
 {
     const QPointF c = f.centre;
 
-    drawKnobLayer(p, ctx.cache, f, LayerKey(QStringLiteral("knobs.scroll.rotary.track")),
-                  [](QPainter& lp, const KnobFrame& l) {
-                      strokePath(lp, circle(l.centre, 0.4 * l.s), makePen(grey(0.15), 0.08 * l.s));
-                  });
-
     // One hard seam, where the sweep ends at 0.3 and starts again at 0.8.
     const auto valueRing = [&](QPainter& q, const KnobFrame& l) {
         strokePath(q, circle(l.centre, 0.4 * l.s),
@@ -171,14 +224,20 @@ void ScrollEncoderWidgetView::rotaryFace(QPainter& p, const KnobFrame& f, double
         drawShadedKnobDisc(lp, l.centre, 0.325 * l.s, {0.5, 0.5}, 0.35 * l.s, grey(0.25), grey(0.1),
                            {grey(0, 0.7), 5, {0, 5}});
     };
-    const LayerKey glowKey = LayerKey::of(QStringLiteral("knobs.scroll.rotary.glow"), accent);
-    const Shadow glow {withOpacity(accent, 0.7), 6, {}};
+    TurnedGlow glow {ctx.cache, f, LayerKey::of(QStringLiteral("knobs.scroll.rotary.glow"), accent),
+                     {withOpacity(accent, 0.7), 6, {}}, valueRing, GlowCast::Soft};
     KnobLayersAhead ahead(p, ctx.cache);
-    ahead.add(f, glowKey, turnedGlow(glow, valueRing), turnAbout(c, turn));
+    glow.paintAhead(p, ahead, turn);
     ahead.add(f, capKey, cap);
+    paintScrollLabelBlockAhead(ahead, f, in_.axis, accent);
+
+    drawKnobLayer(p, ctx.cache, f, LayerKey(QStringLiteral("knobs.scroll.rotary.track")),
+                  [](QPainter& lp, const KnobFrame& l) {
+                      strokePath(lp, circle(l.centre, 0.4 * l.s), makePen(grey(0.15), 0.08 * l.s));
+                  });
     ahead.wait();
     drawKnobTurned(p, c, turn, [&](QPainter& q) {
-        drawTurnedGlow(q, ctx.cache, f, glowKey, glow, valueRing);
+        glow.draw(q);
         valueRing(q, f);
     });
 
@@ -213,8 +272,6 @@ void ScrollEncoderWidgetView::illuminatedLayers(QPainter& p, const KnobFrame& f,
         fillEachOutline(q, ring.translated(l.centre - c), colour);
     };
     const auto litRing = [&](QPainter& q, const KnobFrame& l) { dashes(q, l, accent); };
-    const LayerKey glowKey = LayerKey::of(QStringLiteral("knobs.scroll.illuminated.glow"), accent);
-    const Shadow glow {withOpacity(accent, 0.8), 6, {}};
     const LayerKey knobKey = LayerKey::of(QStringLiteral("knobs.scroll.illuminated.knob"), accent);
     const auto knob = [&](QPainter& lp, const KnobFrame& l) {
         // The rim casts no shadow.
@@ -222,16 +279,19 @@ void ScrollEncoderWidgetView::illuminatedLayers(QPainter& p, const KnobFrame& f,
                            {grey(0, 0.8), 6, {0, 4}});
         strokePath(lp, circle(l.centre, 0.275 * l.s), makePen(withOpacity(accent, 0.6), 1.5));
     };
+    TurnedGlow glow {ctx.cache, f, LayerKey::of(QStringLiteral("knobs.scroll.illuminated.glow"), accent),
+                     {withOpacity(accent, 0.8), 6, {}}, litRing, GlowCast::Exact};
     KnobLayersAhead ahead(p, ctx.cache);
-    ahead.add(f, glowKey, turnedGlow(glow, litRing), turnAbout(c, turn));
+    glow.paintAhead(p, ahead, turn);
     ahead.add(f, knobKey, knob);
+    paintScrollLabelBlockAhead(ahead, f, in_.axis, accent);
 
     drawKnobLayer(p, ctx.cache, f, LayerKey::of(QStringLiteral("knobs.scroll.illuminated.dim"), accent),
                   [&](QPainter& lp, const KnobFrame& l) { dashes(lp, l, withOpacity(accent, 0.3)); });
 
     ahead.wait();
     drawKnobTurned(p, c, turn, [&](QPainter& q) {
-        drawTurnedGlow(q, ctx.cache, f, glowKey, glow, litRing);
+        glow.draw(q);
         litRing(q, f);
     });
 
@@ -267,7 +327,7 @@ void ScrollEncoderWidgetView::minimalFace(QPainter& p, const KnobFrame& f, doubl
 {
     drawKnobLayer(p, ctx.cache, f, LayerKey::of(QStringLiteral("knobs.scroll.minimal"), accent, knobRadius),
                   [&](QPainter& lp, const KnobFrame& l) {
-                      withShadow(lp, {accent, 8, {}}, [&](QPainter& q) {
+                      withSoftShadows(lp, {{accent, 8, {}}}, [&](QPainter& q) {
                           strokePath(q, circle(l.centre, 0.4 * l.s), makePen(accent, 0.04 * l.s, Qt::RoundCap));
                       }, l.square());
                       lp.fillPath(circle(l.centre, knobRadius), grey(0.95));

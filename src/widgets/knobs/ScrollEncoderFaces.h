@@ -63,6 +63,9 @@ ScrollLabelLayout scrollLabelLayout(const QString& axis, double s, QPointF centr
 // caption at 0.85 with a shadow of black at 0.8 (blur 2, 1 point down).
 void drawScrollLabelBlock(QPainter& p, paint::LayerCache& cache, const KnobFrame& frame, const QString& axis,
                           const QColor& colour);
+// Paints that layer on another core, for drawScrollLabelBlock to come.
+void paintScrollLabelBlockAhead(KnobLayersAhead& ahead, const KnobFrame& frame, const QString& axis,
+                                const QColor& colour);
 
 // The face of one skin: the default "rotary" (every name not below, and a
 // brand skin with no face registered), "rotary2"/"illuminated",

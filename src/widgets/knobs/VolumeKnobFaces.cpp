@@ -30,15 +30,19 @@ void RotaryEncoderWidgetView::drawKnob(QPainter& p, const KnobFrame& f, double v
     const LayerKey bodyKey(QStringLiteral("knobs.rotary.body"));
     const auto body = [](QPainter& lp, const KnobFrame& l) {
         const double ls = l.s;
+        // The disc and its shadow on another core while the groove is shaded.
+        KnobGroupAhead disc(lp, [&](QPainter& q) {
+            drawShadedKnobDisc(q, l.centre, 0.325 * ls, {0.5, 0.5}, 0.35 * ls, grey(0.25), grey(0.1),
+                               {grey(0, 0.7), 5, {0, 5}});
+        });
         const QPainterPath band = strokeOutline(circle(l.centre, 0.4 * ls), makePen(Qt::black, 0.08 * ls));
         // Room around the band for the outlines' shadows cast into it.
         withMask(lp, band, [&](QPainter& q) { knobGrooveShading(q, l.centre, ls); },
                  band.boundingRect().adjusted(-8, -8, 8, 8));
+        disc.draw(lp);
 
         const QPainterPath body = circle(l.centre, 0.325 * ls);
         const QRectF frame = body.boundingRect();
-        drawShadedKnobDisc(lp, l.centre, 0.325 * ls, {0.5, 0.5}, 0.35 * ls, grey(0.25), grey(0.1),
-                           {grey(0, 0.7), 5, {0, 5}});
         strokePath(lp, body, makePen(linearGradient(frame, {0.5, 0}, {0.5, 1}, evenStops({grey(0.4), grey(0.1)})), 1));
     };
     // The body waits for nothing: another core paints it under the level.
@@ -52,7 +56,7 @@ void RotaryEncoderWidgetView::drawKnob(QPainter& p, const KnobFrame& f, double v
     const QPainterPath level = trimmedCircle(c, 0.4 * s, 0, v / 100, -90);
     if (!level.isEmpty()) {
         const QPen pen = makePen(conicalGradient(c, -90, evenStops({rgbF(1, 0.9, 0), rgbF(1, 0, 0)})), 0.08 * s);
-        withShadow(p, {palette::orange(), 8, {}}, [&](QPainter& q) { strokePath(q, level, pen); }, f.square());
+        withSoftShadows(p, {{palette::orange(), 8, {}}}, [&](QPainter& q) { strokePath(q, level, pen); }, f.square());
     }
 
     ahead.wait();
@@ -65,9 +69,13 @@ void RotaryEncoderWidgetView::draw(QPainter& p, const KnobFrame& f, double v, Fa
 {
     const double s = f.s;
     const QPointF c = f.centre;
+    // The figure and its shadow on another core while the knob is drawn.
+    KnobGroupAhead figure(p, [&](QPainter& q) {
+        drawKnobFigure(q, knobWholeNumber(v), font(FontDesign::Rounded, 0.25 * s, FontWeight::Bold), c, 0.6 * s,
+                       Qt::white, Shadow {Qt::black, 2, {0, 1}});
+    });
     drawKnob(p, f, v, ctx);
-    drawKnobFigure(p, knobWholeNumber(v), font(FontDesign::Rounded, 0.25 * s, FontWeight::Bold), c, 0.6 * s, Qt::white,
-                   Shadow {Qt::black, 2, {0, 1}});
+    figure.draw(p);
     drawKnobText(p, knobText("Vol"), font(FontDesign::Rounded, 0.1 * s, FontWeight::Bold), c + QPointF(0, -0.2 * s),
                  palette::gray());
     drawKnobText(p, knobText("%"), font(FontDesign::Default, 0.08 * s, FontWeight::Semibold),
@@ -133,7 +141,7 @@ void ClassicAudioEncoderWidgetView::drawRingAndLevel(QPainter& p, const KnobFram
 
     const QPainterPath level = trimmedCircle(c, 0.39 * s, 0, v / 100, 90);
     if (!level.isEmpty())
-        withShadow(p, {palette::cyan(), 5, {}}, [&](QPainter& q) {
+        withSoftShadows(p, {{palette::cyan(), 5, {}}}, [&](QPainter& q) {
             strokePath(q, level, makePen(palette::cyan(), 0.02 * s, Qt::RoundCap));
         }, f.square());
 }
@@ -181,7 +189,7 @@ void MinimalEncoderWidgetView::drawKnob(QPainter& p, const KnobFrame& f, double 
 
     const QPainterPath level = trimmedCircle(c, 0.4 * s, 0, 0.75 * v / 100, 135);
     if (!level.isEmpty())
-        withShadows(p, {{palette::purple(), 8, {}}, {withOpacity(palette::purple(), 0.8), 15, {}}}, [&](QPainter& q) {
+        withSoftShadows(p, {{palette::purple(), 8, {}}, {withOpacity(palette::purple(), 0.8), 15, {}}}, [&](QPainter& q) {
             strokePath(q, level, makePen(palette::purple(), 0.04 * s, Qt::RoundCap));
         }, f.square());
 

@@ -7,11 +7,15 @@
 #include "widgets/FaceRegistry.h"
 #include "widgets/FaceState.h"
 #include "widgets/LayersAhead.h"
+#include "widgets/knobs/KnobDrawing.h"
+#include "paint/Effects.h"
+#include "paint/Shapes.h"
 
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 
 using namespace kestrune;
@@ -73,4 +77,60 @@ TEST(KnobLayersAhead, ColdFacesAreTheOnesPaintedInTurn)
                     EXPECT_LE(d.differing, 8) << what;
                 }
     }
+}
+
+namespace {
+
+// A shadowed disc over a ring drawn first, as a knob body draws them: the
+// disc through KnobGroupAhead or straight onto the painter.
+QImage drawGroup(double dpr, const QTransform& turn, std::optional<QRectF> clip, double opacity, bool ahead)
+{
+    LayersAhead::setEnabled(ahead);
+    QImage img(QSize(130, 130) * dpr, QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(dpr);
+    img.fill(Qt::black);
+    {
+        QPainter p(&img);
+        p.setRenderHints(QPainter::Antialiasing);
+        if (clip)
+            p.setClipRect(*clip);
+        p.setTransform(turn, true);
+        p.setOpacity(opacity);
+        const auto disc = [](QPainter& q) {
+            paint::withShadow(q, {QColor(0, 0, 0, 200), 5, {0, 5}},
+                              [](QPainter& g) { g.fillPath(paint::circle({65.3, 64.7}, 30), QColor(200, 90, 40)); },
+                              QRectF(35.3, 34.7, 60, 60));
+        };
+        KnobGroupAhead group(p, disc);
+        p.fillPath(paint::circle({65.3, 64.7}, 40), QColor(40, 160, 220));
+        group.draw(p);
+    }
+    LayersAhead::setEnabled(true);
+    return img;
+}
+
+} // namespace
+
+TEST(KnobGroupAhead, LeavesThePixelsOfTheGroupPaintedInTurn)
+{
+    const QTransform halfTurn = QTransform().translate(65.3, 64.7).rotate(180).translate(-65.3, -64.7);
+    const QTransform turned = QTransform().translate(65.3, 64.7).rotate(33).translate(-65.3, -64.7);
+    const struct {
+        const char* what;
+        QTransform turn;
+        std::optional<QRectF> clip;
+        double opacity;
+    } cases[] = {
+        {"plain", {}, std::nullopt, 1},
+        {"clipped through the shadow", {}, QRectF(10.25, 12.5, 90.5, 70.75), 1},
+        {"under a half turn, clipped", halfTurn, QRectF(0, 0, 120.5, 110), 1},
+        {"turned", turned, std::nullopt, 1},
+        {"through an opacity (painted in turn)", {}, std::nullopt, 0.6},
+    };
+    for (const auto& c : cases)
+        for (const double dpr : {1.0, 1.5, 2.0}) {
+            const QImage ahead = drawGroup(dpr, c.turn, c.clip, c.opacity, true);
+            const QImage inTurn = drawGroup(dpr, c.turn, c.clip, c.opacity, false);
+            EXPECT_EQ(ahead, inTurn) << c.what << " at ratio " << dpr;
+        }
 }

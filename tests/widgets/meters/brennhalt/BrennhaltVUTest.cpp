@@ -9,6 +9,7 @@
 #include "widgets/meters/brennhalt/BrennhaltSingleDialUnit.h"
 #include "widgets/meters/brennhalt/BrennhaltTolvaneScaleCanvas.h"
 #include "widgets/meters/brennhalt/BrennhaltVUMeterView.h"
+#include "widgets/meters/brennhalt/BrennhaltWavePlate.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -175,6 +176,39 @@ TEST(BrennhaltCopperWaveMask, PlateLampAndLookInPixels)
     EXPECT_GT(changed, 100);
     EXPECT_EQ(colourAt(copper, {100, 150}), colourAt(bare, {100, 150}));
     EXPECT_EQ(colourAt(copper, {30, 165}), colourAt(bare, {30, 165}));
+}
+
+TEST(BrennhaltWavePlate, ShadowsCastOnCoverageAreTheKitsChain)
+{
+    // Under a clip the plate casts its shadows through the kit's layers, free
+    // it casts them on planes of coverage: the same pixels, off the grid too.
+    for (const bool silver : {false, true})
+        for (const double dpr : {1.0, 1.5, 2.0}) {
+            auto plate = [&](bool clip) {
+                return renderMeter({200, 200}, [&](QPainter& p) {
+                    if (clip)
+                        p.setClipRect(QRectF(-10, -10, 220, 220));
+                    p.translate(0.3, 4.6);
+                    BrennhaltWavePlate {190, silver}.paint(p);
+                }, dpr);
+            };
+            const QImage kit = plate(true), planes = plate(false);
+            // Within the plate's square: below the edge, past its sides, the
+            // plate hides nothing and its shadows are not cast there.
+            int worst = 0, pixels = 0;
+            const QRect square = QRectF(0.3 * dpr, 4.6 * dpr, 190 * dpr, 190 * dpr).toAlignedRect().adjusted(1, 1, -1, -1);
+            for (int y = square.top(); y <= square.bottom(); ++y)
+                for (int x = square.left(); x <= square.right(); ++x) {
+                    const QRgb u = kit.pixel(x, y), v = planes.pixel(x, y);
+                    const int c = std::max({std::abs(qRed(u) - qRed(v)), std::abs(qGreen(u) - qGreen(v)),
+                                            std::abs(qBlue(u) - qBlue(v)), std::abs(qAlpha(u) - qAlpha(v))});
+                    worst = std::max(worst, c);
+                    pixels += c > 0;
+                }
+            EXPECT_LE(worst, 1) << silver << " at " << dpr;
+            EXPECT_LT(pixels, kit.width() * kit.height() / 500) << silver << " at " << dpr;
+            EXPECT_GT(colourAt(planes, {20.3, 118.6}).alpha(), 60) << "the shadow is cast";
+        }
 }
 
 TEST(BrennhaltSingleDialUnit, NeedleAnglesAndSizes)

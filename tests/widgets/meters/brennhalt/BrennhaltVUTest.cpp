@@ -2,9 +2,13 @@
 // tables and as pixels where their geometry puts something.
 #include "../MeterProbe.h"
 
+#include "paint/Effects.h"
 #include "paint/Fonts.h"
 #include "paint/LayerCache.h"
+#include "paint/Shapes.h"
+#include "widgets/FaceRegistry.h"
 #include "widgets/FaceState.h"
+#include "widgets/meters/brennhalt/BrennhaltBezelAssemblyView.h"
 #include "widgets/meters/brennhalt/BrennhaltCopperWaveMaskView.h"
 #include "widgets/meters/brennhalt/BrennhaltSingleDialUnit.h"
 #include "widgets/meters/brennhalt/BrennhaltTolvaneScaleCanvas.h"
@@ -208,6 +212,45 @@ TEST(BrennhaltWavePlate, ShadowsCastOnCoverageAreTheKitsChain)
             EXPECT_LE(worst, 1) << silver << " at " << dpr;
             EXPECT_LT(pixels, kit.width() * kit.height() / 500) << silver << " at " << dpr;
             EXPECT_GT(colourAt(planes, {20.3, 118.6}).alpha(), 60) << "the shadow is cast";
+        }
+}
+
+TEST(BrennhaltCopperWaveMask, TheGallerysPartLaysItsPlateAndLampAsThePartPaintsThem)
+{
+    // The gallery paints the plate and what lies on it apart, on cores of
+    // their own: laid on each other, they must be the mask painted whole.
+    const FaceEntry* entry = FaceRegistry::shared().find(QStringLiteral("meters.brennhaltWaveMask"));
+    ASSERT_NE(entry, nullptr);
+    paint::SteppedClock clock;
+    for (const FaceInputs& in : entry->samples)
+        for (const double dpr : {1.0, 2.0}) {
+            const QSizeF size(143.5, 143.5);
+            const double d = 0.9 * 143.5;
+            const bool silver = in.theme.contains(u"silver");
+            paint::LayerCache cache;
+            FaceState state(clock);
+            FaceContext ctx(state, cache);
+            const auto face = entry->make(in);
+            const QImage apart = renderMeter(size, [&](QPainter& p) { face->paint(p, QRectF(QPointF(), size), ctx); }, dpr);
+            const QImage whole = renderMeter(size, [&](QPainter& p) {
+                p.translate(QPointF(size.width() / 2, size.height() / 2) - QPointF(d / 2, d / 2));
+                const QPainterPath round = paint::circle({d / 2, d / 2}, d / 2);
+                paint::withMask(p, round, [&](QPainter& q) { BrennhaltBackPanelView {d, silver}.paint(q); }, QRectF(0, 0, d, d));
+                paint::withMask(p, round, [&](QPainter& q) {
+                    BrennhaltCopperWaveMaskView {d, in.levelL, in.label, in.text, silver}.paint(q);
+                }, QRectF(0, 0, d, d));
+            }, dpr);
+            int worst = 0, pixels = 0;
+            for (int y = 0; y < whole.height(); ++y)
+                for (int x = 0; x < whole.width(); ++x) {
+                    const QRgb u = whole.pixel(x, y), v = apart.pixel(x, y);
+                    const int c = std::max({std::abs(qRed(u) - qRed(v)), std::abs(qGreen(u) - qGreen(v)),
+                                            std::abs(qBlue(u) - qBlue(v)), std::abs(qAlpha(u) - qAlpha(v))});
+                    worst = std::max(worst, c);
+                    pixels += c > 0;
+                }
+            EXPECT_LE(worst, 2) << in.label.toStdString() << " at " << dpr;
+            EXPECT_LT(pixels, whole.width() * whole.height() / 50) << in.label.toStdString() << " at " << dpr;
         }
 }
 

@@ -1,6 +1,7 @@
 // A layer painted in bands on several cores against the same layer painted
 // by one painter.
 #include "paint/Canvas.h"
+#include "PictureDifference.h"
 
 #include "paint/Effects.h"
 #include "paint/Pens.h"
@@ -19,26 +20,10 @@
 #include <string>
 
 using namespace kestrune;
+using kestrune::test::Difference;
+using kestrune::test::difference;
 
 namespace {
-
-struct Difference {
-    int worst = 0, pixels = 0;
-};
-
-Difference compare(const QImage& a, const QImage& b)
-{
-    Difference d;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb u = a.pixel(x, y), v = b.pixel(x, y);
-            const int c = std::max({std::abs(qRed(u) - qRed(v)), std::abs(qGreen(u) - qGreen(v)),
-                                    std::abs(qBlue(u) - qBlue(v)), std::abs(qAlpha(u) - qAlpha(v))});
-            d.worst = std::max(d.worst, c);
-            d.pixels += c > 0;
-        }
-    return d;
-}
 
 // Shapes that cross every band's edge, off the pixel grid, in solid colours
 // and through a plus-lighter group.
@@ -67,7 +52,7 @@ TEST(BrennhaltBands, BandsPaintWhatOnePainterPaints)
             });
         }, dpr);
         EXPECT_EQ(painters, 4) << dpr;
-        const Difference d = compare(whole, banded);
+        const Difference d = difference(whole, banded);
         EXPECT_EQ(d.worst, 0) << "at ratio " << dpr << ", " << d.pixels << " pixels differ";
     }
 }
@@ -88,10 +73,10 @@ TEST(BrennhaltBands, TheBezelIsAlikeBandedAheadOrInTurn)
         const QImage inTurn = paint::test::render(190, 190, bezel, dpr);
         LayersAhead::setEnabled(true);
         // As any layer painted on another core: a level on a few pixels.
-        const Difference turn = compare(ahead, inTurn);
+        const Difference turn = difference(ahead, inTurn);
         EXPECT_LE(turn.worst, 1) << dpr;
         EXPECT_LE(turn.pixels, 8) << dpr;
-        const Difference d = compare(direct, ahead);
+        const Difference d = difference(direct, ahead);
         EXPECT_LE(d.worst, 1) << dpr;
         EXPECT_LT(d.pixels, direct.width() * direct.height() / 100) << dpr;
     }
@@ -124,7 +109,7 @@ TEST(BrennhaltBands, AMetersFaceAndBezelPaintedApartMatchThemPaintedInOrder)
             const QImage inTurn = paint::test::render(192, 192, meter, dpr);
             LayersAhead::setEnabled(true);
             // As any layer painted on another core: a level on a few pixels.
-            const Difference turn = compare(ahead, inTurn);
+            const Difference turn = difference(ahead, inTurn);
             EXPECT_LE(turn.worst, 1) << silver << " at " << dpr;
             EXPECT_LE(turn.pixels, 8) << silver << " at " << dpr << " printed " << turn.pixels;
 
@@ -144,7 +129,7 @@ TEST(BrennhaltBands, AMetersFaceAndBezelPaintedApartMatchThemPaintedInOrder)
                 });
             }, dpr);
             // Laid in another order, edges blend a level or so apart.
-            const Difference d = compare(inOrder, ahead);
+            const Difference d = difference(inOrder, ahead);
             EXPECT_LE(d.worst, 3) << silver << " at " << dpr;
             EXPECT_LT(d.pixels, ahead.width() * ahead.height() / 20) << silver << " at " << dpr;
         }

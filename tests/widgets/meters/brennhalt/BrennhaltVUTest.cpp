@@ -1,6 +1,7 @@
 // The Brennhalt VU dial: its scale, wave mask, dial unit and meter, as
 // tables and as pixels where their geometry puts something.
 #include "../MeterProbe.h"
+#include "PictureDifference.h"
 
 #include "paint/Effects.h"
 #include "paint/Fonts.h"
@@ -199,18 +200,10 @@ TEST(BrennhaltWavePlate, ShadowsCastOnCoverageAreTheKitsChain)
             const QImage kit = plate(true), planes = plate(false);
             // Within the plate's square: below the edge, past its sides, the
             // plate hides nothing and its shadows are not cast there.
-            int worst = 0, pixels = 0;
-            const QRect square = QRectF(0.3 * dpr, 4.6 * dpr, 190 * dpr, 190 * dpr).toAlignedRect().adjusted(1, 1, -1, -1);
-            for (int y = square.top(); y <= square.bottom(); ++y)
-                for (int x = square.left(); x <= square.right(); ++x) {
-                    const QRgb u = kit.pixel(x, y), v = planes.pixel(x, y);
-                    const int c = std::max({std::abs(qRed(u) - qRed(v)), std::abs(qGreen(u) - qGreen(v)),
-                                            std::abs(qBlue(u) - qBlue(v)), std::abs(qAlpha(u) - qAlpha(v))});
-                    worst = std::max(worst, c);
-                    pixels += c > 0;
-                }
-            EXPECT_LE(worst, 1) << silver << " at " << dpr;
-            EXPECT_LT(pixels, kit.width() * kit.height() / 500) << silver << " at " << dpr;
+            const Difference d = difference(kit, planes,
+                QRectF(0.3 * dpr, 4.6 * dpr, 190 * dpr, 190 * dpr).toAlignedRect().adjusted(1, 1, -1, -1));
+            EXPECT_LE(d.worst, 1) << silver << " at " << dpr;
+            EXPECT_LT(d.pixels, kit.width() * kit.height() / 500) << silver << " at " << dpr;
             EXPECT_GT(colourAt(planes, {20.3, 118.6}).alpha(), 60) << "the shadow is cast";
         }
 }
@@ -240,17 +233,9 @@ TEST(BrennhaltCopperWaveMask, TheGallerysPartLaysItsPlateAndLampAsThePartPaintsT
                     BrennhaltCopperWaveMaskView {d, in.levelL, in.label, in.text, silver}.paint(q);
                 }, QRectF(0, 0, d, d));
             }, dpr);
-            int worst = 0, pixels = 0;
-            for (int y = 0; y < whole.height(); ++y)
-                for (int x = 0; x < whole.width(); ++x) {
-                    const QRgb u = whole.pixel(x, y), v = apart.pixel(x, y);
-                    const int c = std::max({std::abs(qRed(u) - qRed(v)), std::abs(qGreen(u) - qGreen(v)),
-                                            std::abs(qBlue(u) - qBlue(v)), std::abs(qAlpha(u) - qAlpha(v))});
-                    worst = std::max(worst, c);
-                    pixels += c > 0;
-                }
-            EXPECT_LE(worst, 2) << in.label.toStdString() << " at " << dpr;
-            EXPECT_LT(pixels, whole.width() * whole.height() / 50) << in.label.toStdString() << " at " << dpr;
+            const Difference diff = difference(whole, apart);
+            EXPECT_LE(diff.worst, 2) << in.label.toStdString() << " at " << dpr;
+            EXPECT_LT(diff.pixels, whole.width() * whole.height() / 50) << in.label.toStdString() << " at " << dpr;
         }
 }
 

@@ -3,6 +3,7 @@
 #include "paint/LayerCache.h"
 #include "paint/Pens.h"
 #include "paint/Shapes.h"
+#include "widgets/LayersAhead.h"
 #include "widgets/meters/brennhalt/BrennhaltPartSupport.h"
 #include "widgets/meters/brennhalt/BrennhaltSkeletonGearView.h"
 #include "widgets/meters/brennhalt/BrennhaltWaveShape.h"
@@ -119,6 +120,28 @@ void coverUnder(uchar* to, const uchar* s, int n)
         to[x] = uchar(to[x] + byteMul(uint(s[x]), 255u - to[x]));
 }
 
+// The chain of shadows coverage casts, each by the coverage and the
+// shadows before it, laid under each other: their coverage.
+QImage chain(const QImage& coverage, const std::vector<Shadow>& shadows, double px)
+{
+    const int w = coverage.width(), h = coverage.height();
+    QImage cast = coverage, under(coverage.size(), QImage::Format_Alpha8);
+    under.fill(0);
+    for (size_t i = 0; i < shadows.size(); ++i) {
+        const Shadow& sh = shadows[i];
+        QImage blurred = cast;
+        gaussianBlur(blurred, std::max(0.0, sh.radius) * px);
+        const QImage s = shiftedTinted(blurred, sh.offset * px, uint(qAlpha(qPremultiply(sh.color.rgba()))));
+        const bool last = i + 1 == shadows.size();
+        for (int y = 0; y < h; ++y) {
+            coverUnder(under.scanLine(y), s.constScanLine(y), w);
+            if (!last)
+                coverUnder(cast.scanLine(y), s.constScanLine(y), w);
+        }
+    }
+    return under;
+}
+
 } // namespace
 
 GradientStops BrennhaltWavePlate::plateStops() const
@@ -187,21 +210,36 @@ void BrennhaltWavePlate::castShadows(QPainter& p, const QPainterPath& wave, cons
     layer.paint([&](QPainter& q) { q.fillPath(wave, Qt::black); });
     const QImage plate = layer.image();
     const double px = scale * painterPixelRatio(p);
-    // Each shadow is cast by the plate and the shadows before it.
     const int w = size.width(), h = size.height();
-    QImage cast = plate, under(size, QImage::Format_Alpha8);
-    under.fill(0);
-    for (size_t i = 0; i < shadows.size(); ++i) {
-        const Shadow& sh = shadows[i];
-        QImage blurred = cast;
-        gaussianBlur(blurred, std::max(0.0, sh.radius) * px);
-        const QImage s = shiftedTinted(blurred, sh.offset * px, uint(qAlpha(qPremultiply(sh.color.rgba()))));
-        const bool last = i + 1 == shadows.size();
-        for (int y = 0; y < h; ++y) {
-            coverUnder(under.scanLine(y), s.constScanLine(y), w);
-            if (!last)
-                coverUnder(cast.scanLine(y), s.constScanLine(y), w);
+    // Wide, the chain is cast in two halves side by side, each with the
+    // columns its blurs reach in from the other: cut on a multiple of eight
+    // columns and as long as the whole in eights, so each blur halves them
+    // on the same grid, the same pixels.
+    const int reach = 8 * int(std::ceil(pad * painterPixelRatio(p) / 8)) + 8;
+    QImage under(size, QImage::Format_Alpha8);
+    auto castOn = [&](int from, int to) {
+        const int x0 = std::max(0, from - reach);
+        int x1 = std::min(w, to + reach);
+        x1 += std::min(w - x1, ((w - (x1 - x0)) % 8 + 8) % 8);
+        const QImage part = chain(plate.copy(x0, 0, x1 - x0, h), shadows, px);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(under.scanLine(y) + from, part.constScanLine(y) + (from - x0), size_t(to - from));
+    };
+    const int mid = 8 * (w / 16);
+    if (mid < 2 * reach) {
+        castOn(0, w);
+    } else {
+        bool cast = false;
+        {
+            LayersAhead right(painterPixelRatio(p));
+            right.add([&](QPainter&) {
+                castOn(mid, w);
+                cast = true;
+            });
+            castOn(0, mid);
         }
+        if (!cast)
+            castOn(mid, w);
     }
     QImage black(size, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < h; ++y) {

@@ -119,13 +119,17 @@ double BrennhaltBezelAssemblyView::overhang() const
 
 void BrennhaltBezelAssemblyView::paint(QPainter& p) const
 {
+    paintRing(p);
+    paintDetails(p);
+}
+
+void BrennhaltBezelAssemblyView::paintRing(QPainter& p) const
+{
     const double D = diameter, T = bezelThickness;
     if (!drawable(D) || !std::isfinite(T) || T < 0)
         return;
-    const double d = innerDiameter();
     const QRectF square(0, 0, D, D);
     const QPointF c = square.center();
-    const QPainterPath outer = circle(c, D / 2);
 
     const GradientStops ring = isSilver
         ? GradientStops {{0.00, grey(1)}, {0.18, grey(0.92)}, {0.42, grey(0.78)}, {0.70, grey(0.48)}, {1.00, grey(0.88)}}
@@ -139,6 +143,17 @@ void BrennhaltBezelAssemblyView::paint(QPainter& p) const
                                                       {0.40, white(0.2)}, {0.55, Qt::transparent}});
         drawPlusLighter(p, square, [&](QPainter& q) { strokeInsideCircle(q, c, D / 2, makePen(sheen, T)); });
     }
+}
+
+void BrennhaltBezelAssemblyView::paintDetails(QPainter& p) const
+{
+    const double D = diameter, T = bezelThickness;
+    if (!drawable(D) || !std::isfinite(T) || T < 0)
+        return;
+    const double d = innerDiameter();
+    const QRectF square(0, 0, D, D);
+    const QPointF c = square.center();
+    const QPainterPath outer = circle(c, D / 2);
 
     BrennhaltBezelLatheGroovesView {D, T, isSilver}.paint(p);
     if (isSilver)

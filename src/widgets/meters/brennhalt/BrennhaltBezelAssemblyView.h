@@ -73,7 +73,12 @@ struct BrennhaltBezelAssemblyView {
     // How far notches and edge lines reach past the square.
     double overhang() const;
 
+    // paint() is paintRing() then paintDetails(): the gradient ring with
+    // its sheen, then what lies on it (grooves, notches, edges, bolts),
+    // which blends with what is under it only as plain layers do.
     void paint(QPainter& p) const;
+    void paintRing(QPainter& p) const;
+    void paintDetails(QPainter& p) const;
     paint::LayerKey layerKey() const;
     void paintCached(QPainter& p, paint::LayerCache& cache = paint::LayerCache::shared()) const;
 

@@ -84,6 +84,13 @@ void BrennhaltCopperWaveMaskView::paint(QPainter& p) const
     if (!brennhalt::drawable(diameter))
         return;
     BrennhaltWavePlate {diameter, isSilver}.paint(p);
+    paintOverPlate(p);
+}
+
+void BrennhaltCopperWaveMaskView::paintOverPlate(QPainter& p) const
+{
+    if (!brennhalt::drawable(diameter))
+        return;
     paintLamp(p);
     paintCaption(p);
 }

@@ -38,7 +38,9 @@ struct BrennhaltCopperWaveMaskView {
     QFont captionFont() const;  // bold serif, max(R x ratio, 4.5)
     QPointF captionCenter() const { return {radius(), 1.65 * radius()}; }
 
+    // paint() is the wave plate, then paintOverPlate(): the lamp and the caption.
     void paint(QPainter& p) const;
+    void paintOverPlate(QPainter& p) const;
     void paintLamp(QPainter& p) const;
     void paintCaption(QPainter& p) const;
 

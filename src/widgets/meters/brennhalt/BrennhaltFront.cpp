@@ -1,6 +1,7 @@
 #include "widgets/meters/brennhalt/BrennhaltFront.h"
 
 #include "paint/Pens.h"
+#include "paint/RowBands.h"
 #include "paint/Shapes.h"
 #include "widgets/LayersAhead.h"
 #include "widgets/meters/VUMeterScale.h"
@@ -82,25 +83,103 @@ void paintContent(QPainter& p, const BrennhaltRoundMeter& m)
     p.restore();
 }
 
-// The over layers and the bezel, one cached layer a meter; the bezel, with
-// nothing in it that spreads, painted in bands on several cores.
+// What p shows of image, painted by a painter on the same device grid
+// whose transform was at: laid there pixel for pixel.
+void drawOnGrid(QPainter& p, const QImage& image, const QTransform& at)
+{
+    const double dpr = image.devicePixelRatio();
+    const QPointF shift = (p.worldTransform().map(QPointF()) - at.map(QPointF())) * dpr;
+    p.save();
+    p.resetTransform();
+    drawImageAsIs(p, QPointF(std::round(shift.x()), std::round(shift.y())) / dpr, image);
+    p.restore();
+}
+
+// The over layers and the bezel, one cached layer a meter. On its image,
+// the over base and the over layers are painted on cores of their own,
+// each on an image of its own, while the bezel's details (nothing in them
+// spreads) are painted in bands; then the face's layers are laid on each
+// other and cut to the face, the bezel's ring and sheen (which blend with
+// the face) painted on them, and all that laid under the details. Painted
+// ahead or not, the layer comes out the same.
 void paintOver(QPainter& p, const BrennhaltRoundMeter& m, bool isSilver, LayerCache& cache)
 {
     const double D = m.diameter, d = m.faceDiameter(), t = m.bezelThickness();
     const BrennhaltBezelAssemblyView bezel {D, isSilver, t};
-    LayerKey key = LayerKey::of(QStringLiteral("brennhalt.meter.over"), D, isSilver, m.over.paint != nullptr);
+    const bool overFace = m.over.paint || m.overBase;
+    LayerKey key = LayerKey::of(QStringLiteral("brennhalt.meter.over"), D, isSilver, m.over.paint != nullptr,
+                                m.overBase != nullptr);
     if (m.over.paint)
         key << faceKey(m.over, d, isSilver);
     p.save();
     p.translate(m.meterRect().topLeft());
     brennhalt::drawPaddedLayer(p, key, {D, D}, bezel.overhang(), [&](QPainter& lp) {
-        if (m.over.paint) {
-            lp.save();
-            lp.translate(t, t);
-            paintClippedFace(lp, d, m.over.paint);
-            lp.restore();
+        const QImage* image = unclippedImageOf(lp);
+        if (!image || image->format() != QImage::Format_ARGB32_Premultiplied) {
+            if (overFace) {
+                lp.save();
+                lp.translate(t, t);
+                paintClippedFace(lp, d, [&](QPainter& q) {
+                    if (m.overBase)
+                        m.overBase(q);
+                    if (m.over.paint)
+                        m.over.paint(q);
+                });
+                lp.restore();
+            }
+            bezel.paint(lp);
+            return;
         }
-        brennhalt::paintInBands(lp, [&](QPainter& q) { bezel.paint(q); });
+        const double dpr = image->devicePixelRatio();
+        const BandState state = BandState::of(lp);
+        const QTransform faceAt = QTransform::fromTranslate(t, t) * state.world;
+        // A face layer on an image the size of lp's, on its grid.
+        auto faceImage = [&](const BrennhaltFacePainter& paint) {
+            QImage out(image->size(), QImage::Format_ARGB32_Premultiplied);
+            out.setDevicePixelRatio(dpr);
+            out.fill(Qt::transparent);
+            // As the face's own layer paints them.
+            QPainter q(&out);
+            q.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+            q.setWorldTransform(faceAt);
+            paint(q);
+            return out;
+        };
+        std::optional<QImage> base, over;
+        {
+            LayersAhead ahead(dpr);
+            if (m.overBase)
+                ahead.add([&](QPainter&) { base = faceImage(m.overBase); });
+            if (m.over.paint)
+                ahead.add([&](QPainter&) { over = faceImage(m.over.paint); });
+            brennhalt::paintInBands(lp, [&](QPainter& q) { bezel.paintDetails(q); });
+        }
+        if (m.overBase && !base)
+            base = faceImage(m.overBase);
+        if (m.over.paint && !over)
+            over = faceImage(m.over.paint);
+        QImage under(image->size(), QImage::Format_ARGB32_Premultiplied);
+        under.setDevicePixelRatio(dpr);
+        under.fill(Qt::transparent);
+        {
+            QPainter q(&under);
+            q.setRenderHints(state.hints);
+            q.setWorldTransform(faceAt);
+            if (overFace)
+                paintClippedFace(q, d, [&](QPainter& c) {
+                    if (base)
+                        drawOnGrid(c, *base, faceAt);
+                    if (over)
+                        drawOnGrid(c, *over, faceAt);
+                });
+            q.setWorldTransform(state.world);
+            brennhalt::paintInBands(q, [&](QPainter& r) { bezel.paintRing(r); });
+        }
+        lp.save();
+        lp.resetTransform();
+        lp.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+        drawImageAsIs(lp, {0, 0}, under);
+        lp.restore();
     }, cache);
     p.restore();
 }

@@ -63,6 +63,10 @@ struct BrennhaltRoundMeter {
     BrennhaltFacePainter content;
     bool clipContent = false;
     BrennhaltFaceLayer over;
+    // The first of the over layers (the wave plate), painted on a core of
+    // its own while over is painted on another and laid on it after: what
+    // over paints must blend as a plain layer does.
+    BrennhaltFacePainter overBase;
 
     double bezelThickness() const { return brennhaltBezelThickness(diameter); }
     double faceDiameter() const { return brennhaltFaceDiameter(diameter); }

@@ -11,6 +11,7 @@
 #include "widgets/meters/brennhalt/BrennhaltThemedContainer.h"
 #include "widgets/meters/brennhalt/BrennhaltTolvaneScaleCanvas.h"
 #include "widgets/meters/brennhalt/BrennhaltVUMeterView.h"
+#include "widgets/meters/brennhalt/BrennhaltWavePlate.h"
 #include "widgets/meters/brennhalt/SystemMonitorBrennhaltClockView.h"
 #include "widgets/meters/brennhalt/SystemMonitorBrennhaltMeterView.h"
 
@@ -77,11 +78,15 @@ public:
 // A part alone on the look's dial face, in a square cell.
 using FacePartPainter = std::function<void(QPainter&, double d, const FaceInputs&)>;
 
+// With a base, the part is the base and what part paints on it: the two
+// are painted on cores of their own, each in a layer of its own, and laid
+// on each other after (what part paints must blend as a plain layer does).
 class BrennhaltFacePartPreview : public InputsFace {
 public:
-    BrennhaltFacePartPreview(FaceInputs in, FacePartPainter part)
+    BrennhaltFacePartPreview(FaceInputs in, FacePartPainter part, FacePartPainter base = {})
         : InputsFace(std::move(in))
         , part_(std::move(part))
+        , base_(std::move(base))
     {
     }
     void paint(QPainter& p, const QRectF& rect, FaceContext& ctx) const override
@@ -111,6 +116,31 @@ public:
                 face(q);
             });
         }
+        if (base_) {
+            Layer base = Layer::over(p, square), over = Layer::over(p, square);
+            bool basePainted = false;
+            {
+                LayersAhead parts(painterPixelRatio(p));
+                parts.add([&](QPainter&) {
+                    base.paint([&](QPainter& q) { base_(q, d, in_); });
+                    basePainted = true;
+                });
+                over.paint([&](QPainter& q) { part_(q, d, in_); });
+            }
+            if (!basePainted)
+                base.paint([&](QPainter& q) { base_(q, d, in_); });
+            if (ahead)
+                ahead->wait();
+            face(p);
+            if (!base.isEmpty()) {
+                QPainter q(&base.image());
+                q.drawImage(0, 0, over.image());
+            }
+            base.clipTo(circle({d / 2, d / 2}, d / 2));
+            base.drawInto(p);
+            p.restore();
+            return;
+        }
         LayerCache part;  // for the one paint
         const LayerKey partKey = LayerKey::of(QStringLiteral("brennhalt.gallery.part"));
         auto paintPart = [&](QPainter& lp) {
@@ -135,7 +165,7 @@ public:
     }
 
 private:
-    FacePartPainter part_;
+    FacePartPainter part_, base_;
 };
 
 class BrennhaltClockFace : public InputsFace {
@@ -224,9 +254,12 @@ void registerBrennhaltMeterFaces(FaceRegistry& registry)
     registry.add({QStringLiteral("meters.brennhaltContainer"), family, faceFactory<BrennhaltContainerFace>(),
                   {QSizeF(143.5, 143.5), QSizeF(200, 100), QSizeF(60, 40)}, boxes, 2});
 
-    auto part = [&](const char* name, FacePartPainter paint, std::vector<FaceInputs> samples) {
+    auto part = [&](const char* name, FacePartPainter paint, std::vector<FaceInputs> samples,
+                    FacePartPainter base = {}) {
         registry.add({QString::fromLatin1(name), family,
-                      [paint](const FaceInputs& in) { return std::make_unique<BrennhaltFacePartPreview>(in, paint); },
+                      [paint, base](const FaceInputs& in) {
+                          return std::make_unique<BrennhaltFacePartPreview>(in, paint, base);
+                      },
                       {QSizeF(143.5, 143.5), QSizeF(60, 60), QSizeF(40, 40)}, std::move(samples), 2});
     };
     part("meters.brennhaltTolvaneScale",
@@ -234,10 +267,13 @@ void registerBrennhaltMeterFaces(FaceRegistry& registry)
          {sample(silver), sample(black)});
     part("meters.brennhaltWaveMask",
          [](QPainter& p, double d, const FaceInputs& in) {
-             BrennhaltCopperWaveMaskView {d, in.levelL, in.label, in.text, in.theme.contains(u"silver")}.paint(p);
+             BrennhaltCopperWaveMaskView {d, in.levelL, in.label, in.text, in.theme.contains(u"silver")}.paintOverPlate(p);
          },
          {sample(silver, {}, 0.5, "L"), sample(black, {}, 0.5, "R"), sample(silver, {}, 0.9, "cpu", "-3 dB"),
-          sample(black, {}, 0.8, "L", "-3 dB")});
+          sample(black, {}, 0.8, "L", "-3 dB")},
+         [](QPainter& p, double d, const FaceInputs& in) {
+             BrennhaltWavePlate {d, in.theme.contains(u"silver")}.paint(p);
+         });
 
     auto clock = [&](QString format, QString label, std::optional<QString> zone) {
         FaceInputs in = sample(std::move(format), {}, 0, std::move(label));

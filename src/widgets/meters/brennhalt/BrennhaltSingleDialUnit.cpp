@@ -7,6 +7,7 @@
 #include "widgets/meters/brennhalt/BrennhaltCenterCapView.h"
 #include "widgets/meters/brennhalt/BrennhaltGlassOverlay.h"
 #include "widgets/meters/brennhalt/BrennhaltTolvaneScaleCanvas.h"
+#include "widgets/meters/brennhalt/BrennhaltWavePlate.h"
 
 #include <algorithm>
 
@@ -52,9 +53,10 @@ BrennhaltRoundMeter BrennhaltSingleDialUnit::roundMeter(QPointF center, NeedleAn
     m.content = [r, angle, &needle, &cache](QPainter& q) {
         BrennhaltDialNeedle {r}.paint(q, needle, angle, kNeedleDuration, cache);
     };
+    m.overBase = [d, silver](QPainter& q) { BrennhaltWavePlate {d, silver}.paint(q); };
     m.over = {LayerKey::of(QStringLiteral("brennhalt.vuDial.over"), mask.isActive(), channelName, valueText),
               [mask, cap, r, d](QPainter& q) {
-                  mask.paint(q);
+                  mask.paintOverPlate(q);
                   q.save();
                   q.translate(r - cap / 2, r - cap / 2);
                   BrennhaltCenterCapView {cap}.paint(q);

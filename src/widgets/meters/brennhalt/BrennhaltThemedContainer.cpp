@@ -6,6 +6,7 @@
 #include "widgets/meters/brennhalt/BrennhaltClockFace.h"
 #include "widgets/meters/brennhalt/BrennhaltCopperWaveMaskView.h"
 #include "widgets/meters/brennhalt/BrennhaltGlassOverlay.h"
+#include "widgets/meters/brennhalt/BrennhaltWavePlate.h"
 
 #include <algorithm>
 
@@ -37,9 +38,11 @@ void BrennhaltThemedContainer::paint(QPainter& p, LayerCache& cache) const
     if (showWaveMask || showCenterCap || showGlassOverlay) {
         m.over.key = LayerKey::of(QStringLiteral("brennhalt.container.over"), showWaveMask, showCenterCap,
                                   showGlassOverlay, functionName, subText);
+        if (showWaveMask)
+            m.overBase = [&](QPainter& q) { BrennhaltWavePlate {d, isSilver}.paint(q); };
         m.over.paint = [&](QPainter& q) {
             if (showWaveMask)
-                BrennhaltCopperWaveMaskView {d, kWaveMaskLevel, functionName, subText, isSilver}.paint(q);
+                BrennhaltCopperWaveMaskView {d, kWaveMaskLevel, functionName, subText, isSilver}.paintOverPlate(q);
             if (showCenterCap) {
                 const double cap = centerCapDiameter();
                 q.save();

@@ -3,15 +3,146 @@
 #include "paint/LayerCache.h"
 #include "paint/Pens.h"
 #include "paint/Shapes.h"
+#include "widgets/LayersAhead.h"
 #include "widgets/meters/brennhalt/BrennhaltPartSupport.h"
 #include "widgets/meters/brennhalt/BrennhaltSkeletonGearView.h"
 #include "widgets/meters/brennhalt/BrennhaltWaveShape.h"
 
+#include <QImage>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace kestrune {
 
 using namespace paint;
+
+namespace {
+
+// Sixteen coverages at a time, in lanes wide enough for their products.
+using Bytes = uchar __attribute__((vector_size(16)));
+using Words = uint16_t __attribute__((vector_size(32)));
+constexpr int kLanes = 16;
+
+inline Words load(const uchar* p)
+{
+    Bytes b;
+    std::memcpy(&b, p, sizeof b);
+    return __builtin_convertvector(b, Words);
+}
+
+inline void store(uchar* p, Words w)
+{
+    const Bytes b = __builtin_convertvector(w, Bytes);
+    std::memcpy(p, &b, sizeof b);
+}
+
+// x * a / 255, rounded as the raster engine blends.
+template <class T>
+inline T byteMul(T x, T a)
+{
+    const T t = x * a;
+    return (t + (t >> 8) + 0x80) >> 8;
+}
+
+// A one-colour fill's coverage a taken in the colour's alpha, rounded as
+// the effects' shadows round it.
+template <class T>
+inline T tinted(T a, T alpha)
+{
+    const T t = alpha * a + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+// plane moved by offset pixels, outside transparent: the fraction shared
+// out among neighbours first, then whole pixels, as the effects' shadows
+// are; and taken in alpha.
+QImage shiftedTinted(const QImage& plane, QPointF offset, uint alpha)
+{
+    const int w = plane.width(), h = plane.height();
+    const double ix = std::floor(offset.x()), iy = std::floor(offset.y());
+    const double fx = offset.x() - ix, fy = offset.y() - iy;
+    const int dx = int(ix), dy = int(iy);
+    const bool fraction = fx > 1.0 / 64 || fy > 1.0 / 64;
+    const int w00 = int(std::lround((1 - fx) * (1 - fy) * 256)), w10 = int(std::lround(fx * (1 - fy) * 256));
+    const int w01 = int(std::lround((1 - fx) * fy * 256)), w11 = 256 - w00 - w10 - w01;
+    // Weights that sum to 256 keep every sum within the lanes.
+    const bool wide = w11 < 0;
+    std::vector<uchar> mixed(size_t(w) + kLanes), none(size_t(w) + 1, 0);
+    QImage out(w, h, QImage::Format_Alpha8);
+    out.fill(0);
+    const int x0 = std::max(0, dx), x1 = std::min(w, w + dx);
+    const Words a = Words {} + uint16_t(alpha);
+    for (int y = std::max(0, dy); y < std::min(h, h + dy); ++y) {
+        const int sy = y - dy;
+        const uchar* row = plane.constScanLine(sy);
+        if (fraction) {
+            // mixed[x + 1] is the source pixel x with its left and upper neighbours.
+            const uchar* up = sy > 0 ? plane.constScanLine(sy - 1) : none.data();
+            uchar* m = mixed.data() + 1;
+            m[-1] = 0;
+            m[0] = uchar(std::clamp((row[0] * w00 + up[0] * w01 + 128) >> 8, 0, 255));
+            int x = 1;
+            if (!wide) {
+                const Words v00 = Words {} + uint16_t(w00), v10 = Words {} + uint16_t(w10);
+                const Words v01 = Words {} + uint16_t(w01), v11 = Words {} + uint16_t(w11);
+                for (; x + kLanes <= w; x += kLanes)
+                    store(m + x, (load(row + x) * v00 + load(row + x - 1) * v10 + load(up + x) * v01
+                                  + load(up + x - 1) * v11 + 128) >> 8);
+            }
+            for (; x < w; ++x)
+                m[x] = uchar(std::clamp((row[x] * w00 + row[x - 1] * w10 + up[x] * w01 + up[x - 1] * w11 + 128) >> 8, 0, 255));
+            row = m;
+        }
+        uchar* o = out.scanLine(y);
+        const uchar* in = row + (x0 - dx);
+        const int n = x1 - x0;
+        int x = 0;
+        for (; x + kLanes <= n; x += kLanes)
+            store(o + x0 + x, tinted(load(in + x), a));
+        for (; x < n; ++x)
+            o[x0 + x] = uchar(tinted(uint(in[x]), alpha));
+    }
+    return out;
+}
+
+// to = to over s (coverages alone): to + s (1 - to).
+void coverUnder(uchar* to, const uchar* s, int n)
+{
+    const Words full = Words {} + uint16_t(255);
+    int x = 0;
+    for (; x + kLanes <= n; x += kLanes) {
+        const Words u = load(to + x);
+        store(to + x, u + byteMul(load(s + x), full - u));
+    }
+    for (; x < n; ++x)
+        to[x] = uchar(to[x] + byteMul(uint(s[x]), 255u - to[x]));
+}
+
+// The chain of shadows coverage casts, each by the coverage and the
+// shadows before it, laid under each other: their coverage.
+QImage chain(const QImage& coverage, const std::vector<Shadow>& shadows, double px)
+{
+    const int w = coverage.width(), h = coverage.height();
+    QImage cast = coverage, under(coverage.size(), QImage::Format_Alpha8);
+    under.fill(0);
+    for (size_t i = 0; i < shadows.size(); ++i) {
+        const Shadow& sh = shadows[i];
+        QImage blurred = cast;
+        gaussianBlur(blurred, std::max(0.0, sh.radius) * px);
+        const QImage s = shiftedTinted(blurred, sh.offset * px, uint(qAlpha(qPremultiply(sh.color.rgba()))));
+        const bool last = i + 1 == shadows.size();
+        for (int y = 0; y < h; ++y) {
+            coverUnder(under.scanLine(y), s.constScanLine(y), w);
+            if (!last)
+                coverUnder(cast.scanLine(y), s.constScanLine(y), w);
+        }
+    }
+    return under;
+}
+
+} // namespace
 
 GradientStops BrennhaltWavePlate::plateStops() const
 {
@@ -58,6 +189,69 @@ std::optional<double> BrennhaltWavePlate::shadowCut(const QPainter& p) const
     return at;
 }
 
+void BrennhaltWavePlate::castShadows(QPainter& p, const QPainterPath& wave, const QRectF& bounds) const
+{
+    // The plate is opaque and the shadows black, so the chain is cast on
+    // planes of coverage alone and laid as one black layer under the plate:
+    // what the plate's shadows through a layer of it come to, at a fraction
+    // of the passes over its pixels.
+    const std::vector<Shadow> shadows = plateShadows();
+    const double scale = std::sqrt(std::abs(p.worldTransform().determinant()));
+    double pad = 0;
+    for (const Shadow& s : shadows)
+        pad += (s.radius > 0 ? std::ceil(s.radius * scale * 1.5) + 1 : 0)
+            + std::max(std::abs(s.offset.x()), std::abs(s.offset.y())) * scale;
+    Layer layer = Layer::over(p, bounds, pad);
+    if (layer.isEmpty())
+        return;
+    const QSize size = layer.image().size();
+    layer.image() = QImage(size, QImage::Format_Alpha8);
+    layer.image().fill(0);
+    layer.paint([&](QPainter& q) { q.fillPath(wave, Qt::black); });
+    const QImage plate = layer.image();
+    const double px = scale * painterPixelRatio(p);
+    const int w = size.width(), h = size.height();
+    // Wide, the chain is cast in two halves side by side, each with the
+    // columns its blurs reach in from the other: cut on a multiple of eight
+    // columns and as long as the whole in eights, so each blur halves them
+    // on the same grid, the same pixels.
+    const int reach = 8 * int(std::ceil(pad * painterPixelRatio(p) / 8)) + 8;
+    QImage under(size, QImage::Format_Alpha8);
+    auto castOn = [&](int from, int to) {
+        const int x0 = std::max(0, from - reach);
+        int x1 = std::min(w, to + reach);
+        x1 += std::min(w - x1, ((w - (x1 - x0)) % 8 + 8) % 8);
+        const QImage part = chain(plate.copy(x0, 0, x1 - x0, h), shadows, px);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(under.scanLine(y) + from, part.constScanLine(y) + (from - x0), size_t(to - from));
+    };
+    const int mid = 8 * (w / 16);
+    if (mid < 2 * reach) {
+        castOn(0, w);
+    } else {
+        bool cast = false;
+        {
+            LayersAhead right(painterPixelRatio(p));
+            right.add([&](QPainter&) {
+                castOn(mid, w);
+                cast = true;
+            });
+            castOn(0, mid);
+        }
+        if (!cast)
+            castOn(mid, w);
+    }
+    QImage black(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < h; ++y) {
+        const uchar* u = under.constScanLine(y);
+        QRgb* o = reinterpret_cast<QRgb*>(black.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            o[x] = QRgb(u[x]) << 24;
+    }
+    layer.image() = black;
+    layer.drawInto(p);
+}
+
 void BrennhaltWavePlate::paint(QPainter& p) const
 {
     const double d = diameter, R = radius(), k = collarRadius();
@@ -89,12 +283,9 @@ void BrennhaltWavePlate::paint(QPainter& p) const
         // (the same pixels above that row), the plate below it filled alone.
         p.save();
         p.setClipRect(QRectF(-d, -d, 3 * d, d + *cut), Qt::IntersectClip);
-        withShadows(p, plateShadows(), fillPlate, shadowed);
+        castShadows(p, wave, shadowed);
         p.restore();
-        p.save();
-        p.setClipRect(QRectF(-d, *cut, 3 * d, 2 * d), Qt::IntersectClip);
         fillPlate(p);
-        p.restore();
     }
 
     if (isSilver) {

@@ -3,6 +3,7 @@
 #include "paint/Gradients.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointF>
 #include <optional>
 #include <vector>
@@ -33,6 +34,9 @@ struct BrennhaltWavePlate {
     std::optional<double> shadowCut(const QPainter& p) const;
 
     bool operator==(const BrennhaltWavePlate&) const = default;
+
+private:
+    void castShadows(QPainter& p, const QPainterPath& wave, const QRectF& bounds) const;
 };
 
 // The two shadows under the letters engraved in a wave plate, in order: a

@@ -52,6 +52,13 @@ void InstrumentBrennhaltWaveMaskView::paint(QPainter& p) const
     if (!brennhalt::drawable(diameter))
         return;
     BrennhaltWavePlate {diameter, isSilver}.paint(p);
+    paintOverPlate(p);
+}
+
+void InstrumentBrennhaltWaveMaskView::paintOverPlate(QPainter& p) const
+{
+    if (!brennhalt::drawable(diameter))
+        return;
     paintLamp(p);
     paintName(p);
 }

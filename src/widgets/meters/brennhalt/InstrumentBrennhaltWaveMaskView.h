@@ -32,7 +32,9 @@ struct InstrumentBrennhaltWaveMaskView {
     double nameWidth() const { return 1.38 * radius(); }
     QPointF nameCenter() const { return {radius(), 1.65 * radius() + style.bhLabelOffsetY}; }
 
+    // paint() is the wave plate, then paintOverPlate(): the lamp and the name.
     void paint(QPainter& p) const;
+    void paintOverPlate(QPainter& p) const;
     void paintLamp(QPainter& p) const;
     void paintName(QPainter& p) const;
 

@@ -5,6 +5,7 @@
 #include "widgets/meters/brennhalt/BrennhaltCenterCapView.h"
 #include "widgets/meters/brennhalt/BrennhaltGlassOverlay.h"
 #include "widgets/meters/brennhalt/BrennhaltSingleDialUnit.h"
+#include "widgets/meters/brennhalt/BrennhaltWavePlate.h"
 #include "widgets/meters/brennhalt/InstrumentBrennhaltScaleCanvas.h"
 
 #include <algorithm>
@@ -45,10 +46,11 @@ void SystemMonitorBrennhaltMeterView::paint(QPainter& p, FaceContext& ctx, const
                    InstrumentBrennhaltScaleCanvas {F, style.scaleType}.paint(q);
                }};
     m.content = [&](QPainter& q) { BrennhaltDialNeedle {R}.paint(q, needle, needleAngle(), interval, ctx.cache); };
+    m.overBase = [&](QPainter& q) { BrennhaltWavePlate {F, silver}.paint(q); };
     m.over = {LayerKey::of(QStringLiteral("brennhalt.meter.over"), mask.isPeak(), label, style.bhFontRatio,
                            style.bhTracking, style.bhLabelOffsetY),
               [&](QPainter& q) {
-                  mask.paint(q);
+                  mask.paintOverPlate(q);
                   const double cap = centerCapDiameter();
                   q.save();
                   q.translate(R - cap / 2, R - cap / 2);

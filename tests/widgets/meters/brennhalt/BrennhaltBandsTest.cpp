@@ -1,6 +1,7 @@
 // A layer painted in bands on several cores against the same layer painted
 // by one painter.
 #include "paint/Canvas.h"
+#include "PictureDifference.h"
 
 #include "paint/Effects.h"
 #include "paint/Pens.h"
@@ -8,6 +9,10 @@
 #include "widgets/LayersAhead.h"
 #include "widgets/meters/brennhalt/BrennhaltBands.h"
 #include "widgets/meters/brennhalt/BrennhaltBezelAssemblyView.h"
+#include "widgets/meters/brennhalt/BrennhaltCopperWaveMaskView.h"
+#include "widgets/meters/brennhalt/BrennhaltFront.h"
+#include "widgets/meters/brennhalt/BrennhaltGlassOverlay.h"
+#include "widgets/meters/brennhalt/BrennhaltWavePlate.h"
 
 #include <gtest/gtest.h>
 #include <atomic>
@@ -15,26 +20,10 @@
 #include <string>
 
 using namespace kestrune;
+using kestrune::test::Difference;
+using kestrune::test::difference;
 
 namespace {
-
-struct Difference {
-    int worst = 0, pixels = 0;
-};
-
-Difference compare(const QImage& a, const QImage& b)
-{
-    Difference d;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb u = a.pixel(x, y), v = b.pixel(x, y);
-            const int c = std::max({std::abs(qRed(u) - qRed(v)), std::abs(qGreen(u) - qGreen(v)),
-                                    std::abs(qBlue(u) - qBlue(v)), std::abs(qAlpha(u) - qAlpha(v))});
-            d.worst = std::max(d.worst, c);
-            d.pixels += c > 0;
-        }
-    return d;
-}
 
 // Shapes that cross every band's edge, off the pixel grid, in solid colours
 // and through a plus-lighter group.
@@ -63,7 +52,7 @@ TEST(BrennhaltBands, BandsPaintWhatOnePainterPaints)
             });
         }, dpr);
         EXPECT_EQ(painters, 4) << dpr;
-        const Difference d = compare(whole, banded);
+        const Difference d = difference(whole, banded);
         EXPECT_EQ(d.worst, 0) << "at ratio " << dpr << ", " << d.pixels << " pixels differ";
     }
 }
@@ -84,12 +73,66 @@ TEST(BrennhaltBands, TheBezelIsAlikeBandedAheadOrInTurn)
         const QImage inTurn = paint::test::render(190, 190, bezel, dpr);
         LayersAhead::setEnabled(true);
         // As any layer painted on another core: a level on a few pixels.
-        const Difference turn = compare(ahead, inTurn);
+        const Difference turn = difference(ahead, inTurn);
         EXPECT_LE(turn.worst, 1) << dpr;
         EXPECT_LE(turn.pixels, 8) << dpr;
-        const Difference d = compare(direct, ahead);
+        const Difference d = difference(direct, ahead);
         EXPECT_LE(d.worst, 1) << dpr;
         EXPECT_LT(d.pixels, direct.width() * direct.height() / 100) << dpr;
+    }
+}
+
+TEST(BrennhaltBands, AMetersFaceAndBezelPaintedApartMatchThemPaintedInOrder)
+{
+    // The over base, the over layers and the bezel's details are painted
+    // apart on several cores and laid together after: alike ahead or in
+    // turn, and as the face cut to its circle with the bezel painted on it.
+    constexpr double D = 180;
+    for (const bool silver : {false, true}) {
+        const double t = brennhaltBezelThickness(D), d = brennhaltFaceDiameter(D);
+        const BrennhaltCopperWaveMaskView mask {d, 0.9, "L", "-3 dB", silver};
+        BrennhaltRoundMeter m;
+        m.center = {95.3, 95.6};
+        m.diameter = D;
+        m.overBase = [&](QPainter& q) { BrennhaltWavePlate {d, silver}.paint(q); };
+        m.over = {paint::LayerKey::of(QStringLiteral("test.over")), [&](QPainter& q) {
+                      mask.paintOverPlate(q);
+                      BrennhaltGlassOverlay {d}.paint(q);
+                  }};
+        for (const double dpr : {1.0, 2.0}) {
+            auto meter = [&](QPainter& p) {
+                paint::LayerCache cache;
+                paintBrennhaltRoundMeter(p, m, silver, cache);
+            };
+            const QImage ahead = paint::test::render(192, 192, meter, dpr);
+            LayersAhead::setEnabled(false);
+            const QImage inTurn = paint::test::render(192, 192, meter, dpr);
+            LayersAhead::setEnabled(true);
+            // As any layer painted on another core: a level on a few pixels.
+            const Difference turn = difference(ahead, inTurn);
+            EXPECT_LE(turn.worst, 1) << silver << " at " << dpr;
+            EXPECT_LE(turn.pixels, 8) << silver << " at " << dpr << " printed " << turn.pixels;
+
+            const QImage inOrder = paint::test::render(192, 192, [&](QPainter& p) {
+                paint::LayerCache cache;
+                p.translate(m.meterRect().topLeft());
+                BrennhaltBaseOcclusionView {D, silver}.paintCached(p, cache);
+                // One layer over the occlusion, as the meter's is.
+                paint::withGroup(p, [&](QPainter& g) {
+                    g.translate(t, t);
+                    paint::withMask(g, paint::circle({d / 2, d / 2}, d / 2), [&](QPainter& q) {
+                        m.overBase(q);
+                        m.over.paint(q);
+                    }, QRectF(0, 0, d, d));
+                    g.translate(-t, -t);
+                    BrennhaltBezelAssemblyView {D, silver, t}.paint(g);
+                });
+            }, dpr);
+            // Laid in another order, edges blend a level or so apart.
+            const Difference d = difference(inOrder, ahead);
+            EXPECT_LE(d.worst, 3) << silver << " at " << dpr;
+            EXPECT_LT(d.pixels, ahead.width() * ahead.height() / 20) << silver << " at " << dpr;
+        }
     }
 }
 

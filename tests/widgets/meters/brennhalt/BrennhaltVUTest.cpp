@@ -1,14 +1,20 @@
 // The Brennhalt VU dial: its scale, wave mask, dial unit and meter, as
 // tables and as pixels where their geometry puts something.
 #include "../MeterProbe.h"
+#include "PictureDifference.h"
 
+#include "paint/Effects.h"
 #include "paint/Fonts.h"
 #include "paint/LayerCache.h"
+#include "paint/Shapes.h"
+#include "widgets/FaceRegistry.h"
 #include "widgets/FaceState.h"
+#include "widgets/meters/brennhalt/BrennhaltBezelAssemblyView.h"
 #include "widgets/meters/brennhalt/BrennhaltCopperWaveMaskView.h"
 #include "widgets/meters/brennhalt/BrennhaltSingleDialUnit.h"
 #include "widgets/meters/brennhalt/BrennhaltTolvaneScaleCanvas.h"
 #include "widgets/meters/brennhalt/BrennhaltVUMeterView.h"
+#include "widgets/meters/brennhalt/BrennhaltWavePlate.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -175,6 +181,62 @@ TEST(BrennhaltCopperWaveMask, PlateLampAndLookInPixels)
     EXPECT_GT(changed, 100);
     EXPECT_EQ(colourAt(copper, {100, 150}), colourAt(bare, {100, 150}));
     EXPECT_EQ(colourAt(copper, {30, 165}), colourAt(bare, {30, 165}));
+}
+
+TEST(BrennhaltWavePlate, ShadowsCastOnCoverageAreTheKitsChain)
+{
+    // Under a clip the plate casts its shadows through the kit's layers, free
+    // it casts them on planes of coverage: the same pixels, off the grid too.
+    for (const bool silver : {false, true})
+        for (const double dpr : {1.0, 1.5, 2.0}) {
+            auto plate = [&](bool clip) {
+                return renderMeter({200, 200}, [&](QPainter& p) {
+                    if (clip)
+                        p.setClipRect(QRectF(-10, -10, 220, 220));
+                    p.translate(0.3, 4.6);
+                    BrennhaltWavePlate {190, silver}.paint(p);
+                }, dpr);
+            };
+            const QImage kit = plate(true), planes = plate(false);
+            // Within the plate's square: below the edge, past its sides, the
+            // plate hides nothing and its shadows are not cast there.
+            const Difference d = difference(kit, planes,
+                QRectF(0.3 * dpr, 4.6 * dpr, 190 * dpr, 190 * dpr).toAlignedRect().adjusted(1, 1, -1, -1));
+            EXPECT_LE(d.worst, 1) << silver << " at " << dpr;
+            EXPECT_LT(d.pixels, kit.width() * kit.height() / 500) << silver << " at " << dpr;
+            EXPECT_GT(colourAt(planes, {20.3, 118.6}).alpha(), 60) << "the shadow is cast";
+        }
+}
+
+TEST(BrennhaltCopperWaveMask, TheGallerysPartLaysItsPlateAndLampAsThePartPaintsThem)
+{
+    // The gallery paints the plate and what lies on it apart, on cores of
+    // their own: laid on each other, they must be the mask painted whole.
+    const FaceEntry* entry = FaceRegistry::shared().find(QStringLiteral("meters.brennhaltWaveMask"));
+    ASSERT_NE(entry, nullptr);
+    paint::SteppedClock clock;
+    for (const FaceInputs& in : entry->samples)
+        for (const double dpr : {1.0, 2.0}) {
+            const QSizeF size(143.5, 143.5);
+            const double d = 0.9 * 143.5;
+            const bool silver = in.theme.contains(u"silver");
+            paint::LayerCache cache;
+            FaceState state(clock);
+            FaceContext ctx(state, cache);
+            const auto face = entry->make(in);
+            const QImage apart = renderMeter(size, [&](QPainter& p) { face->paint(p, QRectF(QPointF(), size), ctx); }, dpr);
+            const QImage whole = renderMeter(size, [&](QPainter& p) {
+                p.translate(QPointF(size.width() / 2, size.height() / 2) - QPointF(d / 2, d / 2));
+                const QPainterPath round = paint::circle({d / 2, d / 2}, d / 2);
+                paint::withMask(p, round, [&](QPainter& q) { BrennhaltBackPanelView {d, silver}.paint(q); }, QRectF(0, 0, d, d));
+                paint::withMask(p, round, [&](QPainter& q) {
+                    BrennhaltCopperWaveMaskView {d, in.levelL, in.label, in.text, silver}.paint(q);
+                }, QRectF(0, 0, d, d));
+            }, dpr);
+            const Difference diff = difference(whole, apart);
+            EXPECT_LE(diff.worst, 2) << in.label.toStdString() << " at " << dpr;
+            EXPECT_LT(diff.pixels, whole.width() * whole.height() / 50) << in.label.toStdString() << " at " << dpr;
+        }
 }
 
 TEST(BrennhaltSingleDialUnit, NeedleAnglesAndSizes)

@@ -267,6 +267,13 @@ void paintBrennhaltFront(QPainter& p, QSizeF size, bool isSilver, const std::vec
     // p's transform, so what it leaves in the cache is what p asks for.
     const double dpr = painterPixelRatio(p);
     const QTransform onP = p.worldTransform();
+    // The corners' mask, the same for every front of the size; only the
+    // front's own layer is kept. Declared before the jobs: a job
+    // left waiting (another cell cached the front meanwhile) runs when they end.
+    const LayerKey corners = LayerKey::of(QStringLiteral("brennhalt.front.corners"), size);
+    auto paintCorners = [&](QPainter& q) {
+        q.fillPath(continuousRoundedRect(frame, kFrontCornerRadius), Qt::black);
+    };
     LayerCache faces;
     std::optional<LayersAhead> overs, unders, cheeks;
     if (cache.byteLimit() > 0 && !cache.find(back, frame.size(), dpr)) {
@@ -293,12 +300,6 @@ void paintBrennhaltFront(QPainter& p, QSizeF size, bool isSilver, const std::vec
             right.paintCached(q, rightShadow, cache);
         });
     }
-    // The corners' mask, the same for every front of the size; only the
-    // front's own layer is kept.
-    const LayerKey corners = LayerKey::of(QStringLiteral("brennhalt.front.corners"), size);
-    auto paintCorners = [&](QPainter& q) {
-        q.fillPath(continuousRoundedRect(frame, kFrontCornerRadius), Qt::black);
-    };
     if (cheeks)
         cheeks->add([&](QPainter& q) { drawCachedLayer(q, corners, frame, paintCorners, faces); });
     drawCachedLayer(p, back, frame, [&](QPainter& lp) {

@@ -217,13 +217,17 @@ void BrennhaltWavePlate::castShadows(QPainter& p, const QPainterPath& wave, cons
     // on the same grid, the same pixels.
     const int reach = 8 * int(std::ceil(pad * painterPixelRatio(p) / 8)) + 8;
     QImage under(size, QImage::Format_Alpha8);
+    // Two threads write their halves: through the bits, as scanLine() counts
+    // a detach on the image each time.
+    uchar* const underBits = under.bits();
+    const qsizetype underLine = under.bytesPerLine();
     auto castOn = [&](int from, int to) {
         const int x0 = std::max(0, from - reach);
         int x1 = std::min(w, to + reach);
         x1 += std::min(w - x1, ((w - (x1 - x0)) % 8 + 8) % 8);
         const QImage part = chain(plate.copy(x0, 0, x1 - x0, h), shadows, px);
         for (int y = 0; y < h; ++y)
-            std::memcpy(under.scanLine(y) + from, part.constScanLine(y) + (from - x0), size_t(to - from));
+            std::memcpy(underBits + y * underLine + from, part.constScanLine(y) + (from - x0), size_t(to - from));
     };
     const int mid = 8 * (w / 16);
     if (mid < 2 * reach) {

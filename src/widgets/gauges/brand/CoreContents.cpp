@@ -373,11 +373,13 @@ void BrennhaltCoreContent::paint(QPainter& p, const std::vector<double>& loads, 
                            [&](QPainter& q) {
         BrennhaltCoreScaleCanvas {D, n, isSilver}.paint(q);
         const QPen guide = dashed(makePen(isSilver ? grey(0.2, 0.18) : withOpacity(Qt::white, 0.15), 0.6), {2, 2});
+        // A guide's dashes stand apart: one fill of them all gives the
+        // pixels a fill of each would, without a fill call for each dash.
         for (int i = 0; i < n; ++i) {
             const double a = -90 + i * 360.0 / n;
             QPainterPath line(polarPoint(c, 0.16 * R, a));
             line.lineTo(polarPoint(c, 0.72 * R, a));
-            strokePath(q, line, guide);
+            q.fillPath(strokeOutline(line, guide), guide.brush());
         }
         brennhaltDialLegend(QStringLiteral("CPU CORES"), R, std::max(0.16 * R, 7.5), isSilver ? 9.5 : 10.2, isSilver)
             .paint(q);

@@ -336,65 +336,123 @@ BrennhaltCoreNeedle BrennhaltCoreContent::needle(int i, double load) const
     return {QPointF(R, R), 0.14 * R + 0.58 * R * v, needleWidth(), i * 360.0 / coreCount()};
 }
 
-void BrennhaltCoreContent::paint(QPainter& p, FaceContext& ctx) const
+std::vector<double> BrennhaltCoreContent::shownLoads(FaceContext& ctx, bool& settled) const
 {
     std::vector<double> shown;
-    bool settled = true;
+    settled = true;
     for (size_t i = 0; i < cores.size(); ++i) {
         const double v = std::isnan(cores[i]) ? 0 : std::clamp(cores[i], 0.0, 1.0);
         NeedleAnimator& a = ctx.state.needle(QStringLiteral("core.") + QString::number(i));
         shown.push_back(a.follow(v, kNeedleSeconds));
         settled = settled && !a.isAnimating();
     }
+    return shown;
+}
+
+void BrennhaltCoreContent::paint(QPainter& p, FaceContext& ctx) const
+{
+    bool settled = true;
+    const std::vector<double> shown = shownLoads(ctx, settled);
     paint(p, shown, ctx.cache, settled);
 }
 
-void BrennhaltCoreContent::paint(QPainter& p, const std::vector<double>& loads, LayerCache& cache, bool settled) const
+LayerKey BrennhaltCoreContent::scaleKey() const
+{
+    return LayerKey::of(QStringLiteral("brennhalt.cores.scale"), meterDiameter, coreCount(), isSilver);
+}
+
+LayerKey BrennhaltCoreContent::needlesKey(const std::vector<double>& loads) const
+{
+    return LayerKey::of(QStringLiteral("brennhalt.cores.needles"), meterDiameter, coreCount(), loads);
+}
+
+void BrennhaltCoreContent::paintScale(QPainter& p, LayerCache& cache) const
 {
     const double D = meterDiameter, R = D / 2;
-    if (!(D > 0) || !std::isfinite(D))
-        return;
     const int n = coreCount();
-    const QRectF face(0, 0, D, D);
     const QPointF c(R, R);
+    // The numerals, the guides and the legend, each a third of the scale's
+    // cost, painted at once on three cores and laid on in turn.
+    drawAlignedCachedLayer(p, scaleKey(), QRectF(0, 0, D, D), [&](QPainter& q) {
+        const std::vector<Part> parts {
+            [&](QPainter& r) { BrennhaltCoreScaleCanvas {D, n, isSilver}.paint(r); },
+            [&](QPainter& r) {
+                const QPen guide =
+                    dashed(makePen(isSilver ? grey(0.2, 0.18) : withOpacity(Qt::white, 0.15), 0.6), {2, 2});
+                // A guide's dashes stand apart: one fill of them all gives
+                // the pixels a fill of each would, without a fill call for
+                // each dash.
+                for (int i = 0; i < n; ++i) {
+                    const double a = -90 + i * 360.0 / n;
+                    QPainterPath line(polarPoint(c, 0.16 * R, a));
+                    line.lineTo(polarPoint(c, 0.72 * R, a));
+                    r.fillPath(strokeOutline(line, guide), guide.brush());
+                }
+            },
+            [&](QPainter& r) {
+                brennhaltDialLegend(QStringLiteral("CPU CORES"), R, std::max(0.16 * R, 7.5), isSilver ? 9.5 : 10.2,
+                                    isSilver)
+                    .paint(r);
+            },
+        };
+        paintInParts(q, QSizeF(D, D), cache.paintsDirectly(), parts);
+    }, cache);
+}
 
+void BrennhaltCoreContent::paintNeedles(QPainter& p, const std::vector<double>& loads, LayerCache& cache,
+                                        bool settled) const
+{
     auto needles = [&](QPainter& q) {
         for (size_t i = 0; i < loads.size(); ++i)
             needle(int(i), loads[i]).paint(q, cache);
     };
-    const LayerKey needlesKey = LayerKey::of(QStringLiteral("brennhalt.cores.needles"), D, n, loads);
-    // Drawn cold, the needles' layer is painted on another core while this
-    // one paints the scale under it.
-    AlignedLayersAhead ahead(p, cache);
-    if (settled && ahead.wants(needlesKey, face))
-        ahead.add([&](QPainter& q) { drawAlignedCachedLayer(q, needlesKey, face, needles, cache); });
-
-    drawAlignedCachedLayer(p, LayerKey::of(QStringLiteral("brennhalt.cores.scale"), D, n, isSilver), face,
-                           [&](QPainter& q) {
-        BrennhaltCoreScaleCanvas {D, n, isSilver}.paint(q);
-        const QPen guide = dashed(makePen(isSilver ? grey(0.2, 0.18) : withOpacity(Qt::white, 0.15), 0.6), {2, 2});
-        for (int i = 0; i < n; ++i) {
-            const double a = -90 + i * 360.0 / n;
-            QPainterPath line(polarPoint(c, 0.16 * R, a));
-            line.lineTo(polarPoint(c, 0.72 * R, a));
-            strokePath(q, line, guide);
-        }
-        brennhaltDialLegend(QStringLiteral("CPU CORES"), R, std::max(0.16 * R, 7.5), isSilver ? 9.5 : 10.2, isSilver)
-            .paint(q);
-    }, cache);
-
-    ahead.wait();
     // A moving needle would fill the cache with pictures shown once.
     if (settled)
-        drawAlignedCachedLayer(p, needlesKey, face, needles, cache);
+        drawAlignedCachedLayer(p, needlesKey(loads), QRectF(0, 0, meterDiameter, meterDiameter), needles, cache);
     else
         needles(p);
+}
 
+void BrennhaltCoreContent::paintCap(QPainter& p, LayerCache& cache) const
+{
+    const double R = meterDiameter / 2;
     const PolishedCopperHalfBallCap cap {0.16 * R};
     p.save();
     p.translate(R - cap.radius, R - cap.radius);
     cap.paintCached(p, cache);
     p.restore();
+}
+
+void BrennhaltCoreContent::addLayersAhead(AlignedLayersAhead& ahead, const std::vector<double>& loads,
+                                          LayerCache& cache, bool settled, bool withScale) const
+{
+    const double D = meterDiameter;
+    if (!(D > 0) || !std::isfinite(D))
+        return;
+    const QRectF face(0, 0, D, D);
+    if (settled && ahead.wants(needlesKey(loads), face))
+        ahead.add([self = *this, loads, &cache](QPainter& q) { self.paintNeedles(q, loads, cache, true); });
+    // The cap is as static as the scale: cold when the scale is.
+    if (ahead.wants(scaleKey(), face)) {
+        ahead.add([self = *this, &cache](QPainter& q) { self.paintCap(q, cache); });
+        if (withScale)
+            ahead.add([self = *this, &cache](QPainter& q) { self.paintScale(q, cache); });
+    }
+}
+
+void BrennhaltCoreContent::paint(QPainter& p, const std::vector<double>& loads, LayerCache& cache, bool settled) const
+{
+    const double D = meterDiameter;
+    if (!(D > 0) || !std::isfinite(D))
+        return;
+    // Drawn cold, the needles' layer and the cap are painted on other cores
+    // while this one paints the scale under them.
+    AlignedLayersAhead ahead(p, cache);
+    addLayersAhead(ahead, loads, cache, settled, false);
+    paintScale(p, cache);
+    ahead.wait();
+    paintNeedles(p, loads, cache, settled);
+    paintCap(p, cache);
 }
 
 } // namespace kestrune

@@ -2,6 +2,7 @@
 #include "paint/Effects.h"
 #include "paint/LayerCache.h"
 #include "widgets/WidgetFace.h"
+#include "widgets/gauges/brand/PaintInParts.h"
 #include "widgets/preview/PreviewSamples.h"
 
 #include <QPainter>
@@ -113,10 +114,26 @@ struct BrennhaltCoreContent {
     double needleWidth() const;  // min(0.05 R x 12 / n, 6), at least 2.8
     // The needle of core i at a load (held to 0...1).
     BrennhaltCoreNeedle needle(int i, double load) const;
+    // The loads ctx's animators show now, moving them on; settled tells
+    // whether every needle rests.
+    std::vector<double> shownLoads(FaceContext& ctx, bool& settled) const;
     // Draws the needles at the loads ctx's animators show.
     void paint(QPainter& p, FaceContext& ctx) const;
     // The same with the needles at these loads, as they rest.
     void paint(QPainter& p, const std::vector<double>& loads, paint::LayerCache& cache, bool settled = true) const;
+    // Hands ahead the cached layers paint draws at these loads that cache
+    // lacks, to paint on other cores under ahead's painter, which stands
+    // where paint's will: wait for them before paint. This content is
+    // copied; cache must outlive the wait.
+    void addLayersAhead(AlignedLayersAhead& ahead, const std::vector<double>& loads, paint::LayerCache& cache,
+                        bool settled, bool withScale = true) const;
+
+private:
+    paint::LayerKey scaleKey() const;
+    paint::LayerKey needlesKey(const std::vector<double>& loads) const;
+    void paintScale(QPainter& p, paint::LayerCache& cache) const;
+    void paintNeedles(QPainter& p, const std::vector<double>& loads, paint::LayerCache& cache, bool settled) const;
+    void paintCap(QPainter& p, paint::LayerCache& cache) const;
 };
 
 } // namespace kestrune

@@ -25,8 +25,27 @@ BrennhaltFrameView UnifiedDigitalCoreView::brennhaltFrame(QSizeF size, FaceConte
 
 void UnifiedDigitalCoreView::paint(QPainter& p, QSizeF size, FaceContext& ctx) const
 {
-    paintBrandFrame(p, size, look().brand, [&] { return vellmoreFrame(size, ctx.cache); },
-                    [&] { return brennhaltFrame(size, ctx); }, ctx.cache);
+    if (look().brand == Brand::Vellmore || !isDrawableSize(size)) {
+        paintBrandFrame(p, size, look().brand, [&] { return vellmoreFrame(size, ctx.cache); },
+                        [&] { return brennhaltFrame(size, ctx); }, ctx.cache);
+        return;
+    }
+    BrennhaltFrameView frame = brennhaltFrame(size, ctx);
+    const BrennhaltCoreContent content {cores(), frame.faceDiameter(), frame.isSilver};
+    bool settled = true;
+    const std::vector<double> loads = content.shownLoads(ctx, settled);
+    // Drawn cold, the dial's layers are painted on other cores while this
+    // one paints the housing, which they do not depend on.
+    AlignedLayersAhead ahead(p, ctx.cache);
+    p.save();
+    p.translate(frame.container().geometry().faceRect().topLeft());
+    content.addLayersAhead(ahead, loads, ctx.cache, settled);
+    p.restore();
+    frame.content = [&](QPainter& q, double) {
+        ahead.wait();
+        content.paint(q, loads, ctx.cache, settled);
+    };
+    frame.paint(p, ctx.cache);
 }
 
 std::unique_ptr<WidgetFace> makeUnifiedDigitalCoreView(const BrandCoreInputs& in)

@@ -1321,6 +1321,128 @@ void castOneOfChain(QPainter& p, const std::vector<Shadow>& shadows, size_t i, c
     }, bounds);
 }
 
+// dst (2w x 2h) = src smoothly doubled, sampled at pixel centres as Qt's
+// bilinear scaling does: each pixel 3/4 its nearest source pixel, 1/4 the
+// next one out, along each axis; edges repeat. Premultiplied, so no colour
+// exceeds its alpha.
+KESTRUNE_WIDE_VECTORS void doubleSmoothly(const QImage& src, QImage& dst)
+{
+    const int w = src.width(), h = src.height(), n = 4 * w;
+    thread_local std::vector<uint16_t> column;
+    column.resize(size_t(n));
+    uint16_t* __restrict col = column.data();
+    for (int y = 0; y < 2 * h; ++y) {
+        const int sy = y / 2, other = std::clamp(y % 2 ? sy + 1 : sy - 1, 0, h - 1);
+        const uchar* __restrict a = src.constScanLine(sy);
+        const uchar* __restrict b = src.constScanLine(other);
+        int i = 0;
+        for (; i + 16 <= n; i += 16) {
+            Short16 va, vb;
+            widen16(va, a + i);
+            widen16(vb, b + i);
+            const Short16 sum = 3 * va + vb;
+            std::memcpy(col + i, &sum, sizeof sum);
+        }
+        for (; i < n; ++i)
+            col[i] = uint16_t(3 * a[i] + b[i]);
+        uchar* __restrict o = dst.scanLine(y);
+        using Bytes4 = uchar __attribute__((vector_size(4)));
+        auto put = [&](int x, Short4 before, Short4 at, Short4 after) {
+            const Bytes4 left = __builtin_convertvector((3 * at + before + 8) >> 4, Bytes4);
+            const Bytes4 right = __builtin_convertvector((3 * at + after + 8) >> 4, Bytes4);
+            std::memcpy(o + 8 * x, &left, 4);
+            std::memcpy(o + 8 * x + 4, &right, 4);
+        };
+        const Short4 first = loadPixel<4>(col);
+        if (w == 1) {
+            put(0, first, first, first);
+            continue;
+        }
+        put(0, first, first, loadPixel<4>(col + 4));
+        // Four pixels at a time between the edges, their halves interleaved.
+        using Pixels4 = uint32_t __attribute__((vector_size(16)));
+        int x = 1;
+        for (; x + 5 <= w; x += 4) {
+            Short16 before, at, after;
+            std::memcpy(&before, col + 4 * (x - 1), sizeof before);
+            std::memcpy(&at, col + 4 * x, sizeof at);
+            std::memcpy(&after, col + 4 * (x + 1), sizeof after);
+            Pixels4 left, right;
+            const Bytes16 l = __builtin_convertvector((3 * at + before + 8) >> 4, Bytes16);
+            const Bytes16 r = __builtin_convertvector((3 * at + after + 8) >> 4, Bytes16);
+            std::memcpy(&left, &l, sizeof left);
+            std::memcpy(&right, &r, sizeof right);
+            const Pixels4 low = __builtin_shufflevector(left, right, 0, 4, 1, 5);
+            const Pixels4 high = __builtin_shufflevector(left, right, 2, 6, 3, 7);
+            std::memcpy(o + 8 * x, &low, sizeof low);
+            std::memcpy(o + 8 * x + 16, &high, sizeof high);
+        }
+        Short4 before = loadPixel<4>(col + 4 * (x - 1)), at = loadPixel<4>(col + 4 * x);
+        for (; x + 1 < w; ++x) {
+            const Short4 after = loadPixel<4>(col + 4 * (x + 1));
+            put(x, before, at, after);
+            before = at;
+            at = after;
+        }
+        put(w - 1, before, at, at);
+    }
+}
+
+// fn drawn at half of p's device resolution over bounds (p's coordinates),
+// on a grid of even device pixels, then doubled by the kit and blitted pixel
+// for pixel: the soft halos without Qt's threaded smooth scaling.
+void drawAtHalfResolution(QPainter& p, const DrawFn& fn, const QRectF& bounds)
+{
+    const double dpr = deviceRatio(p);
+    const QTransform world = p.worldTransform();
+    const QRectF reached = world.mapRect(bounds);
+    const QRectF area = reached & visibleArea(p);
+    if (area.isEmpty())
+        return;
+    // Pairs of device pixels counted from the bounds' corner, not the
+    // device's: the same halo whether drawn onto the screen or into a
+    // cached layer at some odd pixel of it. left and top in half pixels
+    // from the corner's device pixel (ox, oy).
+    const int ox = int(std::floor(reached.left() * dpr)), oy = int(std::floor(reached.top() * dpr));
+    const int left = int(std::floor((area.left() * dpr - ox) / 2)), top = int(std::floor((area.top() * dpr - oy) / 2));
+    const int right = int(std::ceil((area.right() * dpr - ox) / 2)), bottom = int(std::ceil((area.bottom() * dpr - oy) / 2));
+    if (right <= left || bottom <= top)
+        return;
+    // Over buffers each thread keeps, as the blur's: fresh pages for each
+    // cost more than the doubling.
+    const int hw = right - left, hh = bottom - top;
+    thread_local std::vector<uint32_t> halfPixels, fullPixels;
+    const size_t halfSize = size_t(hw) * size_t(hh);
+    if (halfPixels.size() < halfSize || halfPixels.size() > std::max(halfSize, kKeptScratchPixels))
+        halfPixels = std::vector<uint32_t>(halfSize);
+    if (fullPixels.size() < 4 * halfSize || fullPixels.size() > 4 * std::max(halfSize, kKeptScratchPixels))
+        fullPixels = std::vector<uint32_t>(4 * halfSize);
+    QImage half(reinterpret_cast<uchar*>(halfPixels.data()), hw, hh, 4 * hw, QImage::Format_ARGB32_Premultiplied);
+    half.fill(Qt::transparent);
+    {
+        // As withReducedResolution: the content's effects see the halved
+        // scale as the painter's, its cached layers the halved ratio.
+        const double ratio = std::max(1.0, dpr / 2);
+        QImage atRatio(half.bits(), half.width(), half.height(), half.bytesPerLine(), half.format());
+        atRatio.setDevicePixelRatio(ratio);
+        QPainter q(&atRatio);
+        q.setRenderHint(QPainter::Antialiasing);
+        q.setRenderHint(QPainter::TextAntialiasing);
+        q.setWorldTransform(world * QTransform::fromScale(dpr, dpr) * QTransform::fromTranslate(-ox, -oy)
+                            * QTransform::fromScale(0.5, 0.5) * QTransform::fromTranslate(-left, -top)
+                            * QTransform::fromScale(1 / ratio, 1 / ratio));
+        fn(q);
+    }
+    QImage full(reinterpret_cast<uchar*>(fullPixels.data()), 2 * hw, 2 * hh, 8 * hw, QImage::Format_ARGB32_Premultiplied);
+    doubleSmoothly(half, full);
+    full.setDevicePixelRatio(dpr);
+    p.save();
+    p.resetTransform();
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.drawImage(QPointF((ox + 2 * left) / dpr, (oy + 2 * top) / dpr), full);
+    p.restore();
+}
+
 // The halos at one pixel a point; false when they are too tight for it (or
 // there is no bounds), and nothing was drawn.
 bool castSoftShadows(QPainter& p, const std::vector<Shadow>& shadows, const DrawFn& fn, const QRectF& bounds,
@@ -1336,12 +1458,20 @@ bool castSoftShadows(QPainter& p, const std::vector<Shadow>& shadows, const Draw
     const double factor = std::min(scale, tightest);
     if (!std::isfinite(tightest) || !(factor >= 1.5) || !bounds.isValid())
         return false;
-    withReducedResolution(p, factor, [&](QPainter& q) {
+    const auto cast = [&](QPainter& q) {
         // Back to front; each shadow is cast by what lies before it.
         for (size_t i = shadows.size(); i-- > 0;)
             if (!only || i == *only)
                 castOneOfChain(q, shadows, i, fn, bounds);
-    }, bounds.adjusted(-reach, -reach, reach, reach));
+    };
+    const QRectF reached = bounds.adjusted(-reach, -reach, reach, reach);
+    // Halving (no coarser than asked) when the painter is neither turned nor
+    // sheared, so the doubled pixels land on the device's.
+    const QTransform w = p.worldTransform();
+    if (factor >= 2 && factor < 3 && w.type() <= QTransform::TxScale && w.m11() > 0 && w.m22() > 0)
+        drawAtHalfResolution(p, cast, reached);
+    else
+        withReducedResolution(p, factor, cast, reached);
     return true;
 }
 

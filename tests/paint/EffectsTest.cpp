@@ -432,6 +432,43 @@ TEST(PaintShadows, SoftShadowsLookLikeFullOnesAndKeepTheContentSharp)
     EXPECT_EQ(halo.pixelColor(100, 80), QColor(Qt::black)) << "the shadow without the content over it";
 }
 
+// Wide halos at ratio 2 are cast at half the device's resolution and doubled
+// back onto its pixel grid: under a painter that is scaled, moved by a
+// fraction, or reaches past the canvas, they stay the full cast's to a few
+// levels and the content over them stays exact.
+TEST(PaintShadows, WideSoftHalosMatchTheFullCastOnTheDeviceGrid)
+{
+    const QRectF box(40, 30, 71, 45);
+    const QPainterPath shape = continuousRoundedRect(box, 12);
+    const auto content = [&](QPainter& q) { q.strokePath(shape, QPen(QColor(25, 255, 76), 4)); };
+    const std::vector<Shadow> glow {{QColor(25, 255, 76, 204), 20, {}}};
+    struct Case {
+        double scale;
+        QPointF shift;
+    };
+    for (const Case c : {Case {1, {}}, Case {1.02, {0.3, 0.7}}, Case {0.98, {-31.5, 0.25}}, Case {1.3, {}}}) {
+        const auto draw = [&](bool soft) {
+            return render(151, 105, [&](QPainter& p) {
+                p.translate(c.shift);
+                p.translate(box.center());
+                p.scale(c.scale, c.scale);
+                p.translate(-box.center());
+                if (soft)
+                    withSoftShadows(p, glow, content, box.adjusted(-2, -2, 2, 2));
+                else
+                    withShadows(p, glow, content, box.adjusted(-2, -2, 2, 2));
+            }, 2);
+        };
+        const QImage soft = draw(true), full = draw(false);
+        EXPECT_LE(maxDifference(full, soft), 4) << c.scale;
+        EXPECT_GT(maxDifference(full, soft), 0) << "cast at half resolution";
+        // The glow is there, reaching out to the canvas's edge where the box is cut.
+        EXPECT_GT(qAlpha(soft.pixel(int(2 * (box.center().x() + c.shift.x())), int(2 * (box.top() + c.shift.y()) - 20))),
+                  10)
+            << c.scale;
+    }
+}
+
 // A cached layer drawn inside a mask, shadow, glow or group is rasterised at
 // the painter's ratio, fractional ones too: it matches the same layer drawn
 // straight onto the canvas, where a layer made at ratio 1 and scaled up

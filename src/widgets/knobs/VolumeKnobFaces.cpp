@@ -36,9 +36,7 @@ void RotaryEncoderWidgetView::drawKnob(QPainter& p, const KnobFrame& f, double v
                                {grey(0, 0.7), 5, {0, 5}});
         });
         const QPainterPath band = strokeOutline(circle(l.centre, 0.4 * ls), makePen(Qt::black, 0.08 * ls));
-        // Room around the band for the outlines' shadows cast into it.
-        withMask(lp, band, [&](QPainter& q) { knobGrooveShading(q, l.centre, ls); },
-                 band.boundingRect().adjusted(-8, -8, 8, 8));
+        knobGrooveShadingInBand(lp, l.centre, ls, band);
         disc.draw(lp);
 
         const QPainterPath body = circle(l.centre, 0.325 * ls);

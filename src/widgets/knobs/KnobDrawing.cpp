@@ -151,12 +151,7 @@ double knobTurn(double value, double offsetDegrees)
     return std::isfinite(turn) ? turn : 0.0;
 }
 
-namespace {
-
-QRectF grooveBounds(QPointF centre, double s) { return circle(centre, 0.44 * s).boundingRect().adjusted(-1, -1, 1, 1); }
-
-// The shading, its halos cast from bounds (a part of grooveBounds).
-void grooveShading(QPainter& p, QPointF centre, double s, const QRectF& bounds)
+void knobGrooveShading(QPainter& p, QPointF centre, double s)
 {
     // One shadow for both outlines: where one's shadow would fall on the
     // other it falls on black, so the two blur as one.
@@ -165,48 +160,7 @@ void grooveShading(QPainter& p, QPointF centre, double s, const QRectF& bounds)
     withSoftShadows(p, {{withOpacity(Qt::black, 0.9), 5, {4, 4}}}, [&](QPainter& q) {
         strokePath(q, outer, outline);
         strokePath(q, inner, outline);
-    }, bounds);
-}
-
-} // namespace
-
-void knobGrooveShading(QPainter& p, QPointF centre, double s) { grooveShading(p, centre, s, grooveBounds(centre, s)); }
-
-void knobGrooveShadingInBand(QPainter& p, QPointF centre, double s, const QPainterPath& band)
-{
-    // Room around the band for the outlines' shadows cast into it.
-    const QRectF area = band.boundingRect().adjusted(-8, -8, 8, 8);
-    const QRectF box = grooveBounds(centre, s);
-    const QTransform world = p.worldTransform();
-    const double dpr = painterPixelRatio(p);
-    const double seam = std::round((world.dy() + centre.y()) * dpr) / dpr - world.dy();
-    const double lowerTop = box.top() + 8 * std::floor((seam - box.top()) / 8);
-    const auto whole = [&](QPainter& q) {
-        withMask(q, band, [&](QPainter& m) { knobGrooveShading(m, centre, s); }, area);
-    };
-    if (world.type() > QTransform::TxTranslate || !(lowerTop > box.top()) || !(seam < area.bottom())) {
-        whole(p);
-        return;
-    }
-    // A half: the rows of area above (or below) the seam, on whole device pixels.
-    const auto half = [&](QPainter& q, bool upper, const QRectF& cast) {
-        const QRectF d = world.mapRect(area);
-        const double left = std::floor(d.left() * dpr) / dpr, right = std::ceil(d.right() * dpr) / dpr;
-        const double top = upper ? std::floor(d.top() * dpr) / dpr : seam + world.dy();
-        const double bottom = upper ? seam + world.dy() : std::ceil(d.bottom() * dpr) / dpr;
-        q.save();
-        q.resetTransform();
-        q.setClipRect(QRectF(left, top, right - left, bottom - top), Qt::IntersectClip);
-        q.setWorldTransform(world);
-        withMask(q, band, [&](QPainter& m) { grooveShading(m, centre, s, cast); }, area);
-        q.restore();
-    };
-    // Each half's halos reach past its box as far as they spread and fall.
-    KnobGroupAhead lower(p, [&](QPainter& q) {
-        half(q, false, QRectF(box.left(), lowerTop, box.width(), box.bottom() - lowerTop));
-    });
-    half(p, true, QRectF(box.left(), box.top(), box.width(), seam - box.top()));
-    lower.draw(p);
+    }, outer.boundingRect().adjusted(-1, -1, 1, 1));
 }
 
 void knobGripRing(QPainter& p, QPointF centre, double s)

@@ -114,13 +114,6 @@ double knobTurn(double value, double offsetDegrees = 0);
 // each with a shadow of black at 0.9, blur 5, offset (4, 4). Seen through the
 // band of width 0.08 s around diameter 0.8 s it darkens that band's edges.
 void knobGrooveShading(QPainter& p, QPointF centre, double s);
-// The same shading shown through the band, in two halves split on the
-// pixel row through the centre, the lower one painted on another core (a
-// painter turned or scaled paints it whole).
-// Each half casts its halos from a box that starts a whole multiple of 8
-// points from the whole's, so they fall on the same grid and the halves
-// meet without a seam.
-void knobGrooveShadingInBand(QPainter& p, QPointF centre, double s, const QPainterPath& band);
 // The grip ring: a dashed ring of diameter 0.55 s (grey 0.15, 0.05 s wide,
 // dashes and gaps of 0.05 s from 3 o'clock) and the pointer dot 0.25 s above
 // the centre.

@@ -36,7 +36,9 @@ void RotaryEncoderWidgetView::drawKnob(QPainter& p, const KnobFrame& f, double v
                                {grey(0, 0.7), 5, {0, 5}});
         });
         const QPainterPath band = strokeOutline(circle(l.centre, 0.4 * ls), makePen(Qt::black, 0.08 * ls));
-        knobGrooveShadingInBand(lp, l.centre, ls, band);
+        // Room around the band for the outlines' shadows cast into it.
+        withMask(lp, band, [&](QPainter& q) { knobGrooveShading(q, l.centre, ls); },
+                 band.boundingRect().adjusted(-8, -8, 8, 8));
         disc.draw(lp);
 
         const QPainterPath body = circle(l.centre, 0.325 * ls);

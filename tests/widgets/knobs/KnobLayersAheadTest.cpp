@@ -9,13 +9,11 @@
 #include "widgets/LayersAhead.h"
 #include "widgets/knobs/KnobDrawing.h"
 #include "paint/Effects.h"
-#include "paint/Pens.h"
 #include "paint/Shapes.h"
 
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
-#include <cmath>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -135,49 +133,4 @@ TEST(KnobGroupAhead, LeavesThePixelsOfTheGroupPaintedInTurn)
             const QImage inTurn = drawGroup(dpr, c.turn, c.clip, c.opacity, false);
             EXPECT_EQ(ahead, inTurn) << c.what << " at ratio " << dpr;
         }
-}
-
-namespace {
-
-// The groove's shading through its band on a layer-like image, whole or in
-// its two halves.
-QImage drawGroove(double dpr, double s, QPointF offset, bool halves, bool ahead)
-{
-    LayersAhead::setEnabled(ahead);
-    const double side = s + 2 * kKnobLayerMargin;
-    QImage img(QSize(int(std::ceil(side * dpr)), int(std::ceil(side * dpr))), QImage::Format_ARGB32_Premultiplied);
-    img.setDevicePixelRatio(dpr);
-    img.fill(Qt::transparent);
-    {
-        QPainter p(&img);
-        p.setRenderHints(QPainter::Antialiasing);
-        p.translate(offset);
-        const QPointF c(side / 2, side / 2);
-        const QPainterPath band = paint::strokeOutline(paint::circle(c, 0.4 * s), paint::makePen(Qt::black, 0.08 * s));
-        if (halves)
-            knobGrooveShadingInBand(p, c, s, band);
-        else
-            paint::withMask(p, band, [&](QPainter& q) { knobGrooveShading(q, c, s); },
-                            band.boundingRect().adjusted(-8, -8, 8, 8));
-    }
-    LayersAhead::setEnabled(true);
-    return img;
-}
-
-} // namespace
-
-// The halves meet without a seam wherever the centre falls on the pixel
-// grid, and a painter off whole pixels gets the same picture too.
-TEST(KnobGrooveShading, InTwoHalvesIsTheWholeShading)
-{
-    const struct {
-        double s;
-        QPointF offset;
-    } cases[] = {{120, {}}, {89.5, {}}, {40, {}}, {233.3, {}}, {120, {0.3, 0.7}}, {100, {0, 0.25}}};
-    for (const auto& c : cases)
-        for (const double dpr : {1.0, 1.5, 2.0})
-            for (const bool ahead : {true, false})
-                EXPECT_EQ(drawGroove(dpr, c.s, c.offset, true, ahead), drawGroove(dpr, c.s, c.offset, false, ahead))
-                    << "size " << c.s << " offset " << c.offset.x() << "," << c.offset.y() << " ratio " << dpr
-                    << (ahead ? " ahead" : " in turn");
 }

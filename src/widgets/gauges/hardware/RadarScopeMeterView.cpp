@@ -4,13 +4,18 @@
 #include "paint/Effects.h"
 #include "paint/Fonts.h"
 #include "paint/Gradients.h"
+#include "paint/LayerCache.h"
 #include "paint/Pens.h"
+#include "paint/RowBands.h"
 #include "paint/Shapes.h"
 #include "paint/TextLayout.h"
 #include "widgets/gauges/GaugeNumbers.h"
+#include "widgets/LayersAhead.h"
 #include "widgets/gauges/hardware/HardwareBezelView.h"
 
 #include <algorithm>
+#include <atomic>
+#include <optional>
 
 namespace kestrune {
 
@@ -32,6 +37,30 @@ RadarScopeMeterView::Geometry RadarScopeMeterView::geometry(QSizeF size)
 
 void RadarScopeMeterView::paint(QPainter& p, const QRectF& rect, FaceContext& ctx) const
 {
+    // The value arc and its glow, the costliest part, are painted on the
+    // pool while the panel and the grid are painted here: onto a clear layer
+    // laid over the bezel's screen exactly as the screen's own, so laying it
+    // on the screen leaves the very pixels painting there would.
+    const Geometry ga = geometry(rect.size());
+    const QPainterPath signal = levelArc(rect.topLeft() + ga.centre, ga.radius, levelFraction(value));
+    auto paintSignal = [&](QPainter& a) {
+        const QBrush sweep(conicalGradient(rect.topLeft() + ga.centre, -90,
+                                           {{0, rgbF(0.1, 0.8, 0.4, 0.1)}, {1, rgbF(0.2, 1.0, 0.5)}}));
+        withGlow(a, rgbF(0.2, 1.0, 0.5, 0.6), 3, [&](QPainter& b) {
+            b.strokePath(signal, makePen(sweep, ga.arcWidth, Qt::RoundCap));
+        }, signal.boundingRect().adjusted(-ga.arcWidth, -ga.arcWidth, ga.arcWidth, ga.arcWidth));
+    };
+    std::optional<Layer> arc;
+    std::atomic<bool> arcPainted {false};
+    LayersAhead ahead(painterPixelRatio(p));
+    if (!signal.isEmpty() && LayersAhead::isEnabled()) {
+        arc.emplace(Layer::over(p, rect));
+        ahead.add([&](QPainter&) {
+            arc->paint(paintSignal);
+            arcPainted = true;
+        });
+    }
+
     HardwareBezelView(8, true).paint(p, rect, [&](QPainter& q, const QRectF& r) {
         const Geometry g = geometry(r.size());
         const QPointF c = r.topLeft() + g.centre;
@@ -51,12 +80,28 @@ void RadarScopeMeterView::paint(QPainter& p, const QRectF& rect, FaceContext& ct
             lp.strokePath(cross, makePen(withOpacity(ink, 0.4), 1));
         }, ctx.cache);
 
-        const QPainterPath signal = levelArc(c, R, levelFraction(value));
-        if (!signal.isEmpty()) {
-            const QBrush sweep(conicalGradient(c, -90, {{0, rgbF(0.1, 0.8, 0.4, 0.1)}, {1, rgbF(0.2, 1.0, 0.5)}}));
-            withGlow(q, rgbF(0.2, 1.0, 0.5, 0.6), 3, [&](QPainter& a) {
-                a.strokePath(signal, makePen(sweep, g.arcWidth, Qt::RoundCap));
-            }, signal.boundingRect().adjusted(-g.arcWidth, -g.arcWidth, g.arcWidth, g.arcWidth));
+        if (arc) {
+            ahead.wait();
+            const QImage* screen = unclippedImageOf(q);
+            const QImage& a = arc->image();
+            if (!screen || screen->size() != a.size() || arc->isEmpty()) {
+                paintSignal(q);
+            } else {
+                if (!arcPainted)
+                    arc->paint(paintSignal);
+                // A view of the pixels at the screen's ratio, laid pixel for pixel.
+                QImage view(a.constBits(), a.width(), a.height(), a.bytesPerLine(), a.format());
+                view.setDevicePixelRatio(screen->devicePixelRatio());
+                q.save();
+                q.resetTransform();
+                q.setOpacity(1);
+                q.setCompositionMode(QPainter::CompositionMode_SourceOver);
+                q.setRenderHint(QPainter::SmoothPixmapTransform, false);
+                q.drawImage(QPointF(0, 0), view);
+                q.restore();
+            }
+        } else if (!signal.isEmpty()) {
+            paintSignal(q);
         }
 
         const QFont pf = font(FontDesign::Monospaced, g.percentSize, FontWeight::Heavy);

@@ -40,6 +40,23 @@ void HardwareBezelView::paint(QPainter& p, const QRectF& rect, const Content& co
     if (content)
         withMask(p, inner, [&](QPainter& q) { content(q, rect); }, rect);
 
+    paintFront(p, rect, cache);
+}
+
+namespace {
+
+// Whether ahead can fill cache with layers drawCachedLayer will find.
+bool paintsAheadInto(const paint::LayerCache& cache)
+{
+    return LayersAhead::isEnabled() && !cache.paintsDirectly() && cache.byteLimit() > 0;
+}
+
+} // namespace
+
+void HardwareBezelView::paintFront(QPainter& p, const QRectF& rect, LayerCache& cache) const
+{
+    const Geometry g = geometry(rect.size(), cornerRadius);
+    const QRectF local(QPointF(0, 0), rect.size());
     // The edges straddle the outline, so the layer reaches past the frame.
     const double pad = 1;
     const QRectF edgeRect = rect.adjusted(-pad, -pad, pad, pad);
@@ -60,6 +77,13 @@ void HardwareBezelView::paint(QPainter& p, const QRectF& rect, const Content& co
                         linearGradient(local, {0, 0}, {0, 1},
                                        {{0, grey(1, 0.08)}, {0.25, grey(1, 0.02)}, {0.5, grey(1, 0)}}));
     }, cache);
+}
+
+void HardwareBezelView::paintAhead(LayersAhead& ahead, const QRectF& rect, LayerCache& cache) const
+{
+    if (rect.isEmpty() || !paintsAheadInto(cache))
+        return;
+    ahead.add([this, rect, &cache](QPainter& q) { paintFront(q, rect, cache); });
 }
 
 QColor ledLampColor(LEDColor color)
@@ -94,9 +118,8 @@ QSizeF PilotLEDIndicatorView::extent() const
     return {w, h};
 }
 
-void PilotLEDIndicatorView::paint(QPainter& p, QPointF leftCentre, LayerCache& cache) const
+void PilotLEDIndicatorView::paintLamp(QPainter& p, QPointF c, LayerCache& cache) const
 {
-    const QPointF c(leftCentre.x() + housingDiameter() / 2, leftCentre.y());
     // Room for the glow, which a blur spreads about three radii.
     const double half = housingDiameter() / 2 + 2 * glowRadius() + 2;
     const QRectF area(c.x() - half, c.y() - half, 2 * half, 2 * half);
@@ -120,11 +143,24 @@ void PilotLEDIndicatorView::paint(QPainter& p, QPointF leftCentre, LayerCache& c
             lp.drawEllipse(lc, size / 2, size / 2);
         }
     }, cache);
+}
+
+void PilotLEDIndicatorView::paint(QPainter& p, QPointF leftCentre, LayerCache& cache) const
+{
+    const QPointF c(leftCentre.x() + housingDiameter() / 2, leftCentre.y());
+    paintLamp(p, c, cache);
     if (!label.isEmpty()) {
         const QFont f = captionFont();
         drawTextAt(p, label, f, QPointF(leftCentre.x() + housingDiameter() + kGap + textWidth(f, label) / 2, c.y()),
                    captionColor());
     }
+}
+
+void PilotLEDIndicatorView::paintAhead(LayersAhead& ahead, LayerCache& cache) const
+{
+    if (!paintsAheadInto(cache))
+        return;
+    ahead.add([lamp = *this, &cache](QPainter& q) { lamp.paintLamp(q, {}, cache); });
 }
 
 QFont StencilLabelView::font() const { return paint::font(FontDesign::Monospaced, size, FontWeight::Bold); }

@@ -61,24 +61,37 @@ void RadarScopeMeterView::paint(QPainter& p, const QRectF& rect, FaceContext& ct
         });
     }
 
-    HardwareBezelView(8, true).paint(p, rect, [&](QPainter& q, const QRectF& r) {
+    // The grid, the lamps and the bezel's front are painted ahead too.
+    const PilotLEDIndicatorView rf {isLocked(), LEDColor::cyan, QStringLiteral("RF"), 4};
+    const PilotLEDIndicatorView lock {isLocked(), LEDColor::green, QStringLiteral("LOCK"), 4};
+    const HardwareBezelView bezel(8, true);
+    const LayerKey gridKey = LayerKey::of(QStringLiteral("radar.grid"), rect.size());
+    auto paintGrid = [&](QPainter& lp) {
+        const QColor ink = rgbF(0.1, 0.5, 0.3);
+        lp.setPen(makePen(withOpacity(ink, 0.35), 1));
+        lp.setBrush(Qt::NoBrush);
+        for (double k : {1.0 / 3, 2.0 / 3, 1.0})
+            lp.drawEllipse(ga.centre, k * ga.radius, k * ga.radius);
+        QPainterPath cross;
+        cross.moveTo(ga.centre.x() - ga.radius, ga.centre.y());
+        cross.lineTo(ga.centre.x() + ga.radius, ga.centre.y());
+        cross.moveTo(ga.centre.x(), ga.centre.y() - ga.radius);
+        cross.lineTo(ga.centre.x(), ga.centre.y() + ga.radius);
+        lp.strokePath(cross, makePen(withOpacity(ink, 0.4), 1));
+    };
+    LayersAhead statics(painterPixelRatio(p));
+    if (LayersAhead::isEnabled() && !ctx.cache.paintsDirectly() && ctx.cache.byteLimit() > 0 && !rect.isEmpty())
+        statics.add([&](QPainter& q) { drawCachedLayer(q, gridKey, rect, paintGrid, ctx.cache); });
+    rf.paintAhead(statics, ctx.cache);
+    lock.paintAhead(statics, ctx.cache);
+    bezel.paintAhead(statics, rect, ctx.cache);
+
+    bezel.paint(p, rect, [&](QPainter& q, const QRectF& r) {
         const Geometry g = geometry(r.size());
         const QPointF c = r.topLeft() + g.centre;
-        const double R = g.radius;
 
-        drawCachedLayer(q, LayerKey::of(QStringLiteral("radar.grid"), r.size()), r, [&](QPainter& lp) {
-            const QColor ink = rgbF(0.1, 0.5, 0.3);
-            lp.setPen(makePen(withOpacity(ink, 0.35), 1));
-            lp.setBrush(Qt::NoBrush);
-            for (double k : {1.0 / 3, 2.0 / 3, 1.0})
-                lp.drawEllipse(g.centre, k * R, k * R);
-            QPainterPath cross;
-            cross.moveTo(g.centre.x() - R, g.centre.y());
-            cross.lineTo(g.centre.x() + R, g.centre.y());
-            cross.moveTo(g.centre.x(), g.centre.y() - R);
-            cross.lineTo(g.centre.x(), g.centre.y() + R);
-            lp.strokePath(cross, makePen(withOpacity(ink, 0.4), 1));
-        }, ctx.cache);
+        statics.wait();
+        drawCachedLayer(q, gridKey, r, paintGrid, ctx.cache);
 
         if (arc) {
             ahead.wait();
@@ -113,8 +126,6 @@ void RadarScopeMeterView::paint(QPainter& p, const QRectF& rect, FaceContext& ct
         drawLine(q, QRectF(r.left(), top, r.width(), ph), cFormat("%.0f%%", value), percent);
         drawLine(q, QRectF(r.left(), top + ph, r.width(), sh), statusText(), TextStyle(sf, grey(1, 0.7), Qt::AlignCenter));
 
-        const PilotLEDIndicatorView rf {isLocked(), LEDColor::cyan, QStringLiteral("RF"), 4};
-        const PilotLEDIndicatorView lock {isLocked(), LEDColor::green, QStringLiteral("LOCK"), 4};
         const StencilLabelView caption {QStringLiteral("WI-FI SCOPE"), std::max(0.07 * minDim, 6.5), grey(0.75)};
         const double rowH = std::max({rf.extent().height(), lock.extent().height(), caption.extent().height()});
         const double y = r.top() + 6 + rowH / 2;

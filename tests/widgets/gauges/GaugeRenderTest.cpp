@@ -221,17 +221,8 @@ TEST(GaugeRender, RadarArcLandsOnItsScreenWhereverItIsDrawnAndByWhom)
     // where painting it in place (painting ahead off) puts it, for a cell
     // anywhere in a grid.
     auto draw = [](double ratio, QPointF at, const FaceInputs& in) {
-        QImage img(int(std::ceil(200 * ratio)), int(std::ceil(160 * ratio)), QImage::Format_ARGB32_Premultiplied);
-        img.setDevicePixelRatio(ratio);
-        img.fill(Qt::black);
-        QPainter p(&img);
-        p.setRenderHint(QPainter::Antialiasing);
-        paint::SteppedClock clock;
-        FaceState state(clock);
-        paint::LayerCache cache;
-        FaceContext ctx(state, cache);
-        SystemMonitorWidgetFace(SystemMonitorWidgetView::fromInputs(in)).paint(p, QRectF(at, QSizeF(120, 120)), ctx);
-        p.end();
+        const QImage img = drawFaceAt(SystemMonitorWidgetFace(SystemMonitorWidgetView::fromInputs(in)), {200, 160},
+                                      QRectF(at, QSizeF(120, 120)), ratio);
         return img.copy(QRectF(at * ratio, QSizeF(120, 120) * ratio).toAlignedRect());
     };
     for (const double ratio : {1.0, 1.5, 2.0})

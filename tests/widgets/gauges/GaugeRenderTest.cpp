@@ -1,8 +1,10 @@
 // The looks drawn with real fonts and probed where their geometry puts
 // something (or nothing), at 100 x 100 unless a case says otherwise.
 #include "GaugeTestSupport.h"
+#include "paint/Canvas.h"
 
 #include "paint/Shapes.h"
+#include "widgets/LayersAhead.h"
 #include "widgets/gauges/hardware/HardwareBezelView.h"
 
 #include <gtest/gtest.h>
@@ -211,6 +213,28 @@ TEST(GaugeRender, RadarArcFromTwelveOClock)
     EXPECT_TRUE(signal(head)) << head.name().toStdString();
     EXPECT_FALSE(signal(at(img, onCircle({150, 53}, 38, 45)))) << "nothing past a quarter, only the grid";
     EXPECT_FALSE(signal(at(drawGauge(gauge("wifi", "radar", 0), {300, 100}), {176.9, 26.1})));
+}
+
+TEST(GaugeRender, RadarArcLandsOnItsScreenWhereverItIsDrawnAndByWhom)
+{
+    // The arc is painted on the pool onto a layer of its own: it must land
+    // where painting it in place (painting ahead off) puts it, for a cell
+    // anywhere in a grid.
+    auto draw = [](double ratio, QPointF at, const FaceInputs& in) {
+        const QImage img = drawFaceAt(SystemMonitorWidgetFace(SystemMonitorWidgetView::fromInputs(in)), {200, 160},
+                                      QRectF(at, QSizeF(120, 120)), ratio);
+        return img.copy(QRectF(at * ratio, QSizeF(120, 120) * ratio).toAlignedRect());
+    };
+    for (const double ratio : {1.0, 1.5, 2.0})
+        for (const double value : {38.0, 90.0}) {
+            const FaceInputs in = gauge("cpu", "radar", value);
+            const QImage home = draw(ratio, {0, 0}, in);
+            EXPECT_GT(paint::test::maxDifference(home, draw(ratio, {0, 0}, gauge("cpu", "radar", 0))), 100);
+            EXPECT_EQ(paint::test::maxDifference(home, draw(ratio, {40, 24}, in)), 0) << ratio << " " << value;
+            LayersAhead::setEnabled(false);
+            EXPECT_EQ(paint::test::maxDifference(home, draw(ratio, {0, 0}, in)), 0) << ratio << " " << value;
+            LayersAhead::setEnabled(true);
+        }
 }
 
 TEST(GaugeRender, BatteryBlocksGlintsAndLevelColours)

@@ -44,11 +44,13 @@ inline QImage drawGauge(const FaceInputs& in, QSizeF size = {100, 100})
     return drawFace(SystemMonitorWidgetFace(SystemMonitorWidgetView::fromInputs(in)), size, state, cache);
 }
 
-// A fresh cell's face drawn at rect on a transparent canvas, as a grid
-// cell places it among others.
-inline QImage drawFaceAt(const WidgetFace& face, QSize canvas, const QRectF& rect)
+// A fresh cell's face drawn at rect on a transparent canvas (points), as a
+// grid cell places it among others, at a device pixel ratio.
+inline QImage drawFaceAt(const WidgetFace& face, QSize canvas, const QRectF& rect, double ratio = 1)
 {
-    QImage img(canvas, QImage::Format_ARGB32_Premultiplied);
+    QImage img(int(std::ceil(canvas.width() * ratio)), int(std::ceil(canvas.height() * ratio)),
+               QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(ratio);
     img.fill(Qt::transparent);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);

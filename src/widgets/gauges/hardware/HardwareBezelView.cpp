@@ -4,11 +4,16 @@
 #include "paint/Fonts.h"
 #include "paint/Gradients.h"
 #include "paint/Pens.h"
+#include "paint/RowBands.h"
 #include "paint/Shapes.h"
 #include "paint/TextLayout.h"
+#include "widgets/LayersAhead.h"
+
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kestrune {
 
@@ -35,6 +40,23 @@ void HardwareBezelView::paint(QPainter& p, const QRectF& rect, const Content& co
     if (content)
         withMask(p, inner, [&](QPainter& q) { content(q, rect); }, rect);
 
+    paintFront(p, rect, cache);
+}
+
+namespace {
+
+// Whether ahead can fill cache with layers drawCachedLayer will find.
+bool paintsAheadInto(const paint::LayerCache& cache)
+{
+    return LayersAhead::isEnabled() && !cache.paintsDirectly() && cache.byteLimit() > 0;
+}
+
+} // namespace
+
+void HardwareBezelView::paintFront(QPainter& p, const QRectF& rect, LayerCache& cache) const
+{
+    const Geometry g = geometry(rect.size(), cornerRadius);
+    const QRectF local(QPointF(0, 0), rect.size());
     // The edges straddle the outline, so the layer reaches past the frame.
     const double pad = 1;
     const QRectF edgeRect = rect.adjusted(-pad, -pad, pad, pad);
@@ -55,6 +77,13 @@ void HardwareBezelView::paint(QPainter& p, const QRectF& rect, const Content& co
                         linearGradient(local, {0, 0}, {0, 1},
                                        {{0, grey(1, 0.08)}, {0.25, grey(1, 0.02)}, {0.5, grey(1, 0)}}));
     }, cache);
+}
+
+void HardwareBezelView::paintAhead(LayersAhead& ahead, const QRectF& rect, LayerCache& cache) const
+{
+    if (rect.isEmpty() || !paintsAheadInto(cache))
+        return;
+    ahead.add([this, rect, &cache](QPainter& q) { paintFront(q, rect, cache); });
 }
 
 QColor ledLampColor(LEDColor color)
@@ -89,9 +118,8 @@ QSizeF PilotLEDIndicatorView::extent() const
     return {w, h};
 }
 
-void PilotLEDIndicatorView::paint(QPainter& p, QPointF leftCentre, LayerCache& cache) const
+void PilotLEDIndicatorView::paintLamp(QPainter& p, QPointF c, LayerCache& cache) const
 {
-    const QPointF c(leftCentre.x() + housingDiameter() / 2, leftCentre.y());
     // Room for the glow, which a blur spreads about three radii.
     const double half = housingDiameter() / 2 + 2 * glowRadius() + 2;
     const QRectF area(c.x() - half, c.y() - half, 2 * half, 2 * half);
@@ -115,11 +143,24 @@ void PilotLEDIndicatorView::paint(QPainter& p, QPointF leftCentre, LayerCache& c
             lp.drawEllipse(lc, size / 2, size / 2);
         }
     }, cache);
+}
+
+void PilotLEDIndicatorView::paint(QPainter& p, QPointF leftCentre, LayerCache& cache) const
+{
+    const QPointF c(leftCentre.x() + housingDiameter() / 2, leftCentre.y());
+    paintLamp(p, c, cache);
     if (!label.isEmpty()) {
         const QFont f = captionFont();
         drawTextAt(p, label, f, QPointF(leftCentre.x() + housingDiameter() + kGap + textWidth(f, label) / 2, c.y()),
                    captionColor());
     }
+}
+
+void PilotLEDIndicatorView::paintAhead(LayersAhead& ahead, LayerCache& cache) const
+{
+    if (!paintsAheadInto(cache))
+        return;
+    ahead.add([lamp = *this, &cache](QPainter& q) { lamp.paintLamp(q, {}, cache); });
 }
 
 QFont StencilLabelView::font() const { return paint::font(FontDesign::Monospaced, size, FontWeight::Bold); }
@@ -188,28 +229,105 @@ void drawRackFooter(QPainter& p, const QRectF& row, const QString& text, const Q
              text, TextStyle(font, colour, Qt::AlignLeft | Qt::AlignVCenter));
 }
 
+namespace {
+
+// Below this many pixels the hand-offs cost more than the bands save.
+constexpr qint64 kBandMinPixels = 160 * 160;
+constexpr int kSegmentBands = 4;
+
+// The first row at or after row whose offset in points is a whole number of
+// quarter points, so a band's painter moves the content by an amount that
+// scales to whole rows exactly; -1 if none is near.
+int exactBandRow(int row, double dpr)
+{
+    for (int r = row; r < row + 16; ++r) {
+        const double points = r / dpr;
+        if (points * dpr == r && std::round(points * 4) == points * 4)
+            return r;
+    }
+    return -1;
+}
+
+// Fills each segment's rounded rect as p.fillPath would, pixel for pixel.
+// Up to two hundred small fills cost more in setting up than in pixels, so
+// on a large enough image they are shared out in bands of rows side by side
+// on the pool, each band filling only the segments that reach its rows.
+void fillSegments(QPainter& p, const std::vector<const LedSegment*>& segments, double cornerRadius,
+                  const std::function<QColor(const LedSegment&)>& colour)
+{
+    auto fillAll = [&](QPainter& q, double top, double bottom) {
+        q.setPen(Qt::NoPen);
+        for (const LedSegment* s : segments)
+            if (s->rect.bottom() >= top && s->rect.top() <= bottom)
+                q.fillPath(continuousRoundedRect(s->rect, cornerRadius), colour(*s));
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    QImage* image = paint::unclippedImageOf(p);
+    const QTransform t = p.worldTransform();
+    if (!image || image->format() != QImage::Format_ARGB32_Premultiplied || t.type() > QTransform::TxScale
+        || !(t.m22() > 0) || qint64(image->width()) * image->height() < kBandMinPixels) {
+        fillAll(p, -inf, inf);
+        return;
+    }
+    const double dpr = image->devicePixelRatio();
+    const int h = image->height();
+    std::vector<int> tops {0};
+    for (int b = 1; b < kSegmentBands; ++b) {
+        const int row = exactBandRow(h * b / kSegmentBands, dpr);
+        if (row > tops.back() && row < h)
+            tops.push_back(row);
+    }
+    if (tops.size() < 2) {
+        fillAll(p, -inf, inf);
+        return;
+    }
+    tops.push_back(h);
+    const paint::BandState state = paint::BandState::of(p);
+    // A band's rows in p's coordinates, a pixel wider each way for the
+    // antialiased edges.
+    auto logicalY = [&](int row) { return (row / dpr - t.dy()) / t.m22(); };
+    const double slack = 1.0 / (dpr * t.m22());
+    auto paintBand = [&](size_t b) {
+        const double top = logicalY(tops[b]) - slack, bottom = logicalY(tops[b + 1]) + slack;
+        paint::paintRows(*image, tops[b], tops[b + 1], state, [&](QPainter& q) { fillAll(q, top, bottom); });
+    };
+    // With painting ahead off, or no core free for the bands (a BANK's cells
+    // prepared side by side), the bands are painted in turn.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    if (!LayersAhead::isEnabled() || pool->activeThreadCount() + int(tops.size()) - 2 > pool->maxThreadCount()) {
+        for (size_t b = 0; b + 1 < tops.size(); ++b)
+            paintBand(b);
+        return;
+    }
+    LayersAhead bands(dpr);
+    for (size_t b = 1; b + 1 < tops.size(); ++b)
+        bands.add([&, b](QPainter&) { paintBand(b); });
+    paintBand(0);
+}
+
+} // namespace
+
 void drawLedSegments(QPainter& p, const std::vector<LedSegment>& segments, double cornerRadius, double glowOpacity)
 {
     QRectF litBounds;
-    p.save();
-    p.setPen(Qt::NoPen);
+    std::vector<const LedSegment*> lit, unlit;
     for (const LedSegment& s : segments) {
-        if (s.lit)
+        if (s.lit) {
             litBounds |= s.rect;
-        else
-            p.fillPath(continuousRoundedRect(s.rect, cornerRadius), grey(1, 0.06));
+            lit.push_back(&s);
+        } else {
+            unlit.push_back(&s);
+        }
     }
-    p.restore();
+    const QColor dark = grey(1, 0.06);
+    fillSegments(p, unlit, cornerRadius, [&](const LedSegment&) { return dark; });
     if (litBounds.isEmpty())
         return;
     const auto drawLit = [&](QPainter& q) {
-        for (const LedSegment& s : segments)
-            if (s.lit)
-                q.fillPath(continuousRoundedRect(s.rect, cornerRadius), s.color);
+        fillSegments(q, lit, cornerRadius, [](const LedSegment& s) { return s.color; });
     };
     // The glow is cast by the lit segments drawn once into a layer, and that
-    // same layer is their picture: each small rounded fill costs more in
-    // setting up than in pixels, and there are up to two hundred of them.
+    // same layer is their picture.
     constexpr double kGlowRadius = 2;
     const QTransform& t = p.worldTransform();
     const double scale = std::sqrt(std::abs(t.m11() * t.m22() - t.m12() * t.m21()));

@@ -14,6 +14,8 @@
 
 namespace kestrune {
 
+class LayersAhead;
+
 // The dark instrument panel the hardware gauges sit in: a two-tone metal
 // edge, the face clipped to the inner corners, and a glass sheen on top.
 class HardwareBezelView {
@@ -36,9 +38,15 @@ public:
     // inner corners), edges, glass. Panel and edges come from the cache.
     void paint(QPainter& p, const QRectF& rect, const Content& content,
                paint::LayerCache& cache = paint::LayerCache::shared()) const;
+    // Hands the front (edges and glass) that paint() lays over the content
+    // to ahead, to be in cache by the time paint() gets there.
+    void paintAhead(LayersAhead& ahead, const QRectF& rect, paint::LayerCache& cache) const;
 
     double cornerRadius;
     bool showGlass;
+
+private:
+    void paintFront(QPainter& p, const QRectF& rect, paint::LayerCache& cache) const;
 };
 
 enum class LEDColor { green, amber, red, cyan };
@@ -61,6 +69,10 @@ struct PilotLEDIndicatorView {
     QSizeF extent() const;
     // Drawn with its left edge at x, centred on y; the lamp comes from the cache.
     void paint(QPainter& p, QPointF leftCentre, paint::LayerCache& cache = paint::LayerCache::shared()) const;
+    // Hands the lamp's layer to ahead, to be in cache by the time paint() gets there.
+    void paintAhead(LayersAhead& ahead, paint::LayerCache& cache) const;
+    // The lamp's cached layer (housing, lamp and glow) centred on c.
+    void paintLamp(QPainter& p, QPointF c, paint::LayerCache& cache) const;
 };
 
 // A one-line caption in bold monospaced letters with a small drop shadow;

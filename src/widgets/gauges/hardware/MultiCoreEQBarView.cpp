@@ -1,6 +1,7 @@
 #include "widgets/gauges/hardware/MultiCoreEQBarView.h"
 
 #include "paint/Pens.h"
+#include "widgets/LayersAhead.h"
 #include "widgets/gauges/GaugeNumbers.h"
 
 #include <algorithm>
@@ -98,9 +99,16 @@ MultiCoreEQBarView::Layout MultiCoreEQBarView::layout(const QRectF& rect) const
 
 void MultiCoreEQBarView::paint(QPainter& p, const QRectF& rect, FaceContext& ctx) const
 {
-    HardwareBezelView(8, true).paint(p, rect, [&](QPainter& q, const QRectF& r) {
+    // The lamps and the bezel's front are painted ahead while the panel is painted here.
+    const PilotLEDIndicatorView dsp = dspLamp(), peak = peakLamp();
+    const HardwareBezelView bezel(8, true);
+    LayersAhead statics(painterPixelRatio(p));
+    dsp.paintAhead(statics, ctx.cache);
+    peak.paintAhead(statics, ctx.cache);
+    bezel.paintAhead(statics, rect, ctx.cache);
+    bezel.paint(p, rect, [&](QPainter& q, const QRectF& r) {
         const Layout l = layout(r);
-        const PilotLEDIndicatorView dsp = dspLamp(), peak = peakLamp();
+        statics.wait();
         const double y = l.header.center().y();
         const HeaderRow row = HeaderRow::layout(l.header.left(), l.header.right(), dsp.extent().width(),
                                                 peak.extent().width());

@@ -19,7 +19,7 @@ using namespace kestrune::test;
 namespace {
 
 // Mac key codes the input backend maps.
-constexpr uint16_t keyS = 1, keyA = 0;
+constexpr uint16_t keyS = 1, keyA = 0, keyF = 3;
 
 class ListDrawersUnderX : public UnderXTest, protected ListDrawerFixture {
 protected:
@@ -72,17 +72,20 @@ TEST_F(ListDrawersUnderX, TypedKeysReachTheSearchAfterTheFocusDelay)
         }
     }
 
+    // Three letters: the search matches paths too, and two could be in the
+    // data folder's random name.
     key(keyS);
     key(keyA);
-    ASSERT_TRUE(waitFor([&] { return editor.appDrawerFilter() == "sa"; }, 10000)) << editor.appDrawerFilter().toStdString();
-    EXPECT_EQ(drawer->searchField()->text(), "sa");
+    key(keyF);
+    ASSERT_TRUE(waitFor([&] { return editor.appDrawerFilter() == "saf"; }, 10000)) << editor.appDrawerFilter().toStdString();
+    EXPECT_EQ(drawer->searchField()->text(), "saf");
     ASSERT_EQ(drawer->filteredAppItems().size(), 1);
     EXPECT_EQ(drawer->filteredAppItems()[0].name, "Safari");
 
     // Closing takes the focus away at once; the search text stays the editor's.
     model.closeAllDrawers();
     EXPECT_FALSE(model.isDrawerSearchFocused());
-    EXPECT_EQ(editor.appDrawerFilter(), "sa");
+    EXPECT_EQ(editor.appDrawerFilter(), "saf");
 }
 
 TEST_F(ListDrawersUnderX, ATypedLetterScrollsItsFirstNameToTheTop)

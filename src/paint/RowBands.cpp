@@ -1,5 +1,7 @@
 #include "paint/RowBands.h"
 
+#include <cmath>
+
 namespace kestrune::paint {
 
 QImage* unclippedImageOf(QPainter& p)
@@ -31,6 +33,16 @@ void paintRows(QImage& image, int top, int bottom, const BandState& state, const
     q.setOpacity(state.opacity);
     q.setWorldTransform(state.world * QTransform::fromTranslate(0, -top / dpr));
     fn(q);
+}
+
+int exactBandRow(int row, double dpr)
+{
+    for (int r = row; r < row + 16; ++r) {
+        const double points = r / dpr;
+        if (points * dpr == r && std::round(points * 4) == points * 4)
+            return r;
+    }
+    return -1;
 }
 
 } // namespace kestrune::paint

@@ -25,4 +25,9 @@ struct BandState {
 // transform moved up by top rows: the same pixels as painted there at once.
 void paintRows(QImage& image, int top, int bottom, const BandState& state, const std::function<void(QPainter&)>& fn);
 
+// The first row at or after row whose offset in points is a whole number
+// of quarter points, so a band's painter moves the content by an amount
+// that scales to whole rows exactly; -1 if none is near.
+int exactBandRow(int row, double dpr);
+
 } // namespace kestrune::paint

@@ -235,19 +235,6 @@ namespace {
 constexpr qint64 kBandMinPixels = 160 * 160;
 constexpr int kSegmentBands = 4;
 
-// The first row at or after row whose offset in points is a whole number of
-// quarter points, so a band's painter moves the content by an amount that
-// scales to whole rows exactly; -1 if none is near.
-int exactBandRow(int row, double dpr)
-{
-    for (int r = row; r < row + 16; ++r) {
-        const double points = r / dpr;
-        if (points * dpr == r && std::round(points * 4) == points * 4)
-            return r;
-    }
-    return -1;
-}
-
 // Fills each segment's rounded rect as p.fillPath would, pixel for pixel.
 // Up to two hundred small fills cost more in setting up than in pixels, so
 // on a large enough image they are shared out in bands of rows side by side
@@ -273,7 +260,7 @@ void fillSegments(QPainter& p, const std::vector<const LedSegment*>& segments, d
     const int h = image->height();
     std::vector<int> tops {0};
     for (int b = 1; b < kSegmentBands; ++b) {
-        const int row = exactBandRow(h * b / kSegmentBands, dpr);
+        const int row = paint::exactBandRow(h * b / kSegmentBands, dpr);
         if (row > tops.back() && row < h)
             tops.push_back(row);
     }

@@ -18,19 +18,6 @@ namespace {
 constexpr qint64 kMinPixels = 160 * 160;
 constexpr int kBands = 4;
 
-// The first row at or after row whose offset in points is a whole number
-// of quarter points, so a band's painter moves the content by an amount
-// that scales to whole rows exactly; -1 if none is near.
-int exactRow(int row, double dpr)
-{
-    for (int r = row; r < row + 16; ++r) {
-        const double points = r / dpr;
-        if (points * dpr == r && std::round(points * 4) == points * 4)
-            return r;
-    }
-    return -1;
-}
-
 } // namespace
 
 void paintInBands(QPainter& p, const std::function<void(QPainter&)>& fn)
@@ -45,7 +32,7 @@ void paintInBands(QPainter& p, const std::function<void(QPainter&)>& fn)
     const int h = image->height();
     std::vector<int> tops {0};
     for (int b = 1; b < kBands; ++b) {
-        const int row = exactRow(h * b / kBands, dpr);
+        const int row = paint::exactBandRow(h * b / kBands, dpr);
         if (row > tops.back() && row < h)
             tops.push_back(row);
     }

@@ -45,4 +45,18 @@ int exactBandRow(int row, double dpr)
     return -1;
 }
 
+std::vector<int> bandTops(int height, double dpr, int bands)
+{
+    std::vector<int> tops {0};
+    for (int b = 1; b < bands; ++b) {
+        const int row = exactBandRow(height * b / bands, dpr);
+        if (row > tops.back() && row < height)
+            tops.push_back(row);
+    }
+    if (tops.size() < 2)
+        return {};
+    tops.push_back(height);
+    return tops;
+}
+
 } // namespace kestrune::paint

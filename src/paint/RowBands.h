@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 #include <QImage>
 #include <QPainter>
 #include <QTransform>
@@ -29,5 +30,9 @@ void paintRows(QImage& image, int top, int bottom, const BandState& state, const
 // of quarter points, so a band's painter moves the content by an amount
 // that scales to whole rows exactly; -1 if none is near.
 int exactBandRow(int row, double dpr);
+// The first row of each of up to bands bands of an image height rows tall,
+// each starting on an exact row, then height; empty when it splits into
+// fewer than two.
+std::vector<int> bandTops(int height, double dpr, int bands);
 
 } // namespace kestrune::paint

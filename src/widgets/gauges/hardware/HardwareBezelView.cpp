@@ -258,17 +258,11 @@ void fillSegments(QPainter& p, const std::vector<const LedSegment*>& segments, d
     }
     const double dpr = image->devicePixelRatio();
     const int h = image->height();
-    std::vector<int> tops {0};
-    for (int b = 1; b < kSegmentBands; ++b) {
-        const int row = paint::exactBandRow(h * b / kSegmentBands, dpr);
-        if (row > tops.back() && row < h)
-            tops.push_back(row);
-    }
-    if (tops.size() < 2) {
+    const std::vector<int> tops = paint::bandTops(h, dpr, kSegmentBands);
+    if (tops.empty()) {
         fillAll(p, -inf, inf);
         return;
     }
-    tops.push_back(h);
     const paint::BandState state = paint::BandState::of(p);
     // A band's rows in p's coordinates, a pixel wider each way for the
     // antialiased edges.

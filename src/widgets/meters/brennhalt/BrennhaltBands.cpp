@@ -30,17 +30,11 @@ void paintInBands(QPainter& p, const std::function<void(QPainter&)>& fn)
     }
     const double dpr = image->devicePixelRatio();
     const int h = image->height();
-    std::vector<int> tops {0};
-    for (int b = 1; b < kBands; ++b) {
-        const int row = paint::exactBandRow(h * b / kBands, dpr);
-        if (row > tops.back() && row < h)
-            tops.push_back(row);
-    }
-    if (tops.size() < 2) {
+    const std::vector<int> tops = paint::bandTops(h, dpr, kBands);
+    if (tops.empty()) {
         fn(p);
         return;
     }
-    tops.push_back(h);
     const paint::BandState state = paint::BandState::of(p);
     auto paintBand = [&](size_t b) { paint::paintRows(*image, tops[b], tops[b + 1], state, fn); };
     // With painting ahead off, or no core free for the bands (a BANK's

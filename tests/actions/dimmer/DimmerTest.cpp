@@ -12,6 +12,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <thread>
 
@@ -386,14 +387,21 @@ TEST_F(Dimmer, ScreensThatComeAndGoAreFollowed)
     ASSERT_TRUE(xrandr({"--delmonitor", "B"}));
     ASSERT_TRUE(test::waitFor([&] { return QGuiApplication::screens().size() == 2 && dimmer->overlayCount() == 2; }, 3000));
     EXPECT_EQ(screenOf(3), nullptr);
+    // The overlay goes at once, the levels are laid again a turn later: let
+    // that land, or it would pass for the returning screen's.
+    applied();
 
     const int before = stateChanges;
     ASSERT_TRUE(xrandr(monitorB));
     ASSERT_TRUE(test::waitFor([&] { return dimmer->overlayCount() == 3 && stateChanges > before; }, 3000));
-    DimmerOverlay* again = overlayOf(3);
-    ASSERT_NE(again, nullptr);
-    EXPECT_EQ(again->geometry(), QRect(512, 0, 1024, 768));
-    EXPECT_NEAR(again->alpha(), 0.6, 1e-9) << "the stored level of its index";
+    // A screen can come with a passing geometry and get its own a moment later.
+    EXPECT_TRUE(test::waitFor(
+        [&] {
+            DimmerOverlay* again = overlayOf(3);
+            return again && again->geometry() == QRect(512, 0, 1024, 768) && std::abs(again->alpha() - 0.6) < 1e-9;
+        },
+        3000))
+        << "the stored level of its index, on its own geometry";
 }
 
 TEST_F(Dimmer, CallsFromSeveralThreadsKeepTheMapsWhole)

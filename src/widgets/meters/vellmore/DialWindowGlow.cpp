@@ -19,8 +19,14 @@ void drawHalo(QPainter& p, const DialWindowGlow::Halo& h)
 {
     const QPainterPath outline = continuousRoundedRect(h.frame, h.cornerRadius);
     const double half = h.lineWidth / 2;
-    withBlur(p, h.blurRadius, [&](QPainter& q) { strokePath(q, outline, makePen(h.color, h.lineWidth)); },
-             h.frame.adjusted(-half, -half, half, half));
+    // One colour: only the stroke's coverage (at the colour's opacity, so
+    // it blurs exactly as the colour's alpha would) is blurred, then takes
+    // the colour.
+    QColor opaque = h.color;
+    opaque.setAlpha(255);
+    drawShadowOf(p, Shadow {opaque, h.blurRadius, {}},
+                 [&](QPainter& q) { strokePath(q, outline, makePen(withOpacity(Qt::black, h.color.alphaF()), h.lineWidth)); },
+                 h.frame.adjusted(-half, -half, half, half));
 }
 
 } // namespace

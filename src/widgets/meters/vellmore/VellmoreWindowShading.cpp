@@ -77,7 +77,8 @@ void VellmoreWindowShading::paint(QPainter& p) const
         // A soft blurred band: half the resolution shows it the same for a quarter of the cost.
         const double reach = softEdgeWidth / 2 + 1.5 * softEdgeBlur + 2;
         withReducedResolution(q, 2, [&](QPainter& r) {
-            withBlur(r, softEdgeBlur, [&](QPainter& t) {
+            // All black: blurring its coverage alone gives the same band.
+            drawShadowOf(r, Shadow {Qt::black, softEdgeBlur, {}}, [&](QPainter& t) {
                 strokePath(t, shape, makePen(linearGradient(w, {0, 0}, {1, 1}, softEdgeStops), softEdgeWidth));
             }, w.adjusted(-softEdgeWidth, -softEdgeWidth, softEdgeWidth, softEdgeWidth));
         }, w.adjusted(-reach, -reach, reach, reach));

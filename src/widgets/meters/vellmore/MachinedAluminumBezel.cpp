@@ -114,8 +114,19 @@ void GlassFaceOverlay::paint(QPainter& p) const
                                           {{0, white(0.24)}, {0.14, white(0.11)}, {0.30, white(0.03)},
                                            {0.45, Qt::transparent}, {0.68, white(0.02)}, {0.85, white(0.09)},
                                            {1.0, white(0.16)}}));
-    p.fillPath(insetShape, linearGradient(inset, {0.5, 0}, {0.5, 1},
-                                          {{0, white(0.2)}, {0.15, white(0.06)}, {0.35, Qt::transparent}}));
+    {
+        // The sheen is clear below 35 % of the glass: cut off two device
+        // pixels past that, it leaves the same pixels without blending the rest.
+        const QTransform t = p.deviceTransform();
+        const double px = std::sqrt(std::abs(t.determinant()));
+        p.save();
+        if (px > 0)
+            p.setClipRect(QRectF(inset.left() - 1, inset.top() - 1, inset.width() + 2, 0.35 * inset.height() + 1 + 2 / px),
+                          Qt::IntersectClip);
+        p.fillPath(insetShape, linearGradient(inset, {0.5, 0}, {0.5, 1},
+                                              {{0, white(0.2)}, {0.15, white(0.06)}, {0.35, Qt::transparent}}));
+        p.restore();
+    }
     strokePath(p, insetShape,
                makePen(linearGradient(inset, {0, 0}, {1, 1},
                                       {{0, white(0.52)}, {0.22, white(0.22)}, {0.5, Qt::transparent},

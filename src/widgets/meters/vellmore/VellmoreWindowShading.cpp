@@ -17,6 +17,25 @@ namespace {
 QColor black(double o) { return withOpacity(Qt::black, o); }
 QColor white(double o) { return withOpacity(Qt::white, o); }
 
+// Where along its axis (0...1) a gradient turns clear for good: its last
+// stops are all transparent from there on, or 1.
+double clearFrom(const GradientStops& stops)
+{
+    double from = 1;
+    for (auto it = stops.rbegin(); it != stops.rend() && it->second.alpha() == 0; ++it)
+        from = it->first;
+    return from;
+}
+
+// Two device pixels in p's units: a fill's edge pixels that far past a
+// gradient's clear end get nothing from it.
+double twoDevicePixels(const QPainter& p)
+{
+    const QTransform t = p.deviceTransform();
+    const double scale = std::sqrt(std::abs(t.determinant()));
+    return scale > 0 ? 2 / scale : 0;
+}
+
 } // namespace
 
 VellmoreWindowShading VellmoreWindowShading::panel(const QRectF& window, double cornerRadius)
@@ -72,8 +91,15 @@ void VellmoreWindowShading::paint(QPainter& p) const
                makePen(linearGradient(rimFrame, {0, 0}, {1, 1}, rimStops), rimWidth));
 
     withMask(p, shape, [&](QPainter& q) {
-        q.fillRect(w, linearGradient(w, {0.5, 0}, {0.5, 1}, topShadeStops));
-        q.fillRect(w, linearGradient(w, {0, 0.5}, {1, 0.5}, leftShadeStops));
+        // The shades fill only as far as they are not yet clear: the same
+        // pixels, without blending the clear rest of the window.
+        const double margin = twoDevicePixels(q);
+        QRectF top = w;
+        top.setHeight(std::min(w.height(), clearFrom(topShadeStops) * w.height() + margin));
+        q.fillRect(top, linearGradient(w, {0.5, 0}, {0.5, 1}, topShadeStops));
+        QRectF left = w;
+        left.setWidth(std::min(w.width(), clearFrom(leftShadeStops) * w.width() + margin));
+        q.fillRect(left, linearGradient(w, {0, 0.5}, {1, 0.5}, leftShadeStops));
         // A soft blurred band: half the resolution shows it the same for a quarter of the cost.
         const double reach = softEdgeWidth / 2 + 1.5 * softEdgeBlur + 2;
         withReducedResolution(q, 2, [&](QPainter& r) {

@@ -66,7 +66,9 @@ void ClockColumn::draw(QPainter& p, QPointF center, const QBrush& paint) const
     for (size_t i = 0; i < rows_.size(); ++i) {
         const Row& r = rows_[i];
         p.setOpacity(opacity * r.opacity);
-        p.fillPath(textPath(r.text, r.font, rowCenter(i, center)), paint);
+        // A row's glyphs stand apart: filled apart, the same pixels at a
+        // fraction of one fill's cost.
+        fillPath(p, textPath(r.text, r.font, rowCenter(i, center)), paint);
     }
     p.setOpacity(opacity);
 }

@@ -143,9 +143,9 @@ void KitchenTimerPadView::styledReadout(QPainter& p, const QString& text, QPoint
         ? QBrush(linearGradient(box, {0.5, 0}, {0.5, 1}, evenStops({palette::pink(), palette::purple()})))
         : QBrush(style.fill);
     if (style.glow)
-        withSoftShadows(p, {*style.glow}, [&](QPainter& q) { q.fillPath(glyphs, fill); }, box);
+        withSoftShadows(p, {*style.glow}, [&](QPainter& q) { fillPath(q, glyphs, fill); }, box);
     else
-        p.fillPath(glyphs, fill);
+        fillPath(p, glyphs, fill);
 }
 
 void KitchenTimerPadView::controlRow(QPainter& p, const KitchenTimerLayout& l) const

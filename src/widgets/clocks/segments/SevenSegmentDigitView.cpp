@@ -162,7 +162,7 @@ void NumericTransitionModifier::draw(QPainter& p, FaceState* state, const QStrin
     if (!roll || !roll->isAnimating()) {
         // At rest the outlines, which the kit keeps: a running timer's frame
         // draws the same few digits again and again.
-        p.fillPath(textPath(text, font, center), color);
+        fillPath(p, textPath(text, font, center), color);
         return;
     }
     const double h = lineHeight(font);

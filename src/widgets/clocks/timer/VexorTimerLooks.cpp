@@ -47,7 +47,7 @@ void cachedHalos(QPainter& p, const TimeStack& stack, QPointF c, const QColor& c
                 drawCachedPiece(g, cache, key, text, font, at, reach,
                                 [&](QPainter& lp, const QString& t, const QFont& f, QPointF local) {
                                     drawSoftShadowsOf(lp, shadows,
-                                                      [&](QPainter& q) { q.fillPath(textPath(t, f, local), color); },
+                                                      [&](QPainter& q) { fillPath(q, textPath(t, f, local), color); },
                                                       textBox(f, t, local), level);
                                 });
             });
@@ -175,8 +175,8 @@ void VexorTimerView::holographicBlueLook(QPainter& p, QPointF c, double elapsed,
                             0.2 * fontSize(font) + 2, [&](QPainter& lp, const QString& t, const QFont& f, QPointF local) {
                                 const QPainterPath glyphs = textPath(t, f, local);
                                 withBlur(lp, 0.5, [&](QPainter& q) {
-                                    q.fillPath(glyphs, blue);
-                                    q.fillPath(glyphs, grey(1, 0.5));
+                                    fillPath(q, glyphs, blue);
+                                    fillPath(q, glyphs, grey(1, 0.5));
                                 }, glyphs.boundingRect());
                             });
         });

@@ -99,13 +99,13 @@ void TimeRow::draw(QPainter& p, QPointF center, const QColor& color, int64_t rol
         for (int i = 0; i < 3; ++i)
             drawCachedPiece(p, *frame.cache, look, texts[i], font, at[i], 0.2 * fontSize(font) + 1,
                             [&](QPainter& lp, const QString& text, const QFont& f, QPointF local) {
-                                lp.fillPath(textPath(text, f, local), color);
+                                fillPath(lp, textPath(text, f, local), color);
                             });
         return;
     }
     const NumericTransitionModifier roll {rollValue};
     roll.draw(p, frame.state, elementPrefix + QStringLiteral(".first"), firstText, font, at[0], color, frame.animate);
-    p.fillPath(textPath(QStringLiteral(":"), font, at[1]), color);
+    fillPath(p, textPath(QStringLiteral(":"), font, at[1]), color);
     roll.draw(p, frame.state, elementPrefix + QStringLiteral(".second"), secondText, font, at[2], color, frame.animate);
 }
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace kestrune {
@@ -119,33 +120,44 @@ void DualVellmoreStereoView::paint(QPainter& p, NeedleAnimator& left, NeedleAnim
     LayerCache partCache;
     partCache.setPaintsDirectly(cache.paintsDirectly());
     const std::vector<Part> parts = frontParts(*this, g, partCache);
-    // Drawn cold, every static layer of the meter is painted on other
-    // cores at once, while this one waits or takes its share.
+    // Drawn cold, every static layer of the meter but the upper window's
+    // backlight and scale is painted on other cores at once; this one
+    // paints that backlight and both needles meanwhile, the lower one as
+    // soon as the layer under it is there. The windows lie apart, so what
+    // lies over the needles may come after both.
     const double dpr = painterPixelRatio(p);
+    std::optional<LayersAhead> ahead, lowerBack;
     if (cache.byteLimit() > 0 && !cache.paintsDirectly() && !cache.find(frontKey, size, dpr)) {
-        LayersAhead ahead(dpr);
+        ahead.emplace(dpr);
+        lowerBack.emplace(dpr);
         const QTransform& world = p.worldTransform();
         // The front's own painter sees these parts on its grid only when
         // the meter lands on whole pixels unscaled.
         const QPointF origin = world.map(QPointF(0, 0)) * dpr;
         if (world.type() <= QTransform::TxTranslate && origin == QPointF(std::round(origin.x()), std::round(origin.y())))
             for (const Part& part : parts)
-                ahead.add(part);
-        upper.paintAhead(ahead, QTransform(world).translate(g.upper.x(), g.upper.y()), cache);
-        lower.paintAhead(ahead, QTransform(world).translate(g.lower.x(), g.lower.y()), cache);
-        ahead.wait();
+                ahead->add(part);
+        lower.paintBackAhead(*lowerBack, QTransform(world).translate(g.lower.x(), g.lower.y()), cache);
+        upper.paintOverAhead(*ahead, QTransform(world).translate(g.upper.x(), g.upper.y()), cache);
+        lower.paintOverAhead(*ahead, QTransform(world).translate(g.lower.x(), g.lower.y()), cache);
     }
 
     p.save();
     p.setClipRect(frame, Qt::IntersectClip);
-    auto place = [&](const SingleStereoMeterWindow& window, const QRectF& rect, NeedleAnimator& needle) {
+    auto inWindow = [&](const QRectF& rect, const std::function<void()>& draw) {
         p.save();
         p.translate(rect.topLeft());
-        window.paint(p, needle, cache);
+        draw();
         p.restore();
     };
-    place(upper, g.upper, left);
-    place(lower, g.lower, right);
+    inWindow(g.upper, [&] { upper.paintUnder(p, left, cache); });
+    if (lowerBack)
+        lowerBack->wait();
+    inWindow(g.lower, [&] { lower.paintUnder(p, right, cache); });
+    if (ahead)
+        ahead->wait();
+    inWindow(g.upper, [&] { upper.paintOver(p, cache); });
+    inWindow(g.lower, [&] { lower.paintOver(p, cache); });
     drawCachedLayer(p, frontKey, frame, [&](QPainter& lp) {
         for (const Part& part : parts)
             part(lp);

@@ -126,6 +126,12 @@ void drawEdgeLightLayer(QPainter& p, QSizeF size, double m, LayerCache& cache)
 
 void SingleStereoMeterWindow::paintAhead(LayersAhead& ahead, const QTransform& world, LayerCache& cache) const
 {
+    paintBackAhead(ahead, world, cache);
+    paintOverAhead(ahead, world, cache);
+}
+
+void SingleStereoMeterWindow::paintBackAhead(LayersAhead& ahead, const QTransform& world, LayerCache& cache) const
+{
     if (!isDrawableSize(windowSize))
         return;
     const StereoMeterWindowGeometry g = geometry();
@@ -134,6 +140,13 @@ void SingleStereoMeterWindow::paintAhead(LayersAhead& ahead, const QTransform& w
         q.setWorldTransform(world);
         drawBackLayer(q, w, g, lampLit, cache);
     });
+}
+
+void SingleStereoMeterWindow::paintOverAhead(LayersAhead& ahead, const QTransform& world, LayerCache& cache) const
+{
+    if (!isDrawableSize(windowSize))
+        return;
+    const StereoMeterWindowGeometry g = geometry();
     ahead.add([cap = windowCap(g), glass = GlassFaceOverlay {windowSize.width(), windowSize.height(), 0.0}, world,
                &cache](QPainter& q) {
         q.setWorldTransform(world);
@@ -149,6 +162,12 @@ void SingleStereoMeterWindow::paintAhead(LayersAhead& ahead, const QTransform& w
 
 void SingleStereoMeterWindow::paint(QPainter& p, NeedleAnimator& needle, LayerCache& cache) const
 {
+    paintUnder(p, needle, cache);
+    paintOver(p, cache);
+}
+
+void SingleStereoMeterWindow::paintUnder(QPainter& p, NeedleAnimator& needle, LayerCache& cache) const
+{
     if (!isDrawableSize(windowSize))
         return;
     const StereoMeterWindowGeometry g = geometry();
@@ -158,10 +177,18 @@ void SingleStereoMeterWindow::paint(QPainter& p, NeedleAnimator& needle, LayerCa
     p.save();
     p.setClipRect(frame, Qt::IntersectClip);
     drawBackLayer(p, *this, g, lampLit, cache);
-
     drawVellmoreNeedle(p, needle, {needleAngle(), g.pivot, kNeedleSeconds}, {g.pivot, g.needleLength, g.needleBaseWidth},
                        frame, 1.8, cache);
+    p.restore();
+}
 
+void SingleStereoMeterWindow::paintOver(QPainter& p, LayerCache& cache) const
+{
+    if (!isDrawableSize(windowSize))
+        return;
+    const StereoMeterWindowGeometry g = geometry();
+    p.save();
+    p.setClipRect(QRectF(QPointF(0, 0), windowSize), Qt::IntersectClip);
     windowCap(g).paintCached(p, cache);
 
     GlassFaceOverlay {windowSize.width(), windowSize.height(), 0.0}.paintCached(p, cache);

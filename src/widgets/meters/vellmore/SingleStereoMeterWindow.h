@@ -63,9 +63,16 @@ struct SingleStereoMeterWindow {
                paint::LayerCache& cache = paint::LayerCache::shared()) const;
     // The same with the needle under element of the cell's state.
     void paint(QPainter& p, FaceContext& ctx, const QString& element = QStringLiteral("needle")) const;
-    // Its static layers handed to ahead, for the window as a
-    // painter under world will show it: paint() then finds them drawn.
+    // paint() in two halves, each clipped to the window: what lies under
+    // the needle with the needle, then the cap, glass and edge light.
+    void paintUnder(QPainter& p, paint::NeedleAnimator& needle, paint::LayerCache& cache) const;
+    void paintOver(QPainter& p, paint::LayerCache& cache) const;
+    // Its static layers handed to ahead, for the window as a painter under
+    // world will show it: paint() then finds them drawn. The layer under
+    // the needle, and the ones over it, may go to different ahead sets.
     void paintAhead(LayersAhead& ahead, const QTransform& world, paint::LayerCache& cache) const;
+    void paintBackAhead(LayersAhead& ahead, const QTransform& world, paint::LayerCache& cache) const;
+    void paintOverAhead(LayersAhead& ahead, const QTransform& world, paint::LayerCache& cache) const;
 };
 
 } // namespace kestrune

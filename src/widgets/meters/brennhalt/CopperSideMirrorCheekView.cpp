@@ -7,7 +7,10 @@
 #include "widgets/meters/brennhalt/BrennhaltPartSupport.h"
 
 #include <QPainterPath>
+#include <QRgba64>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace kestrune {
 
@@ -161,11 +164,160 @@ LayerKey BrennhaltBlackCenterPanel::layerKey() const
     return LayerKey::of(QStringLiteral("brennhalt.panel.black"), width, height);
 }
 
+namespace {
+
+// x * a / 255 on each channel of a premultiplied pixel, rounded as Qt's
+// raster engine rounds it.
+inline quint32 byteMul(quint32 x, quint32 a)
+{
+    quint32 t = (x & 0xff00ff) * a;
+    t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    x = ((x >> 8) & 0xff00ff) * a;
+    x = (x + ((x >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return x | t;
+}
+
+// Coverage of a device row by a band from top to bottom, 0 to 255, as
+// Qt's rasteriser takes it: edges in 16.16 fixed point, the overlap
+// scaled down, not rounded.
+inline quint32 rowCoverage(qint64 top, qint64 bottom, int row)
+{
+    const qint64 overlap = std::min(bottom, qint64(row + 1) << 16) - std::max(top, qint64(row) << 16);
+    return overlap > 0 ? quint32(std::min<qint64>(255, (overlap * 255) >> 16)) : 0;
+}
+
+// A horizontal hairline's band on the device: its edges in 16.16 fixed
+// point, and its premultiplied colour.
+struct RowBand {
+    qint64 top, bottom;
+    quint32 color;
+};
+
+// The bands of lines over rect in points under world on an image of ratio
+// dpr, their middles and half heights worked out as Qt's fill of each does.
+std::vector<RowBand> rowBands(const QTransform& world, double dpr, const QRectF& rect, const Hairlines& lines)
+{
+    const QTransform device = world * QTransform::fromScale(dpr, dpr);
+    const int n = lineCount(lines.density, rect.height());
+    const double run = std::abs(device.map(QPointF(rect.right(), 0)).x() - device.map(QPointF(rect.left(), 0)).x());
+    const double half = lines.width / rect.width() * run * 0.5;
+    std::vector<RowBand> bands;
+    bands.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        const std::optional<QColor> c = lines.color(hashNoise(i, lines.seed, lines.k));
+        if (!c || c->alpha() == 0)
+            continue;
+        const double at = rect.top() + linePosition(i, n, rect.height()) - lines.width / 2;
+        const double middle = device.map(QPointF(rect.left(), (at + (at + lines.width)) * 0.5)).y();
+        const double top = middle - half, bottom = middle + half;
+        if (top > -1e6 && bottom < 1e6)
+            bands.push_back({qint64(top * 65536.), qint64(bottom * 65536.), c->rgba64().premultiplied().toArgb32()});
+    }
+    return bands;
+}
+
+// The bands blended straight into the pixels of image, in order, as Qt
+// blends each line's fill. Each pixel takes them by the share of it that
+// the opaque fill under them covers (its alpha on the fresh layer), which
+// is how the panel's edges and clip cut them.
+void blendRowBands(QImage& image, const std::vector<RowBand>& bands)
+{
+    const int w = image.width(), h = image.height();
+    const qsizetype stride = image.bytesPerLine();
+    uchar* bits = const_cast<uchar*>(image.constBits());
+    std::vector<uchar> shares(size_t(w) * h);
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const quint32*>(bits + y * stride);
+        for (int x = 0; x < w; ++x)
+            shares[size_t(y) * w + x] = uchar(qAlpha(row[x]));
+    }
+    for (const RowBand& band : bands) {
+        const int first = int(std::max<qint64>(0, band.top >> 16));
+        const int end = int(std::min<qint64>(h, (band.bottom + 0xffff) >> 16));
+        for (int y = first; y < end; ++y) {
+            const quint32 coverage = rowCoverage(band.top, band.bottom, y);
+            if (!coverage)
+                continue;
+            auto* row = reinterpret_cast<quint32*>(bits + y * stride);
+            const uchar* share = shares.data() + size_t(y) * w;
+            // Most of a row is alike: a pixel like the last one blends alike.
+            quint32 lastIn = 0, lastOut = 0, lastShare = 0;
+            for (int x = 0; x < w; ++x) {
+                if (!share[x])
+                    continue;
+                if (row[x] == lastIn && share[x] == lastShare) {
+                    row[x] = lastOut;
+                    continue;
+                }
+                lastIn = row[x];
+                lastShare = share[x];
+                const quint32 a = share[x] == 255 ? coverage : (coverage * share[x] + 127) / 255;
+                const quint32 src = a == 255 ? band.color : byteMul(band.color, a);
+                row[x] = lastOut = src + byteMul(row[x], qAlpha(~src));
+            }
+        }
+    }
+}
+
+// Where p paints straight on a premultiplied image, unclipped and upright.
+QImage* freshImageOf(QPainter& p)
+{
+    QImage* image = p.device() && p.device()->devType() == QInternal::Image ? static_cast<QImage*>(p.device()) : nullptr;
+    const QTransform& t = p.worldTransform();
+    if (!image || image->format() != QImage::Format_ARGB32_Premultiplied || p.hasClipping()
+        || t.type() > QTransform::TxScale || !(t.m22() > 0) || p.compositionMode() != QPainter::CompositionMode_SourceOver
+        || p.opacity() != 1)
+        return nullptr;
+    return image;
+}
+
+// The black panel on a fresh layer with its bands worked out: p must be
+// a painter freshImageOf takes.
+void paintBlackFresh(const BrennhaltBlackCenterPanel& panel, QPainter& p, const std::vector<RowBand>& bands)
+{
+    QImage* image = freshImageOf(p);
+    const QRectF r(0, 0, panel.width, panel.height);
+    p.save();
+    clipHard(p, r);
+    p.fillRect(r, rgbF(0.065, 0.07, 0.08));
+    blendRowBands(*image, bands);
+    p.fillRect(r, linearGradient(r, {0.5, 0}, {0.5, 1},
+                                 {{0.00, rgbF(1, 1, 1, 0.08)}, {0.18, Qt::transparent}, {0.82, Qt::transparent},
+                                  {1.00, rgbF(0, 0, 0, 0.55)}}));
+    p.restore();
+}
+
+} // namespace
+
+void BrennhaltBlackCenterPanel::paintFresh(QPainter& p) const
+{
+    QImage* image = freshImageOf(p);
+    if (!image) {
+        paint(p);
+        return;
+    }
+    paintBlackFresh(*this, p, rowBands(p.worldTransform(), image->devicePixelRatio(), QRectF(0, 0, width, height),
+                                       hairlines(Qt::Horizontal, kLineDensity, kLineWidth, kSeed, kK, &lineColor)));
+}
+
 void BrennhaltBlackCenterPanel::paintCached(QPainter& p, LayerCache& cache) const
 {
+    // Everything on the panel runs its full width: a strip at each edge
+    // paints it all, and the columns between repeat the strip's.
     if (drawable(width, height))
         brennhalt::drawPaddedLayer(p, layerKey(), {width, height}, 0, [this](QPainter& lp) {
-            brennhalt::paintInBands(lp, [this](QPainter& q) { paint(q); });
+            // The strips' painters move sideways only: the bands are theirs too.
+            std::vector<RowBand> bands;
+            if (const QImage* image = freshImageOf(lp))
+                bands = rowBands(lp.worldTransform(), image->devicePixelRatio(), QRectF(0, 0, width, height),
+                                 hairlines(Qt::Horizontal, kLineDensity, kLineWidth, kSeed, kK, &lineColor));
+            const bool fresh = freshImageOf(lp);
+            brennhalt::paintAlikeColumns(lp, 0, width, [&](QPainter& q) {
+                if (fresh && freshImageOf(q))
+                    paintBlackFresh(*this, q, bands);
+                else
+                    paintFresh(q);
+            });
         }, cache);
 }
 

@@ -347,6 +347,30 @@ TEST(BrennhaltHousingLayers, CachedLayersMatchTheDirectDrawing)
     }
 }
 
+// Blended straight into a fresh layer's pixels, the black panel's hairlines
+// must come out as Qt fills them one by one: off the pixel grid, at every
+// ratio, cut by the panel's edges.
+TEST(BrennhaltHousingLayers, TheBlackPanelPaintedFreshMatchesItsPaint)
+{
+    struct Case {
+        double dpr, offset, width, height;
+    };
+    for (const Case& c : {Case {1, 0, 90, 100}, Case {1.5, 0.37, 90.3, 80.6}, Case {2, 3.21, 71.7, 96.45},
+                          Case {2, 0.5, 120, 60}}) {
+        const BrennhaltBlackCenterPanel panel {c.width, c.height};
+        const QImage direct = draw(130, c.dpr, c.offset, [&](QPainter& p) { panel.paint(p); });
+        const QImage fresh = draw(130, c.dpr, c.offset, [&](QPainter& p) { panel.paintFresh(p); });
+        int pixels = 0;
+        for (int y = 0; y < direct.height(); ++y)
+            for (int x = 0; x < direct.width(); ++x)
+                pixels += direct.pixel(x, y) != fresh.pixel(x, y);
+        const std::string at = "at ratio " + std::to_string(c.dpr) + ", offset " + std::to_string(c.offset);
+        // A row the panel's edge cuts through may round a level or two apart.
+        EXPECT_LE(maxDifference(direct, fresh), 2) << at;
+        EXPECT_LE(pixels, direct.width() * direct.height() / 200) << at;
+    }
+}
+
 TEST(BrennhaltHousingLayers, EmptyAndNonFiniteSizesDrawNothing)
 {
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();

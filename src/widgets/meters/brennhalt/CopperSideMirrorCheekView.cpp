@@ -8,6 +8,9 @@
 
 #include <QPainterPath>
 #include <QRgba64>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -177,13 +180,26 @@ inline quint32 byteMul(quint32 x, quint32 a)
     return x | t;
 }
 
-// Coverage of a device row by a band from top to bottom, 0 to 255, as
-// Qt's rasteriser takes it: edges in 16.16 fixed point, the overlap
-// scaled down, not rounded.
-inline quint32 rowCoverage(qint64 top, qint64 bottom, int row)
+// src over each of n pixels: src + dst x (255 - src alpha) / 255 per
+// channel, rounded as byteMul, four pixels at a time.
+void blendSpan(quint32* dst, int n, quint32 src)
 {
-    const qint64 overlap = std::min(bottom, qint64(row + 1) << 16) - std::max(top, qint64(row) << 16);
-    return overlap > 0 ? quint32(std::min<qint64>(255, (overlap * 255) >> 16)) : 0;
+    const quint32 ia = qAlpha(~src);
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i alpha = _mm_set1_epi16(short(ia)), half = _mm_set1_epi16(0x80), zero = _mm_setzero_si128();
+    const __m128i color = _mm_set1_epi32(int(src));
+    for (; x + 4 <= n; x += 4) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + x));
+        __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), alpha);
+        __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), alpha);
+        lo = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), half), 8);
+        hi = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), half), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_add_epi32(_mm_packus_epi16(lo, hi), color));
+    }
+#endif
+    for (; x < n; ++x)
+        dst[x] = src + byteMul(dst[x], ia);
 }
 
 // A horizontal hairline's band on the device: its edges in 16.16 fixed
@@ -217,46 +233,78 @@ std::vector<RowBand> rowBands(const QTransform& world, double dpr, const QRectF&
 }
 
 // The bands blended straight into the pixels of image, in order, as Qt
-// blends each line's fill. Each pixel takes them by the share of it that
-// the opaque fill under them covers (its alpha on the fresh layer), which
-// is how the panel's edges and clip cut them.
-void blendRowBands(QImage& image, const std::vector<RowBand>& bands)
+// blends each line's fill over device columns left to right (16.16 fixed
+// point): a pixel's coverage is its row's share times its column's.
+// Pixels the opaque fill under the lines left clear (the panel's clip) take
+// nothing.
+void blendRowBands(QImage& image, const std::vector<RowBand>& bands, qint64 left, qint64 right)
 {
     const int w = image.width(), h = image.height();
     const qsizetype stride = image.bytesPerLine();
     uchar* bits = const_cast<uchar*>(image.constBits());
-    std::vector<uchar> shares(size_t(w) * h);
+    std::vector<qint64> columns(w);
+    for (int x = 0; x < w; ++x)
+        columns[x] = std::max<qint64>(0, std::min(right, qint64(x + 1) << 16) - std::max(left, qint64(x) << 16));
+    std::vector<uchar> clear(size_t(w) * h);
+    // The run of columns the lines cover whole, and the rows where none of
+    // it is clear: there a whole run blends alike, several pixels at once.
+    int runStart = 0, runEnd = 0;
+    while (runStart < w && columns[runStart] != 65536)
+        ++runStart;
+    runEnd = runStart;
+    while (runEnd < w && columns[runEnd] == 65536)
+        ++runEnd;
+    std::vector<uchar> runRow(h);
     for (int y = 0; y < h; ++y) {
         const auto* row = reinterpret_cast<const quint32*>(bits + y * stride);
-        for (int x = 0; x < w; ++x)
-            shares[size_t(y) * w + x] = uchar(qAlpha(row[x]));
+        bool whole = true;
+        for (int x = 0; x < w; ++x) {
+            const bool none = qAlpha(row[x]) == 0 || columns[x] == 0;
+            clear[size_t(y) * w + x] = none;
+            if (none && x >= runStart && x < runEnd)
+                whole = false;
+        }
+        runRow[y] = whole;
     }
     for (const RowBand& band : bands) {
         const int first = int(std::max<qint64>(0, band.top >> 16));
         const int end = int(std::min<qint64>(h, (band.bottom + 0xffff) >> 16));
         for (int y = first; y < end; ++y) {
-            const quint32 coverage = rowCoverage(band.top, band.bottom, y);
-            if (!coverage)
+            const qint64 share = std::min(band.bottom, qint64(y + 1) << 16) - std::max(band.top, qint64(y) << 16);
+            if (share <= 0)
                 continue;
             auto* row = reinterpret_cast<quint32*>(bits + y * stride);
-            const uchar* share = shares.data() + size_t(y) * w;
-            // Most of a row is alike: a pixel like the last one blends alike.
-            quint32 lastIn = 0, lastOut = 0, lastShare = 0;
+            const uchar* skip = clear.data() + size_t(y) * w;
+            auto blendOne = [&](int x) {
+                const quint32 a = quint32(std::min<qint64>(255, (share * columns[x] * 255) >> 32));
+                if (!a)
+                    return;
+                const quint32 src = a == 255 ? band.color : byteMul(band.color, a);
+                row[x] = src + byteMul(row[x], qAlpha(~src));
+            };
+            const bool run = runRow[y] && runEnd > runStart;
             for (int x = 0; x < w; ++x) {
-                if (!share[x])
-                    continue;
-                if (row[x] == lastIn && share[x] == lastShare) {
-                    row[x] = lastOut;
+                if (run && x == runStart) {
+                    const quint32 a = quint32(std::min<qint64>(255, (share * 255) >> 16));
+                    if (a)
+                        blendSpan(row + runStart, runEnd - runStart, a == 255 ? band.color : byteMul(band.color, a));
+                    x = runEnd - 1;
                     continue;
                 }
-                lastIn = row[x];
-                lastShare = share[x];
-                const quint32 a = share[x] == 255 ? coverage : (coverage * share[x] + 127) / 255;
-                const quint32 src = a == 255 ? band.color : byteMul(band.color, a);
-                row[x] = lastOut = src + byteMul(row[x], qAlpha(~src));
+                if (!skip[x])
+                    blendOne(x);
             }
         }
     }
+}
+
+// The same for lines over rect as p paints them on image.
+void blendRowBands(QImage& image, const std::vector<RowBand>& bands, const QPainter& p, const QRectF& rect)
+{
+    const QTransform device = p.worldTransform() * QTransform::fromScale(image.devicePixelRatio(), image.devicePixelRatio());
+    const double left = device.map(QPointF(rect.left(), 0)).x(), right = device.map(QPointF(rect.right(), 0)).x();
+    if (left > -1e6 && right < 1e6)
+        blendRowBands(image, bands, qint64(left * 65536.), qint64(right * 65536.));
 }
 
 // Where p paints straight on a premultiplied image, unclipped and upright.
@@ -280,10 +328,34 @@ void paintBlackFresh(const BrennhaltBlackCenterPanel& panel, QPainter& p, const 
     p.save();
     clipHard(p, r);
     p.fillRect(r, rgbF(0.065, 0.07, 0.08));
-    blendRowBands(*image, bands);
+    blendRowBands(*image, bands, p, r);
     p.fillRect(r, linearGradient(r, {0.5, 0}, {0.5, 1},
                                  {{0.00, rgbF(1, 1, 1, 0.08)}, {0.18, Qt::transparent}, {0.82, Qt::transparent},
                                   {1.00, rgbF(0, 0, 0, 0.55)}}));
+    p.restore();
+}
+
+
+// The silver panel, its hairlines painted by lines (on p, over r).
+template <class Lines>
+void paintSilverPanel(const BrennhaltSilverCenterPanel& panel, QPainter& p, const Lines& lines)
+{
+    const QRectF r(0, 0, panel.width, panel.height);
+    p.save();
+    clipHard(p, r);
+    p.fillRect(r, linearGradient(r, {0, 0}, {1, 1},
+                                 {{0.00, grey(0.95)}, {0.25, grey(0.88)}, {0.55, grey(0.8)}, {0.85, grey(0.72)},
+                                  {1.00, grey(0.78)}}));
+    const QLinearGradient sheen = linearGradient(r, {0, 0}, {1, 1},
+                                                 {{0.00, Qt::transparent}, {0.20, rgbF(1, 1, 1, 0.2)},
+                                                  {0.35, rgbF(1, 1, 1, 0.48)}, {0.50, rgbF(1, 1, 1, 0.15)},
+                                                  {0.70, Qt::transparent}});
+    drawPlusLighter(p, r, [&](QPainter& q) { q.fillRect(r, sheen); });
+    lines(p, r);
+    p.fillRect(r, linearGradient(r, {0.5, 0}, {0.5, 1},
+                                 {{0.00, rgbF(1, 1, 1, 0.55)}, {0.15, Qt::transparent}, {0.85, Qt::transparent},
+                                  {1.00, rgbF(0, 0, 0, 0.25)}}));
+    p.fillRect(QRectF(0, 0, panel.width, 1.2), rgbF(1, 1, 1, 0.85));
     p.restore();
 }
 
@@ -333,25 +405,26 @@ QColor BrennhaltSilverCenterPanel::lineColor(double f)
 
 void BrennhaltSilverCenterPanel::paint(QPainter& p) const
 {
-    if (!drawable(width, height))
+    if (drawable(width, height))
+        paintSilverPanel(*this, p, [&](QPainter& q, const QRectF& r) {
+            drawHairlines(q, r, hairlines(Qt::Horizontal, kLineDensity, kLineWidth, kSeed, kK, &lineColor));
+        });
+}
+
+void BrennhaltSilverCenterPanel::paintFresh(QPainter& p) const
+{
+    QImage* image = freshImageOf(p);
+    if (!image) {
+        paint(p);
         return;
-    const QRectF r(0, 0, width, height);
-    p.save();
-    clipHard(p, r);
-    p.fillRect(r, linearGradient(r, {0, 0}, {1, 1},
-                                 {{0.00, grey(0.95)}, {0.25, grey(0.88)}, {0.55, grey(0.8)}, {0.85, grey(0.72)},
-                                  {1.00, grey(0.78)}}));
-    const QLinearGradient sheen = linearGradient(r, {0, 0}, {1, 1},
-                                                 {{0.00, Qt::transparent}, {0.20, rgbF(1, 1, 1, 0.2)},
-                                                  {0.35, rgbF(1, 1, 1, 0.48)}, {0.50, rgbF(1, 1, 1, 0.15)},
-                                                  {0.70, Qt::transparent}});
-    drawPlusLighter(p, r, [&](QPainter& q) { q.fillRect(r, sheen); });
-    drawHairlines(p, r, hairlines(Qt::Horizontal, kLineDensity, kLineWidth, kSeed, kK, &lineColor));
-    p.fillRect(r, linearGradient(r, {0.5, 0}, {0.5, 1},
-                                 {{0.00, rgbF(1, 1, 1, 0.55)}, {0.15, Qt::transparent}, {0.85, Qt::transparent},
-                                  {1.00, rgbF(0, 0, 0, 0.25)}}));
-    p.fillRect(QRectF(0, 0, width, 1.2), rgbF(1, 1, 1, 0.85));
-    p.restore();
+    }
+    if (drawable(width, height))
+        paintSilverPanel(*this, p, [&](QPainter& q, const QRectF& r) {
+            blendRowBands(*image,
+                          rowBands(q.worldTransform(), image->devicePixelRatio(), r,
+                                   hairlines(Qt::Horizontal, kLineDensity, kLineWidth, kSeed, kK, &lineColor)),
+                          q, r);
+        });
 }
 
 LayerKey BrennhaltSilverCenterPanel::layerKey() const
@@ -363,7 +436,7 @@ void BrennhaltSilverCenterPanel::paintCached(QPainter& p, LayerCache& cache) con
 {
     if (drawable(width, height))
         brennhalt::drawPaddedLayer(p, layerKey(), {width, height}, 0, [this](QPainter& lp) {
-            brennhalt::paintInBands(lp, [this](QPainter& q) { paint(q); });
+            brennhalt::paintInBands(lp, [this](QPainter& q) { paintFresh(q); });
         }, cache);
 }
 

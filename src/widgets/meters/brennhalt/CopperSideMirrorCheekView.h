@@ -86,6 +86,9 @@ struct BrennhaltSilverCenterPanel {
     static QColor lineColor(double hash);
 
     void paint(QPainter& p) const;
+    // As the black panel's: its hairlines blended straight into a fresh
+    // layer's pixels.
+    void paintFresh(QPainter& p) const;
     paint::LayerKey layerKey() const;
     void paintCached(QPainter& p, paint::LayerCache& cache = paint::LayerCache::shared()) const;
 

@@ -347,28 +347,31 @@ TEST(BrennhaltHousingLayers, CachedLayersMatchTheDirectDrawing)
     }
 }
 
-// Blended straight into a fresh layer's pixels, the black panel's hairlines
-// must come out as Qt fills them one by one: off the pixel grid, at every
-// ratio, cut by the panel's edges.
-TEST(BrennhaltHousingLayers, TheBlackPanelPaintedFreshMatchesItsPaint)
+// Blended straight into a fresh layer's pixels, the panels' hairlines must
+// come out as Qt fills them one by one: off the pixel grid, at every ratio,
+// cut by the panel's edges.
+TEST(BrennhaltHousingLayers, ThePanelsPaintedFreshMatchTheirPaint)
 {
     struct Case {
         double dpr, offset, width, height;
     };
-    for (const Case& c : {Case {1, 0, 90, 100}, Case {1.5, 0.37, 90.3, 80.6}, Case {2, 3.21, 71.7, 96.45},
-                          Case {2, 0.5, 120, 60}}) {
-        const BrennhaltBlackCenterPanel panel {c.width, c.height};
-        const QImage direct = draw(130, c.dpr, c.offset, [&](QPainter& p) { panel.paint(p); });
-        const QImage fresh = draw(130, c.dpr, c.offset, [&](QPainter& p) { panel.paintFresh(p); });
-        int pixels = 0;
-        for (int y = 0; y < direct.height(); ++y)
-            for (int x = 0; x < direct.width(); ++x)
-                pixels += direct.pixel(x, y) != fresh.pixel(x, y);
-        const std::string at = "at ratio " + std::to_string(c.dpr) + ", offset " + std::to_string(c.offset);
-        // A row the panel's edge cuts through may round a level or two apart.
-        EXPECT_LE(maxDifference(direct, fresh), 2) << at;
-        EXPECT_LE(pixels, direct.width() * direct.height() / 200) << at;
-    }
+    for (const bool silver : {false, true})
+        for (const Case& c : {Case {1, 0, 90, 100}, Case {1.5, 0.37, 90.3, 80.6}, Case {2, 3.21, 71.7, 96.45},
+                              Case {2, 0.5, 120, 60}}) {
+            auto paint = [&](QPainter& p, bool fresh) {
+                if (silver)
+                    fresh ? BrennhaltSilverCenterPanel {c.width, c.height}.paintFresh(p)
+                          : BrennhaltSilverCenterPanel {c.width, c.height}.paint(p);
+                else
+                    fresh ? BrennhaltBlackCenterPanel {c.width, c.height}.paintFresh(p)
+                          : BrennhaltBlackCenterPanel {c.width, c.height}.paint(p);
+            };
+            const QImage direct = draw(130, c.dpr, c.offset, [&](QPainter& p) { paint(p, false); });
+            const QImage fresh = draw(130, c.dpr, c.offset, [&](QPainter& p) { paint(p, true); });
+            const std::string at = std::string(silver ? "silver" : "black") + " at ratio " + std::to_string(c.dpr)
+                + ", offset " + std::to_string(c.offset);
+            EXPECT_EQ(maxDifference(direct, fresh), 0) << at;
+        }
 }
 
 TEST(BrennhaltHousingLayers, EmptyAndNonFiniteSizesDrawNothing)

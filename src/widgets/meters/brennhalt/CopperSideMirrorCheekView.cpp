@@ -210,8 +210,10 @@ struct RowBand {
 };
 
 // The bands of lines over rect in points under world on an image of ratio
-// dpr, their middles and half heights worked out as Qt's fill of each does.
-std::vector<RowBand> rowBands(const QTransform& world, double dpr, const QRectF& rect, const Hairlines& lines)
+// dpr and rows rows, their middles and half heights worked out as Qt's fill
+// of each does.
+std::vector<RowBand> rowBands(const QTransform& world, double dpr, const QRectF& rect, const Hairlines& lines,
+                              int rows)
 {
     const QTransform device = world * QTransform::fromScale(dpr, dpr);
     const int n = lineCount(lines.density, rect.height());
@@ -220,13 +222,14 @@ std::vector<RowBand> rowBands(const QTransform& world, double dpr, const QRectF&
     std::vector<RowBand> bands;
     bands.reserve(n);
     for (int i = 0; i < n; ++i) {
-        const std::optional<QColor> c = lines.color(hashNoise(i, lines.seed, lines.k));
-        if (!c || c->alpha() == 0)
-            continue;
         const double at = rect.top() + linePosition(i, n, rect.height()) - lines.width / 2;
         const double middle = device.map(QPointF(rect.left(), (at + (at + lines.width)) * 0.5)).y();
         const double top = middle - half, bottom = middle + half;
-        if (top > -1e6 && bottom < 1e6)
+        // Lines past the image's rows (another band's) are not its.
+        if (!(bottom > 0 && top < rows))
+            continue;
+        const std::optional<QColor> c = lines.color(hashNoise(i, lines.seed, lines.k));
+        if (c && c->alpha() != 0)
             bands.push_back({qint64(top * 65536.), qint64(bottom * 65536.), c->rgba64().premultiplied().toArgb32()});
     }
     return bands;
@@ -369,7 +372,7 @@ void BrennhaltBlackCenterPanel::paintFresh(QPainter& p) const
         return;
     }
     paintBlackFresh(*this, p, rowBands(p.worldTransform(), image->devicePixelRatio(), QRectF(0, 0, width, height),
-                                       hairlines(Qt::Horizontal, kLineDensity, kLineWidth, kSeed, kK, &lineColor)));
+                                       hairlines(Qt::Horizontal, kLineDensity, kLineWidth, kSeed, kK, &lineColor), image->height()));
 }
 
 void BrennhaltBlackCenterPanel::paintCached(QPainter& p, LayerCache& cache) const
@@ -382,7 +385,8 @@ void BrennhaltBlackCenterPanel::paintCached(QPainter& p, LayerCache& cache) cons
             std::vector<RowBand> bands;
             if (const QImage* image = freshImageOf(lp))
                 bands = rowBands(lp.worldTransform(), image->devicePixelRatio(), QRectF(0, 0, width, height),
-                                 hairlines(Qt::Horizontal, kLineDensity, kLineWidth, kSeed, kK, &lineColor));
+                                 hairlines(Qt::Horizontal, kLineDensity, kLineWidth, kSeed, kK, &lineColor),
+                                 image->height());
             const bool fresh = freshImageOf(lp);
             brennhalt::paintAlikeColumns(lp, 0, width, [&](QPainter& q) {
                 if (fresh && freshImageOf(q))
@@ -422,7 +426,8 @@ void BrennhaltSilverCenterPanel::paintFresh(QPainter& p) const
         paintSilverPanel(*this, p, [&](QPainter& q, const QRectF& r) {
             blendRowBands(*image,
                           rowBands(q.worldTransform(), image->devicePixelRatio(), r,
-                                   hairlines(Qt::Horizontal, kLineDensity, kLineWidth, kSeed, kK, &lineColor)),
+                                   hairlines(Qt::Horizontal, kLineDensity, kLineWidth, kSeed, kK, &lineColor),
+                                   image->height()),
                           q, r);
         });
 }

@@ -16,4 +16,14 @@ namespace kestrune::brennhalt {
 // apart from one painter's.
 void paintInBands(QPainter& p, const std::function<void(QPainter&)>& fn);
 
+// Paints fn on p's image where fn paints the same in every device column
+// strictly inside [left, right] (p's coordinates) and the image's pixels
+// there are alike too (a fresh layer): fn paints only a few columns at each
+// edge, each through a painter of its own on the same buffer, and the
+// columns between repeat one of them. Pixel for pixel what one painter
+// paints there, at the cost of a strip. Runs fn on p as it is where it
+// cannot be cut exactly: no unclipped premultiplied image, a turned or
+// mirrored transform, a span too narrow to gain.
+void paintAlikeColumns(QPainter& p, double left, double right, const std::function<void(QPainter&)>& fn);
+
 } // namespace kestrune::brennhalt

@@ -71,9 +71,14 @@ void BrennhaltBezelBoltsView::paint(QPainter& p) const
     const GradientStops dome = isSilver
         ? evenStops({grey(0.88), grey(0.45), grey(0.12)})
         : evenStops({rgbF(0.80, 0.45, 0.28), rgbF(0.38, 0.14, 0.08), rgbF(0.12, 0.04, 0.02)});
+    // Painted in bands, a band paints only the bolts that reach it.
+    const QRectF shown = brennhalt::visibleRect(p);
     for (int i = 0; i < kCount; ++i) {
         const QPointF b = center(i);
         const QRectF recessFrame = squareAbout(b, w / 2), headFrame = squareAbout(b, s / 2);
+        const double reach = std::max(w, s) / 2 + std::max({bevelWidth(), rimWidth(), 0.6}) + 1;
+        if (!shown.isNull() && !shown.intersects(squareAbout(b, reach)))
+            continue;
         const QPainterPath recessCircle = circle(b, w / 2), headCircle = circle(b, s / 2);
         p.fillPath(recessCircle, recess);
         strokeInsideCircle(p, b, w / 2,

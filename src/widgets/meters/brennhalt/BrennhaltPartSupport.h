@@ -3,6 +3,7 @@
 // cached layer. Not for callers of the parts.
 #include "paint/LayerCache.h"
 
+#include <QPaintDevice>
 #include <QPainter>
 #include <QRectF>
 #include <algorithm>
@@ -14,6 +15,22 @@ namespace kestrune::brennhalt {
 // or non-finite one.
 inline bool drawable(double extent) { return std::isfinite(extent) && extent > 0; }
 inline bool drawable(double w, double h) { return drawable(w) && drawable(h); }
+
+// What p can paint on, in its own coordinates: its device's rectangle
+// (and its clip's bounds), or nothing known (a null rect) under a turn.
+// A part painted in bands skips what falls wholly outside a band.
+inline QRectF visibleRect(const QPainter& p)
+{
+    const QPaintDevice* device = p.device();
+    const QTransform& t = p.worldTransform();
+    if (!device || t.type() > QTransform::TxScale || !t.isInvertible())
+        return {};
+    const double dpr = std::max(1.0, device->devicePixelRatioF());
+    QRectF rect = t.inverted().mapRect(QRectF(0, 0, device->width() / dpr, device->height() / dpr));
+    if (p.hasClipping())
+        rect &= p.clipBoundingRect();
+    return rect;
+}
 
 // How far a blur of radius points may be drawn below p's resolution (for
 // withReducedResolution) and stay two device pixels wide: 1 to 4.

@@ -7,7 +7,13 @@
 #include "widgets/meters/brennhalt/BrennhaltPartSupport.h"
 
 #include <QPainterPath>
+#include <QRgba64>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace kestrune {
 
@@ -161,11 +167,233 @@ LayerKey BrennhaltBlackCenterPanel::layerKey() const
     return LayerKey::of(QStringLiteral("brennhalt.panel.black"), width, height);
 }
 
+namespace {
+
+// x * a / 255 on each channel of a premultiplied pixel, rounded as Qt's
+// raster engine rounds it.
+inline quint32 byteMul(quint32 x, quint32 a)
+{
+    quint32 t = (x & 0xff00ff) * a;
+    t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    x = ((x >> 8) & 0xff00ff) * a;
+    x = (x + ((x >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return x | t;
+}
+
+// src over each of n pixels: src + dst x (255 - src alpha) / 255 per
+// channel, rounded as byteMul, four pixels at a time.
+void blendSpan(quint32* dst, int n, quint32 src)
+{
+    const quint32 ia = qAlpha(~src);
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i alpha = _mm_set1_epi16(short(ia)), half = _mm_set1_epi16(0x80), zero = _mm_setzero_si128();
+    const __m128i color = _mm_set1_epi32(int(src));
+    for (; x + 4 <= n; x += 4) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + x));
+        __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), alpha);
+        __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), alpha);
+        lo = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), half), 8);
+        hi = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), half), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_add_epi32(_mm_packus_epi16(lo, hi), color));
+    }
+#endif
+    for (; x < n; ++x)
+        dst[x] = src + byteMul(dst[x], ia);
+}
+
+// A horizontal hairline's band on the device: its edges in 16.16 fixed
+// point, and its premultiplied colour.
+struct RowBand {
+    qint64 top, bottom;
+    quint32 color;
+};
+
+// The bands of lines over rect in points under world on an image of ratio
+// dpr and rows rows, their middles and half heights worked out as Qt's fill
+// of each does.
+std::vector<RowBand> rowBands(const QTransform& world, double dpr, const QRectF& rect, const Hairlines& lines,
+                              int rows)
+{
+    const QTransform device = world * QTransform::fromScale(dpr, dpr);
+    const int n = lineCount(lines.density, rect.height());
+    const double run = std::abs(device.map(QPointF(rect.right(), 0)).x() - device.map(QPointF(rect.left(), 0)).x());
+    const double half = lines.width / rect.width() * run * 0.5;
+    std::vector<RowBand> bands;
+    bands.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        const double at = rect.top() + linePosition(i, n, rect.height()) - lines.width / 2;
+        const double middle = device.map(QPointF(rect.left(), (at + (at + lines.width)) * 0.5)).y();
+        const double top = middle - half, bottom = middle + half;
+        // Lines past the image's rows (another band's) are not its.
+        if (!(bottom > 0 && top < rows))
+            continue;
+        const std::optional<QColor> c = lines.color(hashNoise(i, lines.seed, lines.k));
+        if (c && c->alpha() != 0)
+            bands.push_back({qint64(top * 65536.), qint64(bottom * 65536.), c->rgba64().premultiplied().toArgb32()});
+    }
+    return bands;
+}
+
+// The bands blended straight into the pixels of image, in order, as Qt
+// blends each line's fill over device columns left to right (16.16 fixed
+// point): a pixel's coverage is its row's share times its column's.
+// Pixels the opaque fill under the lines left clear (the panel's clip) take
+// nothing.
+void blendRowBands(QImage& image, const std::vector<RowBand>& bands, qint64 left, qint64 right)
+{
+    const int w = image.width(), h = image.height();
+    const qsizetype stride = image.bytesPerLine();
+    uchar* bits = const_cast<uchar*>(image.constBits());
+    std::vector<qint64> columns(w);
+    for (int x = 0; x < w; ++x)
+        columns[x] = std::max<qint64>(0, std::min(right, qint64(x + 1) << 16) - std::max(left, qint64(x) << 16));
+    std::vector<uchar> clear(size_t(w) * h);
+    // The run of columns the lines cover whole, and the rows where none of
+    // it is clear: there a whole run blends alike, several pixels at once.
+    int runStart = 0, runEnd = 0;
+    while (runStart < w && columns[runStart] != 65536)
+        ++runStart;
+    runEnd = runStart;
+    while (runEnd < w && columns[runEnd] == 65536)
+        ++runEnd;
+    std::vector<uchar> runRow(h);
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const quint32*>(bits + y * stride);
+        bool whole = true;
+        for (int x = 0; x < w; ++x) {
+            const bool none = qAlpha(row[x]) == 0 || columns[x] == 0;
+            clear[size_t(y) * w + x] = none;
+            if (none && x >= runStart && x < runEnd)
+                whole = false;
+        }
+        runRow[y] = whole;
+    }
+    for (const RowBand& band : bands) {
+        const int first = int(std::max<qint64>(0, band.top >> 16));
+        const int end = int(std::min<qint64>(h, (band.bottom + 0xffff) >> 16));
+        for (int y = first; y < end; ++y) {
+            const qint64 share = std::min(band.bottom, qint64(y + 1) << 16) - std::max(band.top, qint64(y) << 16);
+            if (share <= 0)
+                continue;
+            auto* row = reinterpret_cast<quint32*>(bits + y * stride);
+            const uchar* skip = clear.data() + size_t(y) * w;
+            auto blendOne = [&](int x) {
+                const quint32 a = quint32(std::min<qint64>(255, (share * columns[x] * 255) >> 32));
+                if (!a)
+                    return;
+                const quint32 src = a == 255 ? band.color : byteMul(band.color, a);
+                row[x] = src + byteMul(row[x], qAlpha(~src));
+            };
+            const bool run = runRow[y] && runEnd > runStart;
+            for (int x = 0; x < w; ++x) {
+                if (run && x == runStart) {
+                    const quint32 a = quint32(std::min<qint64>(255, (share * 255) >> 16));
+                    if (a)
+                        blendSpan(row + runStart, runEnd - runStart, a == 255 ? band.color : byteMul(band.color, a));
+                    x = runEnd - 1;
+                    continue;
+                }
+                if (!skip[x])
+                    blendOne(x);
+            }
+        }
+    }
+}
+
+// The same for lines over rect as p paints them on image.
+void blendRowBands(QImage& image, const std::vector<RowBand>& bands, const QPainter& p, const QRectF& rect)
+{
+    const QTransform device = p.worldTransform() * QTransform::fromScale(image.devicePixelRatio(), image.devicePixelRatio());
+    const double left = device.map(QPointF(rect.left(), 0)).x(), right = device.map(QPointF(rect.right(), 0)).x();
+    if (left > -1e6 && right < 1e6)
+        blendRowBands(image, bands, qint64(left * 65536.), qint64(right * 65536.));
+}
+
+// Where p paints straight on a premultiplied image, unclipped and upright.
+QImage* freshImageOf(QPainter& p)
+{
+    QImage* image = p.device() && p.device()->devType() == QInternal::Image ? static_cast<QImage*>(p.device()) : nullptr;
+    const QTransform& t = p.worldTransform();
+    if (!image || image->format() != QImage::Format_ARGB32_Premultiplied || p.hasClipping()
+        || t.type() > QTransform::TxScale || !(t.m22() > 0) || p.compositionMode() != QPainter::CompositionMode_SourceOver
+        || p.opacity() != 1)
+        return nullptr;
+    return image;
+}
+
+// The black panel on a fresh layer with its bands worked out: p must be
+// a painter freshImageOf takes.
+void paintBlackFresh(const BrennhaltBlackCenterPanel& panel, QPainter& p, const std::vector<RowBand>& bands)
+{
+    QImage* image = freshImageOf(p);
+    const QRectF r(0, 0, panel.width, panel.height);
+    p.save();
+    clipHard(p, r);
+    p.fillRect(r, rgbF(0.065, 0.07, 0.08));
+    blendRowBands(*image, bands, p, r);
+    p.fillRect(r, linearGradient(r, {0.5, 0}, {0.5, 1},
+                                 {{0.00, rgbF(1, 1, 1, 0.08)}, {0.18, Qt::transparent}, {0.82, Qt::transparent},
+                                  {1.00, rgbF(0, 0, 0, 0.55)}}));
+    p.restore();
+}
+
+
+// The silver panel, its hairlines painted by lines (on p, over r).
+template <class Lines>
+void paintSilverPanel(const BrennhaltSilverCenterPanel& panel, QPainter& p, const Lines& lines)
+{
+    const QRectF r(0, 0, panel.width, panel.height);
+    p.save();
+    clipHard(p, r);
+    p.fillRect(r, linearGradient(r, {0, 0}, {1, 1},
+                                 {{0.00, grey(0.95)}, {0.25, grey(0.88)}, {0.55, grey(0.8)}, {0.85, grey(0.72)},
+                                  {1.00, grey(0.78)}}));
+    const QLinearGradient sheen = linearGradient(r, {0, 0}, {1, 1},
+                                                 {{0.00, Qt::transparent}, {0.20, rgbF(1, 1, 1, 0.2)},
+                                                  {0.35, rgbF(1, 1, 1, 0.48)}, {0.50, rgbF(1, 1, 1, 0.15)},
+                                                  {0.70, Qt::transparent}});
+    drawPlusLighter(p, r, [&](QPainter& q) { q.fillRect(r, sheen); });
+    lines(p, r);
+    p.fillRect(r, linearGradient(r, {0.5, 0}, {0.5, 1},
+                                 {{0.00, rgbF(1, 1, 1, 0.55)}, {0.15, Qt::transparent}, {0.85, Qt::transparent},
+                                  {1.00, rgbF(0, 0, 0, 0.25)}}));
+    p.fillRect(QRectF(0, 0, panel.width, 1.2), rgbF(1, 1, 1, 0.85));
+    p.restore();
+}
+
+} // namespace
+
+void BrennhaltBlackCenterPanel::paintFresh(QPainter& p) const
+{
+    QImage* image = freshImageOf(p);
+    if (!image) {
+        paint(p);
+        return;
+    }
+    paintBlackFresh(*this, p, rowBands(p.worldTransform(), image->devicePixelRatio(), QRectF(0, 0, width, height),
+                                       hairlines(Qt::Horizontal, kLineDensity, kLineWidth, kSeed, kK, &lineColor), image->height()));
+}
+
 void BrennhaltBlackCenterPanel::paintCached(QPainter& p, LayerCache& cache) const
 {
+    // Everything on the panel runs its full width: a strip at each edge
+    // paints it all, and the columns between repeat the strip's.
     if (drawable(width, height))
         brennhalt::drawPaddedLayer(p, layerKey(), {width, height}, 0, [this](QPainter& lp) {
-            brennhalt::paintInBands(lp, [this](QPainter& q) { paint(q); });
+            // The strips' painters move sideways only: the bands are theirs too.
+            std::vector<RowBand> bands;
+            if (const QImage* image = freshImageOf(lp))
+                bands = rowBands(lp.worldTransform(), image->devicePixelRatio(), QRectF(0, 0, width, height),
+                                 hairlines(Qt::Horizontal, kLineDensity, kLineWidth, kSeed, kK, &lineColor),
+                                 image->height());
+            const bool fresh = freshImageOf(lp);
+            brennhalt::paintAlikeColumns(lp, 0, width, [&](QPainter& q) {
+                if (fresh && freshImageOf(q))
+                    paintBlackFresh(*this, q, bands);
+                else
+                    paintFresh(q);
+            });
         }, cache);
 }
 
@@ -181,25 +409,27 @@ QColor BrennhaltSilverCenterPanel::lineColor(double f)
 
 void BrennhaltSilverCenterPanel::paint(QPainter& p) const
 {
-    if (!drawable(width, height))
+    if (drawable(width, height))
+        paintSilverPanel(*this, p, [&](QPainter& q, const QRectF& r) {
+            drawHairlines(q, r, hairlines(Qt::Horizontal, kLineDensity, kLineWidth, kSeed, kK, &lineColor));
+        });
+}
+
+void BrennhaltSilverCenterPanel::paintFresh(QPainter& p) const
+{
+    QImage* image = freshImageOf(p);
+    if (!image) {
+        paint(p);
         return;
-    const QRectF r(0, 0, width, height);
-    p.save();
-    clipHard(p, r);
-    p.fillRect(r, linearGradient(r, {0, 0}, {1, 1},
-                                 {{0.00, grey(0.95)}, {0.25, grey(0.88)}, {0.55, grey(0.8)}, {0.85, grey(0.72)},
-                                  {1.00, grey(0.78)}}));
-    const QLinearGradient sheen = linearGradient(r, {0, 0}, {1, 1},
-                                                 {{0.00, Qt::transparent}, {0.20, rgbF(1, 1, 1, 0.2)},
-                                                  {0.35, rgbF(1, 1, 1, 0.48)}, {0.50, rgbF(1, 1, 1, 0.15)},
-                                                  {0.70, Qt::transparent}});
-    drawPlusLighter(p, r, [&](QPainter& q) { q.fillRect(r, sheen); });
-    drawHairlines(p, r, hairlines(Qt::Horizontal, kLineDensity, kLineWidth, kSeed, kK, &lineColor));
-    p.fillRect(r, linearGradient(r, {0.5, 0}, {0.5, 1},
-                                 {{0.00, rgbF(1, 1, 1, 0.55)}, {0.15, Qt::transparent}, {0.85, Qt::transparent},
-                                  {1.00, rgbF(0, 0, 0, 0.25)}}));
-    p.fillRect(QRectF(0, 0, width, 1.2), rgbF(1, 1, 1, 0.85));
-    p.restore();
+    }
+    if (drawable(width, height))
+        paintSilverPanel(*this, p, [&](QPainter& q, const QRectF& r) {
+            blendRowBands(*image,
+                          rowBands(q.worldTransform(), image->devicePixelRatio(), r,
+                                   hairlines(Qt::Horizontal, kLineDensity, kLineWidth, kSeed, kK, &lineColor),
+                                   image->height()),
+                          q, r);
+        });
 }
 
 LayerKey BrennhaltSilverCenterPanel::layerKey() const
@@ -211,7 +441,7 @@ void BrennhaltSilverCenterPanel::paintCached(QPainter& p, LayerCache& cache) con
 {
     if (drawable(width, height))
         brennhalt::drawPaddedLayer(p, layerKey(), {width, height}, 0, [this](QPainter& lp) {
-            brennhalt::paintInBands(lp, [this](QPainter& q) { paint(q); });
+            brennhalt::paintInBands(lp, [this](QPainter& q) { paintFresh(q); });
         }, cache);
 }
 

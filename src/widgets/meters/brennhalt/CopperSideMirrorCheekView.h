@@ -59,6 +59,10 @@ struct BrennhaltBlackCenterPanel {
     static QColor lineColor(double hash);
 
     void paint(QPainter& p) const;
+    // The same on a fresh (transparent) layer, its hairlines blended
+    // straight into the pixels instead of filled one by one; as paint where
+    // that cannot be done (no image, a clip, a turn).
+    void paintFresh(QPainter& p) const;
     paint::LayerKey layerKey() const;
     void paintCached(QPainter& p, paint::LayerCache& cache = paint::LayerCache::shared()) const;
 
@@ -82,6 +86,9 @@ struct BrennhaltSilverCenterPanel {
     static QColor lineColor(double hash);
 
     void paint(QPainter& p) const;
+    // As the black panel's: its hairlines blended straight into a fresh
+    // layer's pixels.
+    void paintFresh(QPainter& p) const;
     paint::LayerKey layerKey() const;
     void paintCached(QPainter& p, paint::LayerCache& cache = paint::LayerCache::shared()) const;
 

@@ -13,6 +13,7 @@
 #include "widgets/meters/brennhalt/BrennhaltFront.h"
 #include "widgets/meters/brennhalt/BrennhaltGlassOverlay.h"
 #include "widgets/meters/brennhalt/BrennhaltWavePlate.h"
+#include "widgets/meters/brennhalt/CopperSideMirrorCheekView.h"
 
 #include <gtest/gtest.h>
 #include <atomic>
@@ -149,6 +150,64 @@ TEST(BrennhaltBands, SmallOrClippedLayersAreNotCut)
             if (c.clip)
                 p.setClipRect(QRectF(0, 0, 100, 100));
             brennhalt::paintInBands(p, [&](QPainter&) { ++painters; });
+        }, 2);
+        EXPECT_EQ(painters, 1) << c.what;
+    }
+}
+
+// The black panel runs its full width: painted as two edge strips and the
+// columns between repeated, it must come out as one painter paints it, off
+// the pixel grid, at every ratio, wherever its edges fall (inside the image
+// or past it).
+TEST(BrennhaltBands, AlikeColumnsPaintWhatOnePainterPaints)
+{
+    struct Case {
+        double dpr, x, width;
+        int painters;  // one strip when the right edge lies past the image
+    };
+    const BrennhaltBlackCenterPanel panel {0, 71.3};
+    for (const Case& c : {Case {1, 0, 163.7, 2}, Case {1.5, 0.35, 163.7, 2}, Case {2, 7.45, 163.7, 2},
+                          Case {2, -3.2, 180, 2}, Case {1.5, 12.1, 190, 1}}) {
+        const BrennhaltBlackCenterPanel wide {c.width, panel.height};
+        auto place = [&](QPainter& p) { p.translate(c.x, 0.6); };
+        const QImage whole = paint::test::render(190, 80, [&](QPainter& p) {
+            place(p);
+            wide.paint(p);
+        }, c.dpr);
+        int painters = 0;
+        const QImage strips = paint::test::render(190, 80, [&](QPainter& p) {
+            place(p);
+            brennhalt::paintAlikeColumns(p, 0, c.width, [&](QPainter& q) {
+                ++painters;
+                wide.paint(q);
+            });
+        }, c.dpr);
+        const std::string at = "at ratio " + std::to_string(c.dpr) + ", x " + std::to_string(c.x);
+        EXPECT_EQ(painters, c.painters) << at;
+        const Difference d = difference(whole, strips);
+        EXPECT_EQ(d.worst, 0) << at << ", " << d.pixels << " pixels differ";
+    }
+}
+
+TEST(BrennhaltBands, AlikeColumnsPaintAtOnceWhereTheyCannotBeCut)
+{
+    struct Case {
+        std::string what;
+        double width;
+        bool clip, turn;
+    };
+    for (const Case& c : {Case {"narrow", 12, false, false}, Case {"clipped", 150, true, false},
+                          Case {"turned", 150, false, true}}) {
+        int painters = 0;
+        paint::test::render(160, 40, [&](QPainter& p) {
+            if (c.clip)
+                p.setClipRect(QRectF(0, 0, 100, 30));
+            if (c.turn)
+                p.rotate(2);
+            brennhalt::paintAlikeColumns(p, 0, c.width, [&](QPainter& q) {
+                ++painters;
+                q.fillRect(QRectF(0, 0, c.width, 30), Qt::red);
+            });
         }, 2);
         EXPECT_EQ(painters, 1) << c.what;
     }

@@ -347,6 +347,33 @@ TEST(BrennhaltHousingLayers, CachedLayersMatchTheDirectDrawing)
     }
 }
 
+// Blended straight into a fresh layer's pixels, the panels' hairlines must
+// come out as Qt fills them one by one: off the pixel grid, at every ratio,
+// cut by the panel's edges.
+TEST(BrennhaltHousingLayers, ThePanelsPaintedFreshMatchTheirPaint)
+{
+    struct Case {
+        double dpr, offset, width, height;
+    };
+    for (const bool silver : {false, true})
+        for (const Case& c : {Case {1, 0, 90, 100}, Case {1.5, 0.37, 90.3, 80.6}, Case {2, 3.21, 71.7, 96.45},
+                              Case {2, 0.5, 120, 60}}) {
+            auto paint = [&](QPainter& p, bool fresh) {
+                if (silver)
+                    fresh ? BrennhaltSilverCenterPanel {c.width, c.height}.paintFresh(p)
+                          : BrennhaltSilverCenterPanel {c.width, c.height}.paint(p);
+                else
+                    fresh ? BrennhaltBlackCenterPanel {c.width, c.height}.paintFresh(p)
+                          : BrennhaltBlackCenterPanel {c.width, c.height}.paint(p);
+            };
+            const QImage direct = draw(130, c.dpr, c.offset, [&](QPainter& p) { paint(p, false); });
+            const QImage fresh = draw(130, c.dpr, c.offset, [&](QPainter& p) { paint(p, true); });
+            const std::string at = std::string(silver ? "silver" : "black") + " at ratio " + std::to_string(c.dpr)
+                + ", offset " + std::to_string(c.offset);
+            EXPECT_EQ(maxDifference(direct, fresh), 0) << at;
+        }
+}
+
 TEST(BrennhaltHousingLayers, EmptyAndNonFiniteSizesDrawNothing)
 {
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();

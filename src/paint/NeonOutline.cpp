@@ -4,6 +4,7 @@
 #include "paint/Effects.h"
 #include "paint/Gradients.h"
 #include "paint/LayerCache.h"
+#include "paint/ParallelPaint.h"
 #include "paint/Pens.h"
 #include "paint/Shapes.h"
 
@@ -38,8 +39,20 @@ void paintOutline(QPainter& p, const QRectF& r, const NeonOutlineStyle& s, doubl
     stroker.setCapStyle(Qt::FlatCap);
     stroker.setJoinStyle(Qt::MiterJoin);
     const QPainterPath band = stroker.createStroke(shape);
-    drawGlow(p, band, withOpacity(neonPink(), 0.9 * strength), s.shadowRadius);
-    drawGlow(p, band, withOpacity(Qt::white, 0.5 * strength), neonInnerGlowRadius(s.shadowRadius));
+    // The two glows blur apart, each in a layer over all of p, on two cores
+    // when one is free; laid in order they are what drawing them straight
+    // onto p gives (a glow over nothing is copied as it is).
+    Layer pink = Layer::over(p, QRectF(), 0), white = Layer::over(p, QRectF(), 0);
+    runInParallel({
+        [&] { pink.paint([&](QPainter& q) { drawGlow(q, band, withOpacity(neonPink(), 0.9 * strength), s.shadowRadius); }); },
+        [&] {
+            white.paint([&](QPainter& q) {
+                drawGlow(q, band, withOpacity(Qt::white, 0.5 * strength), neonInnerGlowRadius(s.shadowRadius));
+            });
+        },
+    });
+    pink.drawInto(p);
+    white.drawInto(p);
     p.fillPath(band, linearGradient(r, {0, 0}, {1, 1},
                                     {{0.0, withOpacity(neonPink(), strength)},
                                      {0.5, withOpacity(neonOrange(), strength)},

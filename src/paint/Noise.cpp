@@ -75,6 +75,17 @@ int drawHairlines(QPainter& p, const QRectF& rect, const Hairlines& lines)
         p.setRenderHint(QPainter::SmoothPixmapTransform, false);
         p.drawImage(QRectF((first - t.dx() * dpr) / scale, rect.top(), row.width() / scale, rect.height()), row,
                     QRectF(0, 0, row.width(), 1));
+    } else if (!vertical && upright && p.device()) {
+        // Painted in row bands, a painter sees a few rows of the device:
+        // lines wholly above or below them would only be clipped away, at
+        // the cost of a fill each.
+        const QPaintDevice* device = p.device();
+        const double rows = device->devType() == QInternal::Image ? device->height() : device->height() * dpr;
+        drawn = eachBand([&](const QRectF& band, const QColor& c) {
+            const double top = (t.m22() * band.top() + t.dy()) * dpr, bottom = (t.m22() * band.bottom() + t.dy()) * dpr;
+            if (bottom >= -1 && top <= rows + 1)
+                p.fillRect(band, c);
+        });
     } else {
         drawn = eachBand([&](const QRectF& band, const QColor& c) { p.fillRect(band, c); });
     }

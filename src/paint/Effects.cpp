@@ -1,5 +1,8 @@
 #include "paint/Effects.h"
 
+#include "paint/ParallelPaint.h"
+#include "paint/RowBands.h"
+
 #include <QPaintDevice>
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -1325,13 +1328,14 @@ void castOneOfChain(QPainter& p, const std::vector<Shadow>& shadows, size_t i, c
 // bilinear scaling does: each pixel 3/4 its nearest source pixel, 1/4 the
 // next one out, along each axis; edges repeat. Premultiplied, so no colour
 // exceeds its alpha.
-KESTRUNE_WIDE_VECTORS void doubleSmoothly(const QImage& src, QImage& dst)
+// Rows first to last (exclusive) of dst alone.
+KESTRUNE_WIDE_VECTORS void doubleSmoothly(const QImage& src, QImage& dst, int first, int last)
 {
     const int w = src.width(), h = src.height(), n = 4 * w;
     thread_local std::vector<uint16_t> column;
     column.resize(size_t(n));
     uint16_t* __restrict col = column.data();
-    for (int y = 0; y < 2 * h; ++y) {
+    for (int y = first; y < last; ++y) {
         const int sy = y / 2, other = std::clamp(y % 2 ? sy + 1 : sy - 1, 0, h - 1);
         const uchar* __restrict a = src.constScanLine(sy);
         const uchar* __restrict b = src.constScanLine(other);
@@ -1345,7 +1349,8 @@ KESTRUNE_WIDE_VECTORS void doubleSmoothly(const QImage& src, QImage& dst)
         }
         for (; i < n; ++i)
             col[i] = uint16_t(3 * a[i] + b[i]);
-        uchar* __restrict o = dst.scanLine(y);
+        // Not scanLine(): rows of dst are doubled on two threads at once.
+        uchar* __restrict o = const_cast<uchar*>(dst.constScanLine(y));
         using Bytes4 = uchar __attribute__((vector_size(4)));
         auto put = [&](int x, Short4 before, Short4 at, Short4 after) {
             const Bytes4 left = __builtin_convertvector((3 * at + before + 8) >> 4, Bytes4);
@@ -1434,12 +1439,45 @@ void drawAtHalfResolution(QPainter& p, const DrawFn& fn, const QRectF& bounds)
         fn(q);
     }
     QImage full(reinterpret_cast<uchar*>(fullPixels.data()), 2 * hw, 2 * hh, 8 * hw, QImage::Format_ARGB32_Premultiplied);
-    doubleSmoothly(half, full);
     full.setDevicePixelRatio(dpr);
+    const int x0 = ox + 2 * left, y0 = oy + 2 * top;
+    // A wide halo onto an image, at a ratio that puts it on whole device
+    // pixels: its top and bottom halves doubled and blitted on two cores,
+    // each through a painter of its own over those rows of the image, as
+    // the one blit below would put them.
+    QImage* device = unclippedImageOf(p);
+    constexpr int kSplitPixels = 96 * 1024;
+    if (device && dpr == 2 && full.height() >= 64 && full.width() * full.height() >= kSplitPixels) {
+        const QPainter::CompositionMode mode = p.compositionMode();
+        const double opacity = p.opacity();
+        const QPainter::RenderHints hints = p.renderHints() & ~QPainter::SmoothPixmapTransform;
+        auto doubleRows = [&](int first, int last) {
+            doubleSmoothly(half, full, first, last);
+            const int from = std::clamp(y0 + first, 0, device->height()), to = std::clamp(y0 + last, 0, device->height());
+            if (to <= from)
+                return;
+            QImage rows(full.constBits() + qsizetype(from - y0) * full.bytesPerLine(), full.width(), to - from,
+                        full.bytesPerLine(), full.format());
+            rows.setDevicePixelRatio(dpr);
+            // Not scanLine(): p is painting on this very buffer, which must not detach.
+            QImage band(const_cast<uchar*>(device->constScanLine(from)), device->width(), to - from,
+                        device->bytesPerLine(), device->format());
+            band.setDevicePixelRatio(dpr);
+            QPainter q(&band);
+            q.setRenderHints(hints);
+            q.setCompositionMode(mode);
+            q.setOpacity(opacity);
+            q.drawImage(QPointF(x0 / dpr, 0), rows);
+        };
+        const int mid = full.height() / 2;
+        runInParallel({[&] { doubleRows(0, mid); }, [&] { doubleRows(mid, full.height()); }});
+        return;
+    }
+    doubleSmoothly(half, full, 0, full.height());
     p.save();
     p.resetTransform();
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    p.drawImage(QPointF((ox + 2 * left) / dpr, (oy + 2 * top) / dpr), full);
+    p.drawImage(QPointF(x0 / dpr, y0 / dpr), full);
     p.restore();
 }
 

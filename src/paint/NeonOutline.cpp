@@ -4,6 +4,7 @@
 #include "paint/Effects.h"
 #include "paint/Gradients.h"
 #include "paint/LayerCache.h"
+#include "paint/ParallelPaint.h"
 #include "paint/Pens.h"
 #include "paint/Shapes.h"
 
@@ -30,16 +31,38 @@ double glowMargin(const NeonOutlineStyle& s)
     return std::ceil(std::max(0.0, s.shadowRadius) * 1.5 + std::max(0.0, s.lineWidth)) + 2;
 }
 
-void paintOutline(QPainter& p, const QRectF& r, const NeonOutlineStyle& s, double strength)
+QPainterPath bandOf(const QRectF& r, const NeonOutlineStyle& s)
 {
-    const QPainterPath shape = continuousRoundedRect(r, s.cornerRadius);
     QPainterPathStroker stroker;
     stroker.setWidth(s.lineWidth);
     stroker.setCapStyle(Qt::FlatCap);
     stroker.setJoinStyle(Qt::MiterJoin);
-    const QPainterPath band = stroker.createStroke(shape);
-    drawGlow(p, band, withOpacity(neonPink(), 0.9 * strength), s.shadowRadius);
-    drawGlow(p, band, withOpacity(Qt::white, 0.5 * strength), neonInnerGlowRadius(s.shadowRadius));
+    return stroker.createStroke(continuousRoundedRect(r, s.cornerRadius));
+}
+
+void paintOutline(QPainter& p, const QRectF& r, const NeonOutlineStyle& s, double strength)
+{
+    // The two glows blur apart, each in a layer over all of p, on two cores
+    // when one is free; laid in order they are what drawing them straight
+    // onto p gives (a glow cast over nothing is copied as it is). Each has
+    // a band of its own: a path's cached bounds are not safe to share
+    // between threads.
+    Layer pink = Layer::over(p, QRectF(), 0), white = Layer::over(p, QRectF(), 0);
+    runInParallel({
+        [&] {
+            pink.paint([&](QPainter& q) {
+                drawGlow(q, bandOf(r, s), withOpacity(neonPink(), 0.9 * strength), s.shadowRadius);
+            });
+        },
+        [&] {
+            white.paint([&](QPainter& q) {
+                drawGlow(q, bandOf(r, s), withOpacity(Qt::white, 0.5 * strength), neonInnerGlowRadius(s.shadowRadius));
+            });
+        },
+    });
+    pink.drawInto(p);
+    white.drawInto(p);
+    const QPainterPath band = bandOf(r, s);
     p.fillPath(band, linearGradient(r, {0, 0}, {1, 1},
                                     {{0.0, withOpacity(neonPink(), strength)},
                                      {0.5, withOpacity(neonOrange(), strength)},

@@ -60,7 +60,16 @@ int drawHairlines(QPainter& p, const QRectF& rect, const Hairlines& lines)
     const double dpr = p.device() ? std::max(1.0, p.device()->devicePixelRatioF()) : 1.0;
     const double left = (t.m11() * rect.left() + t.dx()) * dpr, right = (t.m11() * rect.right() + t.dx()) * dpr;
     const bool upright = t.type() <= QTransform::TxScale && t.m11() > 0 && t.m22() > 0;
-    if (vertical && upright && std::isfinite(left) && std::isfinite(right) && right - left < 1e5) {
+    // Rows of the device this painter sees; a row band's painter sees a few.
+    const QPaintDevice* device = p.device();
+    const double rows = !device ? 0 : device->devType() == QInternal::Image ? device->height() : device->height() * dpr;
+    auto reaches = [&](double top, double bottom) {
+        return (t.m22() * bottom + t.dy()) * dpr >= -1 && (t.m22() * top + t.dy()) * dpr <= rows + 1;
+    };
+    if (upright && device && !reaches(rect.top(), rect.bottom())) {
+        // Wholly above or below them: counted, not drawn.
+        drawn = eachBand([](const QRectF&, const QColor&) {});
+    } else if (vertical && upright && std::isfinite(left) && std::isfinite(right) && right - left < 1e5) {
         const int first = int(std::floor(left)), columns = int(std::ceil(right)) - first;
         QImage row(std::max(1, columns), 1, QImage::Format_ARGB32_Premultiplied);
         row.fill(Qt::transparent);
@@ -75,6 +84,13 @@ int drawHairlines(QPainter& p, const QRectF& rect, const Hairlines& lines)
         p.setRenderHint(QPainter::SmoothPixmapTransform, false);
         p.drawImage(QRectF((first - t.dx() * dpr) / scale, rect.top(), row.width() / scale, rect.height()), row,
                     QRectF(0, 0, row.width(), 1));
+    } else if (!vertical && upright && device) {
+        // Lines out of the painter's rows would only be clipped away, at
+        // the cost of a fill each.
+        drawn = eachBand([&](const QRectF& band, const QColor& c) {
+            if (reaches(band.top(), band.bottom()))
+                p.fillRect(band, c);
+        });
     } else {
         drawn = eachBand([&](const QRectF& band, const QColor& c) { p.fillRect(band, c); });
     }

@@ -338,7 +338,9 @@ EmojiWidths& emojiWidths()
 
 } // namespace
 
-double textWidth(const QFont& font, const QString& text)
+namespace {
+
+double measuredWidth(const QFont& font, const QString& text)
 {
     const RenderFont r = renderFont(font);
     const auto ranges = emojiRanges(text, r.font);
@@ -351,6 +353,26 @@ double textWidth(const QFont& font, const QString& text)
     const double width = l.line.isValid() ? l.line.horizontalAdvance() : 0.0;
     emojiWidths().insert(key, width);
     return width * r.scale;
+}
+
+} // namespace
+
+// Faces measure the same labels on every redraw, and shaping a text costs
+// thousands of instructions: each thread keeps the widths it measured, by
+// everything the width comes from (the font as renderFont keys it, and the
+// text).
+double textWidth(const QFont& font, const QString& text)
+{
+    using Key = std::pair<std::pair<QFont, uint>, QString>;
+    thread_local QHash<Key, double> known;
+    Key key {{font, font.resolveMask()}, text};
+    if (const auto it = known.constFind(key); it != known.constEnd())
+        return *it;
+    if (known.size() >= 1024)
+        known.clear();
+    const double width = measuredWidth(font, text);
+    known.insert(std::move(key), width);
+    return width;
 }
 
 double lineHeight(const QFont& font)

@@ -7,6 +7,7 @@
 #include "paint/Symbols.h"
 #include "paint/TextLayout.h"
 
+#include <QImage>
 #include <QPaintEvent>
 #include <algorithm>
 #include <cmath>
@@ -40,6 +41,20 @@ double widestLine(const QFont& f, const QString& text)
     for (const QString& line : text.split(u'\n'))
         w = std::max(w, textWidth(f, line));
     return std::ceil(w);
+}
+
+QColor backdropColor() { return rgb(0, 0, 0, 0.4); }
+
+// The backdrop over an opaque colour, as blending it there gives each pixel.
+QColor dimmed(const QColor& under)
+{
+    QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
+    pixel.fill(under);
+    {
+        QPainter p(&pixel);
+        p.fillRect(QRect(0, 0, 1, 1), backdropColor());
+    }
+    return QColor::fromRgba(pixel.pixel(0, 0));
 }
 
 struct CardLayout {
@@ -86,7 +101,8 @@ void SaveToastLook::paint(QPainter& p, const QRectF& area, const SaveToastLook& 
     const double pulse = std::clamp(look.pulse, 0.0, 1.0);
     drawFadedAndScaled(p, area, look.opacity, look.scale, [&](QPainter& q) {
         q.setRenderHint(QPainter::Antialiasing);
-        q.fillRect(area, rgb(0, 0, 0, 0.4));
+        if (look.backdrop)
+            q.fillRect(area, backdropColor());
         const CardLayout l = layoutCard(area, look);
         q.save();
         const double s = 0.98 + 0.04 * pulse;
@@ -194,8 +210,12 @@ public:
     using InputsFace::InputsFace;
     void paint(QPainter& p, const QRectF& rect, FaceContext&) const override
     {
-        p.fillRect(rect, QColor(18, 18, 24));
+        // The backdrop dims a face of one colour to one colour: filled so
+        // at once, not blended over the whole face again.
+        static const QColor backdrop = dimmed(QColor(18, 18, 24));
+        p.fillRect(rect, backdrop);
         SaveToastLook look;
+        look.backdrop = false;
         if (!in_.label.isEmpty())
             look.title = in_.label;
         if (!in_.format.isEmpty())

@@ -20,10 +20,11 @@ struct SaveToastLook {
     double pulse = 0;    // 0 with the pulse off, 1 with it on, between while it moves
     double opacity = 1;  // the card's and backdrop's entrance and exit
     double scale = 1;
+    bool backdrop = true;  // the dimming over area, under the card
 
     // The card at scale 1, centred in area (before the pulse's scale).
     static QRectF cardRect(const QRectF& area, const SaveToastLook& look);
-    // The backdrop over area and the card.
+    // The backdrop over area (when asked for) and the card.
     static void paint(QPainter& p, const QRectF& area, const SaveToastLook& look);
 };
 

@@ -527,3 +527,36 @@ TEST(PaintLayers, ReducedResolutionKeepsItsLayersReduced)
         EXPECT_TRUE(cache.find(LayerKey(QStringLiteral("test.glow")), box.size(), ratio / 2)) << ratio;
     }
 }
+
+// A wide halo onto an unclipped image is doubled and blitted in two halves
+// of rows on two cores; a clipped painter takes the one blit. The two must
+// be the same pixels, over a backdrop, see-through, and cut at the canvas's
+// edges.
+TEST(PaintShadows, AWideHaloInTwoHalvesIsTheOneBlitsPicture)
+{
+    const QRectF box(20, 16, 150, 110);
+    const QPainterPath shape = continuousRoundedRect(box, 20);
+    const auto content = [&](QPainter& q) { q.strokePath(shape, QPen(QColor(25, 255, 76), 4)); };
+    const std::vector<Shadow> glow {{QColor(25, 255, 76, 204), 20, {}}};
+    struct Case {
+        QPointF shift;
+        double opacity;
+    };
+    for (const Case c : {Case {{}, 1}, Case {{0.25, -22.5}, 1}, Case {{-31, 17.75}, 0.6}}) {
+        const auto draw = [&](bool clipped) {
+            return render(190, 140, [&](QPainter& p) {
+                p.fillRect(QRectF(0, 0, 190, 140), QColor(18, 18, 24));
+                if (clipped)
+                    p.setClipRect(QRectF(0, 0, 190, 140));
+                p.translate(c.shift);
+                p.setOpacity(c.opacity);
+                withSoftShadows(p, glow, content, box.adjusted(-2, -2, 2, 2));
+            }, 2);
+        };
+        const QImage halves = draw(false), once = draw(true);
+        EXPECT_EQ(halves, once) << c.shift.x() << " " << c.shift.y();
+        EXPECT_GT(qGreen(halves.pixel(int(2 * (box.center().x() + c.shift.x())), int(2 * (box.top() + c.shift.y()) + 16))),
+                  24)
+            << "the glow there, brighter than the backdrop";
+    }
+}

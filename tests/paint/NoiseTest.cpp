@@ -1,6 +1,7 @@
 #include "Canvas.h"
 
 #include "paint/Noise.h"
+#include "paint/RowBands.h"
 
 #include <gtest/gtest.h>
 
@@ -123,4 +124,50 @@ TEST(PaintNoise, VerticalHairlinesMatchLineByLineBands)
         EXPECT_EQ(drawHairlines(p, QRectF(0, 0, 9.2, 30), lines), 32);
     });
     EXPECT_GT(litPixels(turned), 200);
+}
+
+TEST(PaintNoise, HairlinesInRowBandsMatchOneFill)
+{
+    // A painter that sees only some rows of the image (as the row bands'
+    // do) skips the lines it cannot reach, and the whole rectangle when it
+    // lies out of them; lines on and across its edges must still be drawn,
+    // and the count stays every line's.
+    Hairlines lines;
+    lines.density = 3.5;
+    lines.width = 0.35;
+    lines.seed = 37;
+    lines.k = 213.7;
+    lines.color = [](double h) {
+        return h < 0.2 ? std::nullopt : std::optional<QColor>(QColor(255, 255, 255, int(40 + 200 * h)));
+    };
+    struct Case {
+        Qt::Orientation orientation;
+        QRectF rect;
+    };
+    for (const Case c : {Case {Qt::Horizontal, QRectF(1.5, 0.75, 30, 38.2)}, Case {Qt::Horizontal, QRectF(1.5, 21.3, 30, 9)},
+                         Case {Qt::Vertical, QRectF(1.5, 21.3, 30, 9)}})
+    for (double dpr : {1.0, 1.5, 2.0}) {
+        lines.orientation = c.orientation;
+        const QRectF rect = c.rect;
+        auto place = [](QPainter& p) { p.translate(0.5, 1.25); };
+        int whole = 0;
+        const QImage once = render(40, 44, [&](QPainter& p) {
+            place(p);
+            whole = drawHairlines(p, rect, lines);
+        }, dpr);
+        QImage banded = canvas(40, 44, dpr);
+        BandState state;
+        {
+            QPainter p(&banded);
+            p.setRenderHint(QPainter::Antialiasing);
+            place(p);
+            state = BandState::of(p);
+        }
+        const std::vector<int> tops = bandTops(banded.height(), dpr, 5);
+        ASSERT_GE(tops.size(), 3u) << dpr;
+        for (size_t b = 0; b + 1 < tops.size(); ++b)
+            paintRows(banded, tops[b], tops[b + 1], state, [&](QPainter& q) { EXPECT_EQ(drawHairlines(q, rect, lines), whole); });
+        EXPECT_GT(whole, 20);
+        EXPECT_EQ(banded, once) << dpr << " " << c.orientation << " " << rect.top();
+    }
 }

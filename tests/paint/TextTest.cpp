@@ -5,6 +5,8 @@
 
 #include <QFile>
 #include <cmath>
+#include <thread>
+#include <vector>
 #include <gtest/gtest.h>
 
 using namespace kestrune::paint;
@@ -54,6 +56,57 @@ TEST_F(PaintTextLayout, WeightsComeFromDejaVusFaces)
     // Clocks need digits of one width.
     const QFont clock = font(FontDesign::Default, 17.5);
     EXPECT_DOUBLE_EQ(textWidth(clock, "11:11"), textWidth(clock, "88:88"));
+}
+
+TEST_F(PaintTextLayout, KeptWidthsAreEachFontsAndTextsOwn)
+{
+    // Fonts that differ in one thing each, some only in what they leave to
+    // the painter's font; a width kept for one must never answer another.
+    const QFont base = font(FontDesign::Default, 13);
+    std::vector<std::pair<QFont, QString>> cases;
+    auto add = [&](QFont f, const QString& text = QStringLiteral("Width 0123 AVA")) { cases.emplace_back(f, text); };
+    add(base);
+    add(base, QStringLiteral("Width 0123 AVA "));
+    add(base, QStringLiteral("width 0123 ava"));
+    add(font(FontDesign::Default, 13.5));
+    add(font(FontDesign::Default, 13, FontWeight::Bold));
+    add(font(FontDesign::Monospaced, 13));
+    QFont f = base;
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
+    add(f);
+    f = base;
+    f.setWordSpacing(4);
+    add(f);
+    f = base;
+    f.setKerning(false);
+    add(f);
+    f = base;
+    f.setCapitalization(QFont::AllUppercase);
+    add(f);
+    f = base;
+    f.setStretch(QFont::Condensed);
+    add(f);
+    f = base;
+    f.setItalic(true);
+    add(f);
+    QFont unresolved;
+    unresolved.setPixelSize(13);
+    add(unresolved);
+    add(base, QStringLiteral("Clock 🕐"));
+
+    // Each alone on a thread that has measured nothing else.
+    std::vector<double> alone(cases.size());
+    for (size_t i = 0; i < cases.size(); ++i)
+        std::thread([&, i] { alone[i] = textWidth(cases[i].first, cases[i].second); }).join();
+    // All in turn on one thread, twice: the second round answers from what
+    // the first kept.
+    for (int round = 0; round < 2; ++round)
+        for (size_t i = 0; i < cases.size(); ++i)
+            EXPECT_EQ(textWidth(cases[i].first, cases[i].second), alone[i]) << "case " << i << " round " << round;
+    // The cases do measure apart, so a shared answer would show.
+    EXPECT_NE(alone[1], alone[0]);
+    EXPECT_NE(alone[6], alone[0]);
+    EXPECT_NE(alone[10], alone[0]);
 }
 
 TEST_F(PaintTextLayout, AFittedLineShrinksSmoothlyWithItsTracking)

@@ -3,6 +3,10 @@
 #include "core/SaveToastCenter.h"
 #include "paint/Ticker.h"
 #include "support/ViewProbe.h"
+#include "paint/Fonts.h"
+#include "paint/LayerCache.h"
+#include "paint/MonotonicClock.h"
+#include "widgets/FaceRegistry.h"
 #include "widgets/SaveToastOverlay.h"
 
 #include <QPainter>
@@ -137,4 +141,48 @@ TEST(SaveToast, TakesNoClicks)
     t.overlay.raise();
     t.center.post();
     EXPECT_EQ(t.column.childAt(187, 300), beneath);
+}
+
+TEST(SaveToast, TheGalleryFaceIsTheLookBlendedOverItsColour)
+{
+    // The face fills its backdrop already dimmed instead of blending it;
+    // that must be the very picture of the look drawn over the face's
+    // colour, at either ratio.
+    paint::ensureFontsLoaded();
+    const FaceEntry* entry = FaceRegistry::shared().find(QStringLiteral("editor.saveToast"));
+    ASSERT_NE(entry, nullptr);
+    const QSizeF size = entry->previewSizes.front();
+    const FaceInputs in = entry->samples.at(2);
+    for (const double ratio : {1.0, 2.0}) {
+        auto canvas = [&] {
+            QImage img(int(size.width() * ratio), int(size.height() * ratio), QImage::Format_ARGB32_Premultiplied);
+            img.setDevicePixelRatio(ratio);
+            img.fill(Qt::black);
+            return img;
+        };
+        QImage face = canvas(), look = canvas();
+        {
+            SteppedClock clock;
+            FaceState state(clock);
+            state.setLook(entry->name);
+            paint::LayerCache cache;
+            FaceContext ctx(state, cache);
+            QPainter p(&face);
+            p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+            entry->make(in)->paint(p, QRectF(QPointF(0, 0), size), ctx);
+        }
+        {
+            QPainter p(&look);
+            p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+            p.fillRect(QRectF(QPointF(0, 0), size), QColor(18, 18, 24));
+            SaveToastLook l;
+            l.title = in.label;
+            l.icon = in.format;
+            l.subtitle = in.text;
+            l.pulse = in.value;
+            SaveToastLook::paint(p, QRectF(QPointF(0, 0), size), l);
+        }
+        EXPECT_EQ(face, look) << ratio;
+        EXPECT_NE(face.pixel(2, 2), qRgb(18, 18, 24)) << "dimmed";
+    }
 }

@@ -62,19 +62,30 @@ bool KnobLayersAhead::add(const KnobFrame& frame, const LayerKey& key,
 {
     if (!frame.valid() || !LayersAhead::isEnabled() || cache_.paintsDirectly() || cache_.byteLimit() <= 0)
         return false;
-    // Scaled or off the pixel grid (a half turn counts as a scale), the
-    // layer is keyed by more than its size and ratio
-    // (drawAlignedCachedLayer): those paint in turn.
     const QTransform world = turn * world_;
     const QRectF r = frame.square(kKnobLayerMargin);
     const QPointF device = world.map(r.topLeft()) * dpr_;
-    if (world.type() <= QTransform::TxScale
-        && (world.type() > QTransform::TxTranslate || std::abs(device.x() - std::round(device.x())) > 1e-6
-            || std::abs(device.y() - std::round(device.y())) > 1e-6))
-        return false;
     LayerKey full = key;
     full.add(frame.s);
-    if (cache_.find(full, r.size(), dpr_))
+    QSizeF size = r.size();
+    // Scaled or off the pixel grid, drawCachedLayer makes the layer at the
+    // painter's whole scale from the device pixel it starts on
+    // (drawAlignedCachedLayer), keyed by that scale and the fraction of a
+    // pixel too; under a half turn or an uneven scale it paints directly,
+    // and that is done in turn.
+    if (world.type() <= QTransform::TxScale
+        && (world.type() > QTransform::TxTranslate || std::abs(device.x() - std::round(device.x())) >= 1e-6
+            || std::abs(device.y() - std::round(device.y())) >= 1e-6)) {
+        const double scale = world.m11();
+        if (!(scale > 0) || world.m22() != scale || !std::isfinite(device.x()) || !std::isfinite(device.y()))
+            return false;
+        const QPointF fraction(device.x() - std::floor(device.x()), device.y() - std::floor(device.y()));
+        size = QSizeF((r.width() * scale * dpr_ + fraction.x()) / dpr_, (r.height() * scale * dpr_ + fraction.y()) / dpr_);
+        if (std::ceil(size.width() * dpr_) * std::ceil(size.height() * dpr_) * 4 > double(cache_.byteLimit()))
+            return false;
+        full.add(scale).add(fraction);
+    }
+    if (cache_.find(full, size, dpr_))
         return true;
     if (!ahead_)
         ahead_.emplace(dpr_);

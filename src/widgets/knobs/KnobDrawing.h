@@ -58,10 +58,10 @@ void drawKnobLayer(QPainter& p, paint::LayerCache& cache, const KnobFrame& frame
 // Knob layers a face draws later, painted on other cores (LayersAhead)
 // while it draws what lies under them: add() takes the arguments of the
 // drawKnobLayer call to come, and turn, the transform that call adds to
-// the painter's (drawKnobTurned's). Only a layer not in cache yet, drawn at
-// the painter's own resolution, turned or on whole pixels, is painted
-// ahead; the face's own call then finds it, or paints it as ever. wait()
-// before that call.
+// the painter's (drawKnobTurned's). Only a layer not in cache yet is
+// painted ahead (one drawn straight onto the painter, under a half turn or
+// an uneven scale, is not); the face's own call then finds it, or paints
+// it as ever. wait() before that call.
 class KnobLayersAhead {
 public:
     KnobLayersAhead(const QPainter& p, paint::LayerCache& cache);

@@ -64,7 +64,7 @@ TEST(KnobLayersAhead, ColdFacesAreTheOnesPaintedInTurn)
         const size_t samples = std::min<size_t>(e->samples.size(), 6);
         for (size_t k = 0; k < samples; ++k)
             for (const double dpr : {1.0, 2.0})
-                // On whole pixels the layers are painted ahead; off them, in turn.
+                // On whole pixels and off them.
                 for (const QPointF at : {QPointF(2, 3), QPointF(2.3, 3)}) {
                     const std::string what = std::string(name) + " sample " + std::to_string(k) + " at ratio "
                         + std::to_string(dpr) + (at.x() == 2 ? "" : " off the grid");
@@ -77,6 +77,47 @@ TEST(KnobLayersAhead, ColdFacesAreTheOnesPaintedInTurn)
                     EXPECT_LE(d.differing, 8) << what;
                 }
     }
+}
+
+TEST(KnobLayersAhead, PaintsTheLayerTheFaceFindsOnAndOffTheGrid)
+{
+    const QTransform halfTurn = QTransform().translate(60, 60).rotate(180).translate(-60, -60);
+    const struct {
+        const char* what;
+        QTransform world;
+        bool ahead;  // else the face paints it in turn
+    } cases[] = {
+        {"on whole pixels", QTransform::fromTranslate(2, 3), true},
+        {"off the grid", QTransform::fromTranslate(2.3, 3.6), true},
+        {"scaled, as a preview", QTransform::fromTranslate(2.3, 3).scale(0.95, 0.95), true},
+        {"turned", QTransform().translate(60, 60).rotate(33).translate(-60, -60), true},
+        {"under a half turn (drawn straight on)", halfTurn, false},
+        {"under an uneven scale (drawn straight on)", QTransform::fromScale(0.9, 0.8), false},
+    };
+    const KnobFrame f {{60.25, 60}, 100};
+    const paint::LayerKey key(QStringLiteral("test.ring"));
+    const auto ring = [](QPainter& lp, const KnobFrame& l) {
+        lp.fillPath(paint::circle(l.centre, 0.4 * l.s), QColor(200, 90, 40));
+    };
+    for (const auto& c : cases)
+        for (const double dpr : {1.0, 1.5, 2.0}) {
+            paint::LayerCache cache;
+            QImage img(QSize(130, 130) * dpr, QImage::Format_ARGB32_Premultiplied);
+            img.setDevicePixelRatio(dpr);
+            img.fill(Qt::black);
+            QPainter p(&img);
+            p.setRenderHints(QPainter::Antialiasing);
+            p.setWorldTransform(c.world);
+            KnobLayersAhead ahead(p, cache);
+            EXPECT_EQ(ahead.add(f, key, ring), c.ahead) << c.what << " at ratio " << dpr;
+            ahead.wait();
+            const qint64 before = cache.stats().misses;
+            drawKnobLayer(p, cache, f, key, ring);
+            // Found, so the face paints nothing in turn; a layer drawn straight on is never cached.
+            if (c.ahead)
+                EXPECT_EQ(cache.stats().misses, before) << c.what << " at ratio " << dpr;
+            EXPECT_EQ(cache.stats().hits > 0, c.ahead) << c.what << " at ratio " << dpr;
+        }
 }
 
 namespace {

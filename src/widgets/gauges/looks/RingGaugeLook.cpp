@@ -7,6 +7,7 @@
 #include "paint/Shapes.h"
 #include "paint/TextLayout.h"
 #include "widgets/gauges/GaugeNumbers.h"
+#include "widgets/gauges/brand/PaintInParts.h"
 #include "widgets/gauges/looks/BandedFill.h"
 
 #include <algorithm>
@@ -52,7 +53,7 @@ QBrush innerShade(QPointF centre, double r)
     return QBrush(g);
 }
 
-void singleRing(QPainter& p, const GaugeLookContext& c, QPointF centre, double s, double lw, const QColor& level)
+void singleTrack(QPainter& p, const GaugeLookContext& c, QPointF centre, double s, double lw)
 {
     const SystemMonitorWidgetView& v = c.view;
     const double r = (s - lw) / 2;
@@ -65,17 +66,34 @@ void singleRing(QPainter& p, const GaugeLookContext& c, QPointF centre, double s
         lp.drawEllipse(lc, r, r);
         lp.strokePath(circle(lc, r), makePen(innerShade(lc, r), kShadeWidth));
     }, c.face.cache);
-
-    const double shown = c.face.state.spring(RingGaugeGeometry::kArcElement, RingGaugeGeometry::kSpring)
-                             .follow(levelFraction(v.value));
-    const QPainterPath arc = levelArc(centre, r, shown);
-    if (arc.isEmpty())
-        return;
-    // The gradient turns with the arc: pure theme colour at 9 o'clock, round to the level colour.
-    const QBrush sweep(conicalGradient(centre, -180, {{0, v.themeColor}, {1, level}}));
-    withGlow(p, withOpacity(level, 0.6), 6, [&](QPainter& q) { q.strokePath(arc, makePen(sweep, lw, Qt::RoundCap)); },
-             arc.boundingRect().adjusted(-lw / 2, -lw / 2, lw / 2, lw / 2));
 }
+
+// The level arc, as parts painted side by side need it: each builds its own
+// path, since a path shared between threads fills its cached outline in
+// from both at once.
+struct LevelArc {
+    QPointF centre;
+    double radius = 0, shown = 0, width = 0;
+    QColor from, to;
+
+    QPainterPath path() const { return levelArc(centre, radius, shown); }
+    QRectF bounds(const QPainterPath& arc) const
+    {
+        return arc.boundingRect().adjusted(-width / 2, -width / 2, width / 2, width / 2);
+    }
+    // The gradient turns with the arc: pure theme colour at 9 o'clock, round to the level colour.
+    QPen pen() const { return makePen(QBrush(conicalGradient(centre, -180, {{0, from}, {1, to}})), width, Qt::RoundCap); }
+    QColor glow() const { return withOpacity(to, 0.6); }
+};
+
+LevelArc levelArcOf(const GaugeLookContext& c, QPointF centre, double s, double lw, const QColor& level)
+{
+    const double shown = c.face.state.spring(RingGaugeGeometry::kArcElement, RingGaugeGeometry::kSpring)
+                             .follow(levelFraction(c.view.value));
+    return {centre, (s - lw) / 2, shown, lw, c.view.themeColor, level};
+}
+
+constexpr double kArcGlowRadius = 6;
 
 void coreRings(QPainter& p, const GaugeLookContext& c, QPointF centre, double s, double lw, const QColor& level)
 {
@@ -137,11 +155,32 @@ void ringGaugeView(QPainter& p, const GaugeLookContext& c)
         return;
     const QPointF centre = c.layout.box.center();
     const QColor level = c.view.levelColor();
-    if (c.view.hasCoreValues())
+    if (c.view.hasCoreValues()) {
         coreRings(p, c, centre, s, lw, level);
-    else
-        singleRing(p, c, centre, s, lw, level);
-    ringCenterText(p, c, centre, s);
+        ringCenterText(p, c, centre, s);
+        return;
+    }
+    const LevelArc arc = levelArcOf(c, centre, s, lw, level);
+    // The arc's glow, the arc and the figure each come out as one layer laid
+    // on, so they are painted on other cores while the track is painted here.
+    // The glow is cast by the arc's coverage alone: the arc's colours, all
+    // opaque, do not change it, so a plain pen draws its caster.
+    std::vector<std::function<void(QPainter&)>> parts {[&](QPainter& q) { singleTrack(q, c, centre, s, lw); }};
+    if (!arc.path().isEmpty()) {
+        parts.push_back([&](QPainter& q) {
+            const QPainterPath path = arc.path();
+            drawShadowOf(q, Shadow {arc.glow(), kArcGlowRadius, {}}, [&](QPainter& r) {
+                r.strokePath(path, makePen(Qt::black, arc.width, Qt::RoundCap));
+            }, arc.bounds(path));
+        });
+        parts.push_back([&](QPainter& q) {
+            q.strokePath(arc.path(), arc.pen());
+            ringCenterText(q, c, centre, s);
+        });
+    } else {
+        parts.push_back([&](QPainter& q) { ringCenterText(q, c, centre, s); });
+    }
+    paintInParts(p, c.layout.box.size(), c.face.cache.paintsDirectly(), parts);
 }
 
 } // namespace kestrune

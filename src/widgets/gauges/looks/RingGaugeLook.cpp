@@ -84,6 +84,7 @@ struct LevelArc {
     // The gradient turns with the arc: pure theme colour at 9 o'clock, round to the level colour.
     QPen pen() const { return makePen(QBrush(conicalGradient(centre, -180, {{0, from}, {1, to}})), width, Qt::RoundCap); }
     QColor glow() const { return withOpacity(to, 0.6); }
+    bool opaque() const { return from.alpha() == 255 && to.alpha() == 255; }
 };
 
 LevelArc levelArcOf(const GaugeLookContext& c, QPointF centre, double s, double lw, const QColor& level)
@@ -163,14 +164,14 @@ void ringGaugeView(QPainter& p, const GaugeLookContext& c)
     const LevelArc arc = levelArcOf(c, centre, s, lw, level);
     // The arc's glow, the arc and the figure each come out as one layer laid
     // on, so they are painted on other cores while the track is painted here.
-    // The glow is cast by the arc's coverage alone: the arc's colours, all
-    // opaque, do not change it, so a plain pen draws its caster.
+    // The glow is cast by the arc's alpha alone: where its colours are
+    // opaque, a plain pen draws the same caster for less.
     std::vector<std::function<void(QPainter&)>> parts {[&](QPainter& q) { singleTrack(q, c, centre, s, lw); }};
     if (!arc.path().isEmpty()) {
         parts.push_back([&](QPainter& q) {
             const QPainterPath path = arc.path();
             drawShadowOf(q, Shadow {arc.glow(), kArcGlowRadius, {}}, [&](QPainter& r) {
-                r.strokePath(path, makePen(Qt::black, arc.width, Qt::RoundCap));
+                r.strokePath(path, arc.opaque() ? makePen(Qt::black, arc.width, Qt::RoundCap) : arc.pen());
             }, arc.bounds(path));
         });
         parts.push_back([&](QPainter& q) {

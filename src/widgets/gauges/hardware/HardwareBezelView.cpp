@@ -288,20 +288,26 @@ void fillSegments(QPainter& p, const std::vector<const LedSegment*>& segments, d
 
 } // namespace
 
-void drawLedSegments(QPainter& p, const std::vector<LedSegment>& segments, double cornerRadius, double glowOpacity)
+void drawDarkSegments(QPainter& p, const std::vector<LedSegment>& segments, double cornerRadius)
+{
+    std::vector<const LedSegment*> unlit;
+    for (const LedSegment& s : segments)
+        if (!s.lit)
+            unlit.push_back(&s);
+    const QColor dark = grey(1, 0.06);
+    fillSegments(p, unlit, cornerRadius, [&](const LedSegment&) { return dark; });
+}
+
+void drawLitSegments(QPainter& p, const std::vector<LedSegment>& segments, double cornerRadius, double glowOpacity)
 {
     QRectF litBounds;
-    std::vector<const LedSegment*> lit, unlit;
+    std::vector<const LedSegment*> lit;
     for (const LedSegment& s : segments) {
         if (s.lit) {
             litBounds |= s.rect;
             lit.push_back(&s);
-        } else {
-            unlit.push_back(&s);
         }
     }
-    const QColor dark = grey(1, 0.06);
-    fillSegments(p, unlit, cornerRadius, [&](const LedSegment&) { return dark; });
     if (litBounds.isEmpty())
         return;
     const auto drawLit = [&](QPainter& q) {
@@ -326,6 +332,12 @@ void drawLedSegments(QPainter& p, const std::vector<LedSegment>& segments, doubl
     glow.blur(kGlowRadius);
     glow.drawInto(p, QPainter::CompositionMode_SourceOver, {}, std::min(glowOpacity, 1.0));
     content.drawInto(p);
+}
+
+void drawLedSegments(QPainter& p, const std::vector<LedSegment>& segments, double cornerRadius, double glowOpacity)
+{
+    drawDarkSegments(p, segments, cornerRadius);
+    drawLitSegments(p, segments, cornerRadius, glowOpacity);
 }
 
 std::vector<QRectF> equalCells(const QRectF& rect, int count, double gap)

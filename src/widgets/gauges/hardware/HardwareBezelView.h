@@ -130,6 +130,10 @@ struct LedSegment {
 // Dark segments in white at opacity 0.06; lit ones in their colour over a
 // glow of it (opacity glowOpacity, blur radius 2).
 void drawLedSegments(QPainter& p, const std::vector<LedSegment>& segments, double cornerRadius, double glowOpacity);
+// The two halves of drawLedSegments, dark segments first: the lit ones and
+// their glow come out as one layer laid on, for painting on another core.
+void drawDarkSegments(QPainter& p, const std::vector<LedSegment>& segments, double cornerRadius);
+void drawLitSegments(QPainter& p, const std::vector<LedSegment>& segments, double cornerRadius, double glowOpacity);
 
 // rect split into count equal cells gap points apart, left to right.
 std::vector<QRectF> equalCells(const QRectF& rect, int count, double gap);

@@ -47,11 +47,12 @@ TEST(GaugeRender, RingShowsItsLevelFromTwelveOClock)
 
 TEST(GaugeRender, PartsPaintedAheadLandWhereverTheFaceIsDrawn)
 {
-    // A ring's glow, arc and figure and the equaliser's lit segments are
-    // painted on the pool onto layers of their own: the face must come out
-    // as painting them in place (painting ahead off) draws it, for a cell
-    // anywhere in a grid: a part arc and a whole one, a plain figure and one
-    // that falls back on another font, a see-through theme, bars half lit.
+    // A ring's glow, arc and figure, the core rings' arcs and the
+    // equaliser's lit segments are painted on the pool onto layers of their
+    // own: the face must come out as painting them in place (painting ahead
+    // off) draws it, for a cell anywhere in a grid: a part arc and a whole
+    // one, a plain figure and one that falls back on another font, a
+    // see-through theme, cores half lit.
     auto draw = [](double ratio, QPointF at, const FaceInputs& in) {
         const QImage img = drawFaceAt(SystemMonitorWidgetFace(SystemMonitorWidgetView::fromInputs(in)), {200, 160},
                                       QRectF(at, QSizeF(120, 120)), ratio);
@@ -61,9 +62,11 @@ TEST(GaugeRender, PartsPaintedAheadLandWhereverTheFaceIsDrawn)
     faint.themeColor = QColor(0, 122, 255, 90);
     FaceInputs bars = gauge("cpu_core", "eq_bars", 60, "60%");
     bars.values = std::vector<double> {10, 95, 40, 70, 0, 100, 55, 25, 85, 5, 65, 30, 90, 45, 15, 75};
+    FaceInputs rings = bars;
+    rings.format = QStringLiteral("ring");
     const FaceInputs cases[] = {gauge("cpu", "ring", 38.5, "38.5%"), faint,
                                 gauge("bat", "ring", 150, QStringLiteral("\u26A1\uFE0F 150%")),
-                                gauge("cpu", "ring", 0, "0%"), bars};
+                                gauge("cpu", "ring", 0, "0%"), bars, rings};
     for (const double ratio : {1.0, 1.5, 2.0})
         for (const FaceInputs& in : cases) {
             const std::string what = std::to_string(ratio) + " " + in.format.toStdString() + " " + in.text.toStdString();

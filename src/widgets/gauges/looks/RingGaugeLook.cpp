@@ -96,11 +96,10 @@ LevelArc levelArcOf(const GaugeLookContext& c, QPointF centre, double s, double 
 
 constexpr double kArcGlowRadius = 6;
 
-void coreRings(QPainter& p, const GaugeLookContext& c, QPointF centre, double s, double lw, const QColor& level)
+void coreTracks(QPainter& p, const GaugeLookContext& c, QPointF centre, double s, double lw)
 {
     const SystemMonitorWidgetView& v = c.view;
-    const std::vector<double>& values = *v.values;
-    const int n = int(values.size());
+    const int n = int(v.values->size());
     const double w = RingGaugeGeometry::coreRingWidth(lw, n);
     drawCachedLayer(p, LayerKey::of(QStringLiteral("ring.cores"), s, lw, n, v.themeColor), squareAround(centre, s),
                     [&](QPainter& lp) {
@@ -111,13 +110,25 @@ void coreRings(QPainter& p, const GaugeLookContext& c, QPointF centre, double s,
         const double inner = std::max(0.0, RingGaugeGeometry::coreRingDiameter(s, w, n - 1) / 2 - w / 2);
         lp.fillPath(cutOut(circle(lc, outer), circle(lc, inner)), withOpacity(v.themeColor, 0.1));
     }, c.face.cache);
+}
 
+// Each core's arc as far as its spring has brought it.
+std::vector<double> coreLevels(const GaugeLookContext& c)
+{
+    std::vector<double> shown;
+    for (size_t i = 0; i < c.view.values->size(); ++i)
+        shown.push_back(c.face.state.spring(QStringLiteral("ring.core.%1").arg(i), RingGaugeGeometry::kCoreSpring)
+                            .follow(levelFraction((*c.view.values)[i])));
+    return shown;
+}
+
+void coreArcs(QPainter& p, const std::vector<double>& shown, QPointF centre, double s, double lw, const QColor& level)
+{
+    const int n = int(shown.size());
+    const double w = RingGaugeGeometry::coreRingWidth(lw, n);
     QPainterPath arcs;
-    for (int i = 0; i < n; ++i) {
-        const double shown = c.face.state.spring(QStringLiteral("ring.core.%1").arg(i), RingGaugeGeometry::kCoreSpring)
-                                 .follow(levelFraction(values[size_t(i)]));
-        arcs.addPath(levelArc(centre, RingGaugeGeometry::coreRingDiameter(s, w, i) / 2, shown));
-    }
+    for (int i = 0; i < n; ++i)
+        arcs.addPath(levelArc(centre, RingGaugeGeometry::coreRingDiameter(s, w, i) / 2, shown[size_t(i)]));
     if (arcs.isEmpty())
         return;
     // Neighbouring arcs overlap and share edge pixels: one outline for all
@@ -157,8 +168,13 @@ void ringGaugeView(QPainter& p, const GaugeLookContext& c)
     const QPointF centre = c.layout.box.center();
     const QColor level = c.view.levelColor();
     if (c.view.hasCoreValues()) {
-        coreRings(p, c, centre, s, lw, level);
-        ringCenterText(p, c, centre, s);
+        // The arcs with their glow and the figure are painted on other cores
+        // while the tracks are painted here.
+        const std::vector<double> shown = coreLevels(c);
+        paintInParts(p, c.layout.box.size(), c.face.cache.paintsDirectly(),
+                     {[&](QPainter& q) { coreTracks(q, c, centre, s, lw); },
+                      [&](QPainter& q) { coreArcs(q, shown, centre, s, lw, level); },
+                      [&](QPainter& q) { ringCenterText(q, c, centre, s); }});
         return;
     }
     const LevelArc arc = levelArcOf(c, centre, s, lw, level);

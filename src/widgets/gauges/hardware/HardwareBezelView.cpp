@@ -43,15 +43,10 @@ void HardwareBezelView::paint(QPainter& p, const QRectF& rect, const Content& co
     paintFront(p, rect, cache);
 }
 
-namespace {
-
-// Whether ahead can fill cache with layers drawCachedLayer will find.
 bool paintsAheadInto(const paint::LayerCache& cache)
 {
     return LayersAhead::isEnabled() && !cache.paintsDirectly() && cache.byteLimit() > 0;
 }
-
-} // namespace
 
 void HardwareBezelView::paintFront(QPainter& p, const QRectF& rect, LayerCache& cache) const
 {

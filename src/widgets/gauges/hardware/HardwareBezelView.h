@@ -18,6 +18,9 @@ class LayersAhead;
 
 // The dark instrument panel the hardware gauges sit in: a two-tone metal
 // edge, the face clipped to the inner corners, and a glass sheen on top.
+// Whether layers painted ahead land in cache where drawCachedLayer finds them.
+bool paintsAheadInto(const paint::LayerCache& cache);
+
 class HardwareBezelView {
 public:
     using Content = std::function<void(QPainter&, const QRectF&)>;

@@ -48,9 +48,9 @@ TEST(GaugeRender, RingShowsItsLevelFromTwelveOClock)
 TEST(GaugeRender, PartsPaintedAheadLandWhereverTheFaceIsDrawn)
 {
     // A ring's glow, arc and figure, the core rings' arcs, the CRT ring's
-    // glows and figures, the tachometer's readout and lamps and the
-    // equaliser's lit segments are painted on the pool onto layers of their
-    // own: the face must come out as painting them in place (painting ahead
+    // glows and figures, the tachometer's readout and lamps and the lit
+    // segments of the equaliser, the LED bar and the power cell are painted
+    // on the pool onto layers of their own: the face must come out as painting them in place (painting ahead
     // off) draws it, for a cell anywhere in a grid: a part arc and a whole
     // one, a plain figure and one that falls back on another font, a
     // see-through theme, cores half lit.
@@ -68,7 +68,8 @@ TEST(GaugeRender, PartsPaintedAheadLandWhereverTheFaceIsDrawn)
     const FaceInputs cases[] = {gauge("cpu", "ring", 38.5, "38.5%"), faint,
                                 gauge("bat", "ring", 150, QStringLiteral("\u26A1\uFE0F 150%")),
                                 gauge("cpu", "ring", 0, "0%"), bars, rings, gauge("disk", "", 58, "58 GB / 120 GB"),
-                                gauge("cpu", "tachometer", 90, "90%")};
+                                gauge("cpu", "tachometer", 90, "90%"), gauge("bat", "power_cell", 60, "60%"),
+                                gauge("mem", "linear_led", 58, "58.0%")};
     for (const double ratio : {1.0, 1.5, 2.0})
         for (const FaceInputs& in : cases) {
             const std::string what = std::to_string(ratio) + " " + in.format.toStdString() + " " + in.text.toStdString();

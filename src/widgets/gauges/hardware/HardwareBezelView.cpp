@@ -158,6 +158,14 @@ void PilotLEDIndicatorView::paintAhead(LayersAhead& ahead, LayerCache& cache) co
     ahead.add([lamp = *this, &cache](QPainter& q) { lamp.paintLamp(q, {}, cache); });
 }
 
+void paintBezelAhead(LayersAhead& ahead, const HardwareBezelView& bezel, const QRectF& rect,
+                     std::initializer_list<PilotLEDIndicatorView> lamps, LayerCache& cache)
+{
+    for (const PilotLEDIndicatorView& lamp : lamps)
+        lamp.paintAhead(ahead, cache);
+    bezel.paintAhead(ahead, rect, cache);
+}
+
 QFont StencilLabelView::font() const { return paint::font(FontDesign::Monospaced, size, FontWeight::Bold); }
 
 QSizeF StencilLabelView::extent() const

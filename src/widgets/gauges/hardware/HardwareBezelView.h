@@ -9,6 +9,7 @@
 #include <QSizeF>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -80,6 +81,11 @@ struct PilotLEDIndicatorView {
 
 // A one-line caption in bold monospaced letters with a small drop shadow;
 // the text as given, case and all.
+// A panel's static layers, its bezel's front and its lamps, handed to ahead
+// to be in cache by the time the panel draws them.
+void paintBezelAhead(LayersAhead& ahead, const HardwareBezelView& bezel, const QRectF& rect,
+                     std::initializer_list<PilotLEDIndicatorView> lamps, paint::LayerCache& cache);
+
 struct StencilLabelView {
     QString text;
     double size = 7;

@@ -83,8 +83,7 @@ void LinearSegmentLEDView::paint(QPainter& p, const QRectF& rect, FaceContext& c
     // other cores while the header and the dark segments are painted here.
     const HardwareBezelView bezel(8, true);
     LayersAhead statics(painterPixelRatio(p));
-    kBusLamp.paintAhead(statics, ctx.cache);
-    bezel.paintAhead(statics, rect, ctx.cache);
+    paintBezelAhead(statics, bezel, rect, {kBusLamp}, ctx.cache);
     bezel.paint(p, rect, [&](QPainter& q, const QRectF& r) {
         const Layout l = layout(r);
         const std::vector<LedSegment> all = segments(l.segments);

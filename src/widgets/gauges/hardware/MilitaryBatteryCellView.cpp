@@ -79,8 +79,7 @@ void MilitaryBatteryCellView::paint(QPainter& p, const QRectF& rect, FaceContext
     const HardwareBezelView bezel(8, true);
     const PilotLEDIndicatorView lamp = mainsLamp(isOnMains());
     LayersAhead statics(painterPixelRatio(p));
-    lamp.paintAhead(statics, ctx.cache);
-    bezel.paintAhead(statics, rect, ctx.cache);
+    paintBezelAhead(statics, bezel, rect, {lamp}, ctx.cache);
     bezel.paint(p, rect, [&](QPainter& q, const QRectF& r) {
         const Layout l = layout(r);
         const QColor level = levelColor();

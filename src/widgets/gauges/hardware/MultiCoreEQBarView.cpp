@@ -104,9 +104,7 @@ void MultiCoreEQBarView::paint(QPainter& p, const QRectF& rect, FaceContext& ctx
     const PilotLEDIndicatorView dsp = dspLamp(), peak = peakLamp();
     const HardwareBezelView bezel(8, true);
     LayersAhead statics(painterPixelRatio(p));
-    dsp.paintAhead(statics, ctx.cache);
-    peak.paintAhead(statics, ctx.cache);
-    bezel.paintAhead(statics, rect, ctx.cache);
+    paintBezelAhead(statics, bezel, rect, {dsp, peak}, ctx.cache);
     bezel.paint(p, rect, [&](QPainter& q, const QRectF& r) {
         const Layout l = layout(r);
         const std::vector<double> loads = normalizedLoads();

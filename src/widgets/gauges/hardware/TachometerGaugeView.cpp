@@ -94,9 +94,7 @@ void TachometerGaugeView::paint(QPainter& p, const QRectF& rect, FaceContext& ct
     // while the scale and the needle are painted here.
     const HardwareBezelView bezel(8, true);
     LayersAhead statics(painterPixelRatio(p));
-    run.paintAhead(statics, ctx.cache);
-    alarm.paintAhead(statics, ctx.cache);
-    bezel.paintAhead(statics, rect, ctx.cache);
+    paintBezelAhead(statics, bezel, rect, {run, alarm}, ctx.cache);
     bezel.paint(p, rect, [&](QPainter& q, const QRectF& r) {
         const Geometry g = geometry(r.size());
         const QPointF pivot = r.topLeft() + g.pivot;

@@ -45,6 +45,42 @@ TEST(GaugeRender, RingShowsItsLevelFromTwelveOClock)
     EXPECT_GT(after.blue(), 2 * after.red()) << after.name().toStdString();
 }
 
+TEST(GaugeRender, PartsPaintedAheadLandWhereverTheFaceIsDrawn)
+{
+    // A ring's glow, arc and figure, the core rings' arcs, the CRT ring's
+    // glows and figures, the tachometer's readout and lamps and the lit
+    // segments of the equaliser, the LED bar and the power cell are painted
+    // on the pool onto layers of their own: the face must come out as painting them in place (painting ahead
+    // off) draws it, for a cell anywhere in a grid: a part arc and a whole
+    // one, a plain figure and one that falls back on another font, a
+    // see-through theme, cores half lit.
+    auto draw = [](double ratio, QPointF at, const FaceInputs& in) {
+        const QImage img = drawFaceAt(SystemMonitorWidgetFace(SystemMonitorWidgetView::fromInputs(in)), {200, 160},
+                                      QRectF(at, QSizeF(120, 120)), ratio);
+        return img.copy(QRectF(at * ratio, QSizeF(120, 120) * ratio).toAlignedRect());
+    };
+    FaceInputs faint = gauge("cpu", "ring", 90, "90.0%");
+    faint.themeColor = QColor(0, 122, 255, 90);
+    FaceInputs bars = gauge("cpu_core", "eq_bars", 60, "60%");
+    bars.values = std::vector<double> {10, 95, 40, 70, 0, 100, 55, 25, 85, 5, 65, 30, 90, 45, 15, 75};
+    FaceInputs rings = bars;
+    rings.format = QStringLiteral("ring");
+    const FaceInputs cases[] = {gauge("cpu", "ring", 38.5, "38.5%"), faint,
+                                gauge("bat", "ring", 150, QStringLiteral("\u26A1\uFE0F 150%")),
+                                gauge("cpu", "ring", 0, "0%"), bars, rings, gauge("disk", "", 58, "58 GB / 120 GB"),
+                                gauge("cpu", "tachometer", 90, "90%"), gauge("bat", "power_cell", 60, "60%"),
+                                gauge("mem", "linear_led", 58, "58.0%")};
+    for (const double ratio : {1.0, 1.5, 2.0})
+        for (const FaceInputs& in : cases) {
+            const std::string what = std::to_string(ratio) + " " + in.format.toStdString() + " " + in.text.toStdString();
+            const QImage home = draw(ratio, {0, 0}, in);
+            EXPECT_EQ(paint::test::maxDifference(home, draw(ratio, {40, 24}, in)), 0) << what;
+            LayersAhead::setEnabled(false);
+            EXPECT_EQ(paint::test::maxDifference(home, draw(ratio, {0, 0}, in)), 0) << what;
+            LayersAhead::setEnabled(true);
+        }
+}
+
 TEST(GaugeRender, RingPerCoreRingsTakeTheOverallLevelColour)
 {
     FaceInputs in = gauge("cpu_core", "", 90, "90%");

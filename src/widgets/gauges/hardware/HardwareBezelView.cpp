@@ -43,15 +43,10 @@ void HardwareBezelView::paint(QPainter& p, const QRectF& rect, const Content& co
     paintFront(p, rect, cache);
 }
 
-namespace {
-
-// Whether ahead can fill cache with layers drawCachedLayer will find.
 bool paintsAheadInto(const paint::LayerCache& cache)
 {
     return LayersAhead::isEnabled() && !cache.paintsDirectly() && cache.byteLimit() > 0;
 }
-
-} // namespace
 
 void HardwareBezelView::paintFront(QPainter& p, const QRectF& rect, LayerCache& cache) const
 {
@@ -161,6 +156,14 @@ void PilotLEDIndicatorView::paintAhead(LayersAhead& ahead, LayerCache& cache) co
     if (!paintsAheadInto(cache))
         return;
     ahead.add([lamp = *this, &cache](QPainter& q) { lamp.paintLamp(q, {}, cache); });
+}
+
+void paintBezelAhead(LayersAhead& ahead, const HardwareBezelView& bezel, const QRectF& rect,
+                     std::initializer_list<PilotLEDIndicatorView> lamps, LayerCache& cache)
+{
+    for (const PilotLEDIndicatorView& lamp : lamps)
+        lamp.paintAhead(ahead, cache);
+    bezel.paintAhead(ahead, rect, cache);
 }
 
 QFont StencilLabelView::font() const { return paint::font(FontDesign::Monospaced, size, FontWeight::Bold); }
@@ -288,20 +291,26 @@ void fillSegments(QPainter& p, const std::vector<const LedSegment*>& segments, d
 
 } // namespace
 
-void drawLedSegments(QPainter& p, const std::vector<LedSegment>& segments, double cornerRadius, double glowOpacity)
+void drawDarkSegments(QPainter& p, const std::vector<LedSegment>& segments, double cornerRadius)
+{
+    std::vector<const LedSegment*> unlit;
+    for (const LedSegment& s : segments)
+        if (!s.lit)
+            unlit.push_back(&s);
+    const QColor dark = grey(1, 0.06);
+    fillSegments(p, unlit, cornerRadius, [&](const LedSegment&) { return dark; });
+}
+
+void drawLitSegments(QPainter& p, const std::vector<LedSegment>& segments, double cornerRadius, double glowOpacity)
 {
     QRectF litBounds;
-    std::vector<const LedSegment*> lit, unlit;
+    std::vector<const LedSegment*> lit;
     for (const LedSegment& s : segments) {
         if (s.lit) {
             litBounds |= s.rect;
             lit.push_back(&s);
-        } else {
-            unlit.push_back(&s);
         }
     }
-    const QColor dark = grey(1, 0.06);
-    fillSegments(p, unlit, cornerRadius, [&](const LedSegment&) { return dark; });
     if (litBounds.isEmpty())
         return;
     const auto drawLit = [&](QPainter& q) {
@@ -326,6 +335,12 @@ void drawLedSegments(QPainter& p, const std::vector<LedSegment>& segments, doubl
     glow.blur(kGlowRadius);
     glow.drawInto(p, QPainter::CompositionMode_SourceOver, {}, std::min(glowOpacity, 1.0));
     content.drawInto(p);
+}
+
+void drawLedSegments(QPainter& p, const std::vector<LedSegment>& segments, double cornerRadius, double glowOpacity)
+{
+    drawDarkSegments(p, segments, cornerRadius);
+    drawLitSegments(p, segments, cornerRadius, glowOpacity);
 }
 
 std::vector<QRectF> equalCells(const QRectF& rect, int count, double gap)

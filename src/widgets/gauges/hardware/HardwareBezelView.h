@@ -9,6 +9,7 @@
 #include <QSizeF>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -18,6 +19,9 @@ class LayersAhead;
 
 // The dark instrument panel the hardware gauges sit in: a two-tone metal
 // edge, the face clipped to the inner corners, and a glass sheen on top.
+// Whether layers painted ahead land in cache where drawCachedLayer finds them.
+bool paintsAheadInto(const paint::LayerCache& cache);
+
 class HardwareBezelView {
 public:
     using Content = std::function<void(QPainter&, const QRectF&)>;
@@ -77,6 +81,11 @@ struct PilotLEDIndicatorView {
 
 // A one-line caption in bold monospaced letters with a small drop shadow;
 // the text as given, case and all.
+// A panel's static layers, its bezel's front and its lamps, handed to ahead
+// to be in cache by the time the panel draws them.
+void paintBezelAhead(LayersAhead& ahead, const HardwareBezelView& bezel, const QRectF& rect,
+                     std::initializer_list<PilotLEDIndicatorView> lamps, paint::LayerCache& cache);
+
 struct StencilLabelView {
     QString text;
     double size = 7;
@@ -130,6 +139,10 @@ struct LedSegment {
 // Dark segments in white at opacity 0.06; lit ones in their colour over a
 // glow of it (opacity glowOpacity, blur radius 2).
 void drawLedSegments(QPainter& p, const std::vector<LedSegment>& segments, double cornerRadius, double glowOpacity);
+// The two halves of drawLedSegments, dark segments first: the lit ones and
+// their glow come out as one layer laid on, for painting on another core.
+void drawDarkSegments(QPainter& p, const std::vector<LedSegment>& segments, double cornerRadius);
+void drawLitSegments(QPainter& p, const std::vector<LedSegment>& segments, double cornerRadius, double glowOpacity);
 
 // rect split into count equal cells gap points apart, left to right.
 std::vector<QRectF> equalCells(const QRectF& rect, int count, double gap);

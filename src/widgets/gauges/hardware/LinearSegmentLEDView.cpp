@@ -4,7 +4,9 @@
 #include "paint/Fonts.h"
 #include "paint/Pens.h"
 #include "paint/TextLayout.h"
+#include "widgets/LayersAhead.h"
 #include "widgets/gauges/GaugeNumbers.h"
+#include "widgets/gauges/GaugeParts.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -76,12 +78,23 @@ std::vector<LedSegment> LinearSegmentLEDView::segments(const QRectF& row) const
 
 void LinearSegmentLEDView::paint(QPainter& p, const QRectF& rect, FaceContext& ctx) const
 {
-    HardwareBezelView(8, true).paint(p, rect, [&](QPainter& q, const QRectF& r) {
+    // The lamp and the bezel's front are painted ahead while the panel is
+    // painted here; the lit segments with their glow, and the footer, on
+    // other cores while the header and the dark segments are painted here.
+    const HardwareBezelView bezel(8, true);
+    LayersAhead statics(painterPixelRatio(p));
+    paintBezelAhead(statics, bezel, rect, {kBusLamp}, ctx.cache);
+    bezel.paint(p, rect, [&](QPainter& q, const QRectF& r) {
         const Layout l = layout(r);
-        drawRackHeader(q, l.header, kBusLamp, caption(), cFormat("%.0f%%", value), percentFont(),
-                       isHot() ? rgbF(1.0, 0.3, 0.3) : grey(0.88), ctx.cache);
-        drawLedSegments(q, segments(l.segments), 1, 0.7);
-        drawRackFooter(q, l.footer, footerText(), footerFont(), grey(0.65), plate(), plateFont(), grey(1, 0.25));
+        const std::vector<LedSegment> all = segments(l.segments);
+        paintPartsIn(q, r, ctx.cache.paintsDirectly(), {[&](QPainter& h) {
+            statics.wait();
+            drawRackHeader(h, l.header, kBusLamp, caption(), cFormat("%.0f%%", value), percentFont(),
+                           isHot() ? rgbF(1.0, 0.3, 0.3) : grey(0.88), ctx.cache);
+            drawDarkSegments(h, all, 1);
+        }, [&](QPainter& h) { drawLitSegments(h, all, 1, 0.7); }, [&](QPainter& h) {
+            drawRackFooter(h, l.footer, footerText(), footerFont(), grey(0.65), plate(), plateFont(), grey(1, 0.25));
+        }});
     }, ctx.cache);
 }
 

@@ -5,7 +5,9 @@
 #include "paint/Palette.h"
 #include "paint/Pens.h"
 #include "paint/TextLayout.h"
+#include "widgets/LayersAhead.h"
 #include "widgets/gauges/GaugeNumbers.h"
+#include "widgets/gauges/GaugeParts.h"
 #include "widgets/gauges/SystemMonitorWidgetView.h"
 #include "widgets/gauges/hardware/HardwareBezelView.h"
 
@@ -71,27 +73,36 @@ MilitaryBatteryCellView::Layout MilitaryBatteryCellView::layout(const QRectF& re
 
 void MilitaryBatteryCellView::paint(QPainter& p, const QRectF& rect, FaceContext& ctx) const
 {
-    HardwareBezelView(8, true).paint(p, rect, [&](QPainter& q, const QRectF& r) {
+    // The lamp and the bezel's front are painted ahead while the panel is
+    // painted here; the lit blocks with their glow, and the footer, on other
+    // cores while the header and the dark blocks are painted here.
+    const HardwareBezelView bezel(8, true);
+    const PilotLEDIndicatorView lamp = mainsLamp(isOnMains());
+    LayersAhead statics(painterPixelRatio(p));
+    paintBezelAhead(statics, bezel, rect, {lamp}, ctx.cache);
+    bezel.paint(p, rect, [&](QPainter& q, const QRectF& r) {
         const Layout l = layout(r);
         const QColor level = levelColor();
-        drawRackHeader(q, l.header, mainsLamp(isOnMains()), plateCaption(minDim), cFormat("%.0f%%", value),
-                       percentFont(minDim), level, ctx.cache);
-
         std::vector<LedSegment> blocks;
         const int lit = litBlocks();
         for (int i = 0; i < int(l.cells.size()); ++i)
             blocks.push_back({l.cells[size_t(i)], level, i < lit});
-        drawLedSegments(q, blocks, 2, 0.7);
-        q.save();
-        q.setPen(Qt::NoPen);
-        for (const LedSegment& b : blocks)
-            if (b.lit)
-                q.fillRect(QRectF(b.rect.left() + 1, b.rect.top() + 1, std::max(0.0, b.rect.width() - 2), 1),
-                           grey(1, 0.4));
-        q.restore();
-
-        drawRackFooter(q, l.footer, powerState(), stateFont(minDim), powerStateColor(), plate(), plateFont(minDim),
-                       grey(1, 0.25));
+        paintPartsIn(q, r, ctx.cache.paintsDirectly(), {[&](QPainter& h) {
+            statics.wait();
+            drawRackHeader(h, l.header, lamp, plateCaption(minDim), cFormat("%.0f%%", value), percentFont(minDim),
+                           level, ctx.cache);
+            drawDarkSegments(h, blocks, 2);
+        }, [&](QPainter& h) {
+            drawLitSegments(h, blocks, 2, 0.7);
+            h.setPen(Qt::NoPen);
+            for (const LedSegment& b : blocks)
+                if (b.lit)
+                    h.fillRect(QRectF(b.rect.left() + 1, b.rect.top() + 1, std::max(0.0, b.rect.width() - 2), 1),
+                               grey(1, 0.4));
+        }, [&](QPainter& h) {
+            drawRackFooter(h, l.footer, powerState(), stateFont(minDim), powerStateColor(), plate(),
+                           plateFont(minDim), grey(1, 0.25));
+        }});
     }, ctx.cache);
 }
 

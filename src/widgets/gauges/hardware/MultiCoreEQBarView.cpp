@@ -1,6 +1,7 @@
 #include "widgets/gauges/hardware/MultiCoreEQBarView.h"
 
 #include "paint/Pens.h"
+#include "widgets/gauges/GaugeParts.h"
 #include "widgets/LayersAhead.h"
 #include "widgets/gauges/GaugeNumbers.h"
 
@@ -103,26 +104,27 @@ void MultiCoreEQBarView::paint(QPainter& p, const QRectF& rect, FaceContext& ctx
     const PilotLEDIndicatorView dsp = dspLamp(), peak = peakLamp();
     const HardwareBezelView bezel(8, true);
     LayersAhead statics(painterPixelRatio(p));
-    dsp.paintAhead(statics, ctx.cache);
-    peak.paintAhead(statics, ctx.cache);
-    bezel.paintAhead(statics, rect, ctx.cache);
+    paintBezelAhead(statics, bezel, rect, {dsp, peak}, ctx.cache);
     bezel.paint(p, rect, [&](QPainter& q, const QRectF& r) {
         const Layout l = layout(r);
-        statics.wait();
-        const double y = l.header.center().y();
-        const HeaderRow row = HeaderRow::layout(l.header.left(), l.header.right(), dsp.extent().width(),
-                                                peak.extent().width());
-        dsp.paint(q, QPointF(row.leftX, y), ctx.cache);
-        caption().paint(q, QPointF(row.centreX, y), row.middleWidth);
-        peak.paint(q, QPointF(row.rightX, y), ctx.cache);
-
         const std::vector<double> loads = normalizedLoads();
         std::vector<LedSegment> all;
         for (size_t i = 0; i < l.bars.size(); ++i) {
             const auto segs = EQSingleCoreBar {loads[i], 12}.segments(l.bars[i]);
             all.insert(all.end(), segs.begin(), segs.end());
         }
-        drawLedSegments(q, all, 1, 0.8);
+        // The lit segments and their glow, one layer laid on, are painted on
+        // another core while the header and the dark segments are painted here.
+        paintPartsIn(q, r, ctx.cache.paintsDirectly(), {[&](QPainter& h) {
+            statics.wait();
+            const double y = l.header.center().y();
+            const HeaderRow row = HeaderRow::layout(l.header.left(), l.header.right(), dsp.extent().width(),
+                                                    peak.extent().width());
+            dsp.paint(h, QPointF(row.leftX, y), ctx.cache);
+            caption().paint(h, QPointF(row.centreX, y), row.middleWidth);
+            peak.paint(h, QPointF(row.rightX, y), ctx.cache);
+            drawDarkSegments(h, all, 1);
+        }, [&](QPainter& h) { drawLitSegments(h, all, 1, 0.8); }});
     }, ctx.cache);
 }
 

@@ -33,6 +33,19 @@ struct Point {
     double x, y;
 };
 
+// std::floor and std::ceil for values well inside int's range, inline: the
+// library calls cost more than the arithmetic of an edge's row.
+inline int floorInt(double v)
+{
+    const int i = int(v);
+    return i - (v < i);
+}
+inline int ceilInt(double v)
+{
+    const int i = int(v);
+    return i + (v > i);
+}
+
 // The outline as the raster engine sees it: curves cut into lines where a
 // chord lies within a quarter pixel of its control points (at most 2^9
 // pieces), split halfway each time, in the path's own coordinates; then
@@ -179,7 +192,7 @@ public:
             dir = -1;
         }
         const double dxdy = (x1 - x0) / (y1 - y0);
-        const int first = std::max(0, int(std::floor(y0))), last = std::min(height_, int(std::ceil(y1)));
+        const int first = std::max(0, floorInt(y0)), last = std::min(height_, ceilInt(y1));
         for (int y = first; y < last; ++y) {
             const double ya = std::max(double(y), y0), yb = std::min(double(y + 1), y1);
             const double dy = yb - ya, d = dy * dir;
@@ -188,7 +201,7 @@ public:
             int& first = first_[size_t(y)];
             int& last = last_[size_t(y)];
             const double lo = std::min(xa, xb), hi = std::max(xa, xb);
-            const int loCell = int(std::floor(lo));
+            const int loCell = floorInt(lo);
             if (hi <= loCell + 1) {
                 // Within one column: what lies right of the edge there, and all the rest further right.
                 const double mid = 0.5 * (xa + xb) - loCell;
@@ -198,7 +211,7 @@ public:
                 last = std::max(last, std::clamp(loCell + 1, 0, width_ - 1));
                 continue;
             }
-            const int hiCell = int(std::ceil(hi));
+            const int hiCell = ceilInt(hi);
             const double s = 1 / (hi - lo);
             const double f0 = lo - loCell, f1 = hi - hiCell + 1;
             const double a0 = 0.5 * s * (1 - f0) * (1 - f0), am = 0.5 * s * f1 * f1;
@@ -310,22 +323,27 @@ void fillSolid(QPainter& p, const QPainterPath& path, const QColor& color)
     uint32_t tinted[256];
     for (uint32_t a = 0; a < 256; ++a)
         tinted[a] = byteMul(premultiplied, a);
+    const int imageWidth = image->width(), left = plane.left();
     for (int y = 0; y < plane.height(); ++y) {
         double* cells = plane.row(y);
         // Not scanLine(): p is painting on this very buffer, which must not detach.
         auto* out = reinterpret_cast<uint32_t*>(const_cast<uchar*>(image->constScanLine(plane.top() + y)));
-        double sum = 0;
         // Each cell read once and cleared for the next fill; past the last
-        // one an edge touched, the row's contours have all closed.
-        for (int c = plane.first(y), end = plane.last(y); c <= end; ++c) {
+        // one an edge touched, the row's contours have all closed. Cells
+        // left of the image still count towards the sum.
+        const int first = plane.first(y), last = plane.last(y);
+        const int from = std::max(first, -left), to = std::min(last, imageWidth - 1 - left);
+        double sum = 0;
+        for (int c = first; c < std::min(from, last + 1); ++c) {
             sum += cells[c];
             cells[c] = 0;
-            const int x = plane.left() + c;
-            if (x < 0 || x >= image->width())
-                continue;
+        }
+        for (int c = from; c <= to; ++c) {
+            sum += cells[c];
+            cells[c] = 0;
             // The area in 1/256 of a pixel, floored as the rasteriser shifts
             // its exact sum (a hair's slack for the rounding of this one).
-            int coverage = std::abs(int(std::floor(sum * 256 + 1e-3)));
+            int coverage = std::abs(floorInt(sum * 256 + 1e-3));
             if (evenOdd) {
                 coverage &= 511;
                 if (coverage > 256)
@@ -334,8 +352,11 @@ void fillSolid(QPainter& p, const QPainterPath& path, const QColor& color)
             if (coverage <= 0)
                 continue;
             const uint32_t s = tinted[std::min(coverage, 255)];
-            out[x] = (s >> 24) == 255 ? s : s + byteMul(out[x], 255 - (s >> 24));
+            uint32_t& d = out[left + c];
+            d = (s >> 24) == 255 ? s : s + byteMul(d, 255 - (s >> 24));
         }
+        for (int c = std::max(first, to + 1); c <= last; ++c)
+            cells[c] = 0;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "paint/Shapes.h"
 #include "paint/TextLayout.h"
 #include "widgets/gauges/GaugeNumbers.h"
+#include "widgets/gauges/brand/PaintInParts.h"
 
 #include <algorithm>
 
@@ -25,36 +26,12 @@ CrtRingGeometry::Lines CrtRingGeometry::split(const QString& text)
     return {parts.first(), parts.size() > 1 ? parts.last() : na};
 }
 
-void crtRingView(QPainter& p, const GaugeLookContext& c)
+namespace {
+
+void crtFigures(QPainter& p, const GaugeLookContext& c, QPointF centre)
 {
     const double m = c.layout.m;
-    if (!(m > 0))
-        return;
     const SystemMonitorWidgetView& v = c.view;
-    const QPointF centre = c.layout.box.center();
-    const double lw = CrtRingGeometry::lineWidth(m), R = CrtRingGeometry::radius(m);
-
-    // The track's glow spreads about three blur radii past the stroke.
-    const double half = R + lw / 2 + 12;
-    const QRectF trackRect(centre.x() - half, centre.y() - half, 2 * half, 2 * half);
-    drawCachedLayer(p, LayerKey::of(QStringLiteral("crt.track"), m), trackRect, [&](QPainter& lp) {
-        const QPointF lc(half, half);
-        withGlow(lp, withOpacity(CrtRingGeometry::green(), 0.8), 6, [&](QPainter& q) {
-            q.setPen(makePen(withOpacity(CrtRingGeometry::green(), 0.4), lw, Qt::RoundCap));
-            q.drawEllipse(lc, R, R);
-        });
-    }, c.face.cache);
-
-    const double shown =
-        c.face.state.spring(CrtRingGeometry::kArcElement, CrtRingGeometry::kSpring).follow(levelFraction(v.value));
-    const QPainterPath arc = levelArc(centre, R, shown);
-    if (!arc.isEmpty()) {
-        const QColor red = CrtRingGeometry::red();
-        withShadows(p, {Shadow {red, 8, {}}, Shadow {withOpacity(red, 0.6), 4, {}}},
-                    [&](QPainter& q) { q.strokePath(arc, makePen(red, lw, Qt::RoundCap)); },
-                    arc.boundingRect().adjusted(-lw / 2, -lw / 2, lw / 2, lw / 2));
-    }
-
     const double column = CrtRingGeometry::columnWidth(m), gap = 0.02 * m;
     const CrtRingGeometry::Lines lines = CrtRingGeometry::split(v.text);
     TextStyle first(font(FontDesign::Monospaced, 0.12 * m, FontWeight::Bold), CrtRingGeometry::red(), Qt::AlignCenter);
@@ -78,6 +55,42 @@ void crtRingView(QPainter& p, const GaugeLookContext& c)
     }
     drawLine(p, QRectF(left, y, column, h1), lines.first, first);
     drawLine(p, QRectF(left, y + h1 + gap, column, h2), lines.second, second);
+}
+
+} // namespace
+
+void crtRingView(QPainter& p, const GaugeLookContext& c)
+{
+    const double m = c.layout.m;
+    if (!(m > 0))
+        return;
+    const QPointF centre = c.layout.box.center();
+    const double lw = CrtRingGeometry::lineWidth(m), R = CrtRingGeometry::radius(m);
+    const double shown =
+        c.face.state.spring(CrtRingGeometry::kArcElement, CrtRingGeometry::kSpring).follow(levelFraction(c.view.value));
+    // The arc with its two glows and the figures each come out as one layer
+    // laid on, so they are painted on other cores while the track is painted
+    // here.
+    paintInParts(p, c.layout.box.size(), c.face.cache.paintsDirectly(), {[&](QPainter& q) {
+        // The track's glow spreads about three blur radii past the stroke.
+        const double half = R + lw / 2 + 12;
+        const QRectF trackRect(centre.x() - half, centre.y() - half, 2 * half, 2 * half);
+        drawCachedLayer(q, LayerKey::of(QStringLiteral("crt.track"), m), trackRect, [&](QPainter& lp) {
+            const QPointF lc(half, half);
+            withGlow(lp, withOpacity(CrtRingGeometry::green(), 0.8), 6, [&](QPainter& r) {
+                r.setPen(makePen(withOpacity(CrtRingGeometry::green(), 0.4), lw, Qt::RoundCap));
+                r.drawEllipse(lc, R, R);
+            });
+        }, c.face.cache);
+    }, [&](QPainter& q) {
+        const QPainterPath arc = levelArc(centre, R, shown);
+        if (arc.isEmpty())
+            return;
+        const QColor red = CrtRingGeometry::red();
+        withShadows(q, {Shadow {red, 8, {}}, Shadow {withOpacity(red, 0.6), 4, {}}},
+                    [&](QPainter& r) { r.strokePath(arc, makePen(red, lw, Qt::RoundCap)); },
+                    arc.boundingRect().adjusted(-lw / 2, -lw / 2, lw / 2, lw / 2));
+    }, [&](QPainter& q) { crtFigures(q, c, centre); }});
 }
 
 } // namespace kestrune

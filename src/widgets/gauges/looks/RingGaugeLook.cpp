@@ -7,6 +7,7 @@
 #include "paint/Shapes.h"
 #include "paint/TextLayout.h"
 #include "widgets/gauges/GaugeNumbers.h"
+#include "widgets/gauges/brand/PaintInParts.h"
 #include "widgets/gauges/looks/BandedFill.h"
 
 #include <algorithm>
@@ -52,7 +53,7 @@ QBrush innerShade(QPointF centre, double r)
     return QBrush(g);
 }
 
-void singleRing(QPainter& p, const GaugeLookContext& c, QPointF centre, double s, double lw, const QColor& level)
+void singleTrack(QPainter& p, const GaugeLookContext& c, QPointF centre, double s, double lw)
 {
     const SystemMonitorWidgetView& v = c.view;
     const double r = (s - lw) / 2;
@@ -65,23 +66,40 @@ void singleRing(QPainter& p, const GaugeLookContext& c, QPointF centre, double s
         lp.drawEllipse(lc, r, r);
         lp.strokePath(circle(lc, r), makePen(innerShade(lc, r), kShadeWidth));
     }, c.face.cache);
-
-    const double shown = c.face.state.spring(RingGaugeGeometry::kArcElement, RingGaugeGeometry::kSpring)
-                             .follow(levelFraction(v.value));
-    const QPainterPath arc = levelArc(centre, r, shown);
-    if (arc.isEmpty())
-        return;
-    // The gradient turns with the arc: pure theme colour at 9 o'clock, round to the level colour.
-    const QBrush sweep(conicalGradient(centre, -180, {{0, v.themeColor}, {1, level}}));
-    withGlow(p, withOpacity(level, 0.6), 6, [&](QPainter& q) { q.strokePath(arc, makePen(sweep, lw, Qt::RoundCap)); },
-             arc.boundingRect().adjusted(-lw / 2, -lw / 2, lw / 2, lw / 2));
 }
 
-void coreRings(QPainter& p, const GaugeLookContext& c, QPointF centre, double s, double lw, const QColor& level)
+// The level arc, as parts painted side by side need it: each builds its own
+// path, since a path shared between threads fills its cached outline in
+// from both at once.
+struct LevelArc {
+    QPointF centre;
+    double radius = 0, shown = 0, width = 0;
+    QColor from, to;
+
+    QPainterPath path() const { return levelArc(centre, radius, shown); }
+    QRectF bounds(const QPainterPath& arc) const
+    {
+        return arc.boundingRect().adjusted(-width / 2, -width / 2, width / 2, width / 2);
+    }
+    // The gradient turns with the arc: pure theme colour at 9 o'clock, round to the level colour.
+    QPen pen() const { return makePen(QBrush(conicalGradient(centre, -180, {{0, from}, {1, to}})), width, Qt::RoundCap); }
+    QColor glow() const { return withOpacity(to, 0.6); }
+    bool opaque() const { return from.alpha() == 255 && to.alpha() == 255; }
+};
+
+LevelArc levelArcOf(const GaugeLookContext& c, QPointF centre, double s, double lw, const QColor& level)
+{
+    const double shown = c.face.state.spring(RingGaugeGeometry::kArcElement, RingGaugeGeometry::kSpring)
+                             .follow(levelFraction(c.view.value));
+    return {centre, (s - lw) / 2, shown, lw, c.view.themeColor, level};
+}
+
+constexpr double kArcGlowRadius = 6;
+
+void coreTracks(QPainter& p, const GaugeLookContext& c, QPointF centre, double s, double lw)
 {
     const SystemMonitorWidgetView& v = c.view;
-    const std::vector<double>& values = *v.values;
-    const int n = int(values.size());
+    const int n = int(v.values->size());
     const double w = RingGaugeGeometry::coreRingWidth(lw, n);
     drawCachedLayer(p, LayerKey::of(QStringLiteral("ring.cores"), s, lw, n, v.themeColor), squareAround(centre, s),
                     [&](QPainter& lp) {
@@ -92,13 +110,25 @@ void coreRings(QPainter& p, const GaugeLookContext& c, QPointF centre, double s,
         const double inner = std::max(0.0, RingGaugeGeometry::coreRingDiameter(s, w, n - 1) / 2 - w / 2);
         lp.fillPath(cutOut(circle(lc, outer), circle(lc, inner)), withOpacity(v.themeColor, 0.1));
     }, c.face.cache);
+}
 
+// Each core's arc as far as its spring has brought it.
+std::vector<double> coreLevels(const GaugeLookContext& c)
+{
+    std::vector<double> shown;
+    for (size_t i = 0; i < c.view.values->size(); ++i)
+        shown.push_back(c.face.state.spring(QStringLiteral("ring.core.%1").arg(i), RingGaugeGeometry::kCoreSpring)
+                            .follow(levelFraction((*c.view.values)[i])));
+    return shown;
+}
+
+void coreArcs(QPainter& p, const std::vector<double>& shown, QPointF centre, double s, double lw, const QColor& level)
+{
+    const int n = int(shown.size());
+    const double w = RingGaugeGeometry::coreRingWidth(lw, n);
     QPainterPath arcs;
-    for (int i = 0; i < n; ++i) {
-        const double shown = c.face.state.spring(QStringLiteral("ring.core.%1").arg(i), RingGaugeGeometry::kCoreSpring)
-                                 .follow(levelFraction(values[size_t(i)]));
-        arcs.addPath(levelArc(centre, RingGaugeGeometry::coreRingDiameter(s, w, i) / 2, shown));
-    }
+    for (int i = 0; i < n; ++i)
+        arcs.addPath(levelArc(centre, RingGaugeGeometry::coreRingDiameter(s, w, i) / 2, shown[size_t(i)]));
     if (arcs.isEmpty())
         return;
     // Neighbouring arcs overlap and share edge pixels: one outline for all
@@ -137,11 +167,37 @@ void ringGaugeView(QPainter& p, const GaugeLookContext& c)
         return;
     const QPointF centre = c.layout.box.center();
     const QColor level = c.view.levelColor();
-    if (c.view.hasCoreValues())
-        coreRings(p, c, centre, s, lw, level);
-    else
-        singleRing(p, c, centre, s, lw, level);
-    ringCenterText(p, c, centre, s);
+    if (c.view.hasCoreValues()) {
+        // The arcs with their glow and the figure are painted on other cores
+        // while the tracks are painted here.
+        const std::vector<double> shown = coreLevels(c);
+        paintInParts(p, c.layout.box.size(), c.face.cache.paintsDirectly(),
+                     {[&](QPainter& q) { coreTracks(q, c, centre, s, lw); },
+                      [&](QPainter& q) { coreArcs(q, shown, centre, s, lw, level); },
+                      [&](QPainter& q) { ringCenterText(q, c, centre, s); }});
+        return;
+    }
+    const LevelArc arc = levelArcOf(c, centre, s, lw, level);
+    // The arc's glow, the arc and the figure each come out as one layer laid
+    // on, so they are painted on other cores while the track is painted here.
+    // The glow is cast by the arc's alpha alone: where its colours are
+    // opaque, a plain pen draws the same caster for less.
+    std::vector<std::function<void(QPainter&)>> parts {[&](QPainter& q) { singleTrack(q, c, centre, s, lw); }};
+    if (!arc.path().isEmpty()) {
+        parts.push_back([&](QPainter& q) {
+            const QPainterPath path = arc.path();
+            drawShadowOf(q, Shadow {arc.glow(), kArcGlowRadius, {}}, [&](QPainter& r) {
+                r.strokePath(path, arc.opaque() ? makePen(Qt::black, arc.width, Qt::RoundCap) : arc.pen());
+            }, arc.bounds(path));
+        });
+        parts.push_back([&](QPainter& q) {
+            q.strokePath(arc.path(), arc.pen());
+            ringCenterText(q, c, centre, s);
+        });
+    } else {
+        parts.push_back([&](QPainter& q) { ringCenterText(q, c, centre, s); });
+    }
+    paintInParts(p, c.layout.box.size(), c.face.cache.paintsDirectly(), parts);
 }
 
 } // namespace kestrune

@@ -26,14 +26,26 @@ using namespace kestrune;
 
 namespace {
 
-// Each test program gets its own port range so parallel runs never meet.
+// Each test program starts from a port range of its own, and takes the
+// first run of ports that are all free now: ranges of programs running side
+// by side, or ports other programs hold, may still meet.
 std::vector<uint16_t> testPorts(int count)
 {
-    const uint16_t base = uint16_t(20000 + (::getpid() * 37) % 30000);
-    std::vector<uint16_t> ports;
-    for (int i = 0; i < count; ++i)
-        ports.push_back(uint16_t(base + i));
-    return ports;
+    auto free = [](uint16_t port) {
+        QTcpServer probe;
+        return probe.listen(QHostAddress::Any, port);
+    };
+    const int start = 20000 + (::getpid() * 37) % 30000;
+    for (int step = 0; step < 200; ++step) {
+        const int base = 20000 + (start - 20000 + step * 16) % 30000;
+        std::vector<uint16_t> ports;
+        for (int i = 0; i < count && free(uint16_t(base + i)); ++i)
+            ports.push_back(uint16_t(base + i));
+        if (int(ports.size()) == count)
+            return ports;
+    }
+    ADD_FAILURE() << "no run of " << count << " free ports";
+    return {};
 }
 
 // Loopback answers for all of 127/8, so each source address stands for another machine.
@@ -383,9 +395,8 @@ TEST_F(ServedWithShortLimits, AReaderSlowerThanTheWriteLimitStillGetsEveryByte)
 TEST(TinyHTTPServerPorts, TakesTheNextFreePortAndReportsWhenAllAreTaken)
 {
     test::TempHome home;
-    auto ports = testPorts(3);
-    for (auto& p : ports)
-        p = uint16_t(p + 5);
+    const auto ports = testPorts(3);
+    ASSERT_EQ(ports.size(), 3u);
     QTcpServer blocker;
     ASSERT_TRUE(blocker.listen(QHostAddress::Any, ports[0]));
     {

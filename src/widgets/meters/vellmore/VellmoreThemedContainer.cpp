@@ -98,6 +98,57 @@ std::vector<VellmorePanelPart> vellmorePanelFrontParts(QSizeF size, const QRectF
     return parts;
 }
 
+namespace {
+
+// content cut to the panel's rounded outline, painted on lp, a clear layer
+// with its origin at the panel's: only the corners lie outside the outline,
+// so only they are masked, pixel for pixel as one mask over the panel.
+void paintInRoundedPanel(QPainter& lp, const QRectF& panel, double radius, const std::function<void(QPainter&)>& content)
+{
+    const QPainterPath outline = continuousRoundedRect(panel, radius);
+    const double dpr = painterPixelRatio(lp);
+    // The smoothed corner reaches 1.53 radii along each edge, and its
+    // edge pixels one more.
+    const int reach = int(std::ceil(1.53 * radius * dpr)) + 2;
+    const int width = int(std::ceil(panel.right() * dpr)), height = int(std::ceil(panel.bottom() * dpr));
+    if (panel.topLeft() != QPointF(0, 0) || lp.worldTransform().type() != QTransform::TxNone || lp.hasClipping()
+        || 2 * reach > width || 2 * reach > height) {
+        withMask(lp, outline, content, panel);
+        return;
+    }
+    lp.save();
+    content(lp);
+    lp.restore();
+    // A right or bottom edge between pixels leaves its last column or row
+    // partly covered all along.
+    std::vector<QRect> masked;
+    for (const int x : {0, width - reach})
+        for (const int y : {0, height - reach})
+            masked.emplace_back(x, y, reach, reach);
+    if (panel.right() * dpr != width)
+        masked.emplace_back(width - 1, reach, 1, height - 2 * reach);
+    if (panel.bottom() * dpr != height)
+        masked.emplace_back(reach, height - 1, width - 2 * reach, 1);
+    for (const QRect& box : masked) {
+        QImage mask(box.size(), QImage::Format_ARGB32_Premultiplied);
+        mask.fill(Qt::transparent);
+        {
+            QPainter mp(&mask);
+            mp.setRenderHint(QPainter::Antialiasing);
+            mp.translate(-box.x(), -box.y());
+            mp.scale(dpr, dpr);
+            mp.fillPath(outline, Qt::black);
+        }
+        mask.setDevicePixelRatio(dpr);
+        lp.save();
+        lp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        drawImageAsIs(lp, QPointF(box.topLeft()) / dpr, mask);
+        lp.restore();
+    }
+}
+
+} // namespace
+
 bool frontPartsMayGoAhead(const QPainter& p)
 {
     const QTransform& world = p.worldTransform();
@@ -122,10 +173,10 @@ void VellmoreThemedContainer::paint(QPainter& p, LayerCache& cache) const
         size, win, isBlackTheme, label, labelFont(), g.labelCenter, size.width() - 2 * g.sideInset, partCache);
     auto front = [&](QPainter& fp) {
         drawCachedLayer(fp, key, panel, [&](QPainter& lp) {
-            withMask(lp, continuousRoundedRect(panel, kPanelCornerRadius), [&](QPainter& q) {
+            paintInRoundedPanel(lp, panel, kPanelCornerRadius, [&](QPainter& q) {
                 for (const VellmorePanelPart& part : parts)
                     part(q);
-            }, panel);
+            });
         }, cache);
     };
     auto backlight = [&](QPainter& bp) {

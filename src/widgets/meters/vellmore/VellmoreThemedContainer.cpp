@@ -129,22 +129,7 @@ void paintInRoundedPanel(QPainter& lp, const QRectF& panel, double radius, const
         masked.emplace_back(width - 1, reach, 1, height - 2 * reach);
     if (panel.bottom() * dpr != height)
         masked.emplace_back(reach, height - 1, width - 2 * reach, 1);
-    for (const QRect& box : masked) {
-        QImage mask(box.size(), QImage::Format_ARGB32_Premultiplied);
-        mask.fill(Qt::transparent);
-        {
-            QPainter mp(&mask);
-            mp.setRenderHint(QPainter::Antialiasing);
-            mp.translate(-box.x(), -box.y());
-            mp.scale(dpr, dpr);
-            mp.fillPath(outline, Qt::black);
-        }
-        mask.setDevicePixelRatio(dpr);
-        lp.save();
-        lp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        drawImageAsIs(lp, QPointF(box.topLeft()) / dpr, mask);
-        lp.restore();
-    }
+    maskWithin(lp, outline, QTransform::fromScale(dpr, dpr), masked);
 }
 
 } // namespace

@@ -172,10 +172,12 @@ TEST(VellmoreContainer, StaticLayersAndBadSizes)
 
 // The front laid from its cached parts (its corners masked alone, the glow
 // scaled up only where the plate lets it show) against every layer painted
-// straight, at sizes whose right and bottom edges fall between pixels.
+// straight, moved by whole pixels (which takes each effect's general way),
+// at sizes whose right and bottom edges fall between pixels.
 TEST(VellmoreContainer, CachedFrontMatchesThePanelPaintedStraight)
 {
     paint::ensureFontsLoaded();
+    constexpr int kShift = 2;  // whole pixels at every ratio below
     for (const QSizeF size : {QSizeF(144, 144), QSizeF(143.5, 97.3), QSizeF(61.7, 48.2)})
         for (const double ratio : {1.0, 1.5, 2.0})
             for (const bool black : {true, false}) {
@@ -184,12 +186,16 @@ TEST(VellmoreContainer, CachedFrontMatchesThePanelPaintedStraight)
                 paint::LayerCache cache, direct;
                 direct.setPaintsDirectly(true);
                 const QImage cached = paint::test::render(w, h, [&](QPainter& p) { c.paint(p, cache); }, ratio);
-                const QImage straight = paint::test::render(w, h, [&](QPainter& p) { c.paint(p, direct); }, ratio);
+                const QImage straight = paint::test::render(w + kShift, h + kShift, [&](QPainter& p) {
+                    p.translate(kShift, kShift);
+                    c.paint(p, direct);
+                }, ratio);
+                const int shift = int(kShift * ratio);
                 int worst = 0;
                 QPoint where;
                 for (int y = 0; y < cached.height(); ++y)
                     for (int x = 0; x < cached.width(); ++x) {
-                        const QRgb a = cached.pixel(x, y), b = straight.pixel(x, y);
+                        const QRgb a = cached.pixel(x, y), b = straight.pixel(x + shift, y + shift);
                         const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
                                                 std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
                         if (d > worst) {

@@ -170,9 +170,9 @@ TEST(VellmoreContainer, StaticLayersAndBadSizes)
     EXPECT_EQ(drawn, 3);
 }
 
-// The front laid from its cached parts (its corners masked alone, the glow
-// scaled up only where the plate lets it show) against every layer painted
-// straight, moved by whole pixels (which takes each effect's general way),
+// The front laid from its cached parts (masked only in its corners, the
+// plate only where its and the window's edges cross pixels) against every
+// layer painted straight, moved by whole pixels (which takes each effect's general way),
 // at sizes whose right and bottom edges fall between pixels.
 TEST(VellmoreContainer, CachedFrontMatchesThePanelPaintedStraight)
 {

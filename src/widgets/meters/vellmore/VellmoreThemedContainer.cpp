@@ -13,6 +13,8 @@
 #include "widgets/meters/vellmore/VellmoreBezelLabelStyle.h"
 #include "widgets/meters/vellmore/VellmoreWindowShading.h"
 
+#include <QRegion>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -56,6 +58,41 @@ QFont vellmorePanelLabelFont(double size)
     return f;
 }
 
+// content cut to frame less the square window, painted on lp, a clear
+// layer with its origin at frame's: the window's inner pixels are cleared
+// and only the pixels its edges and frame's cross are masked, pixel for
+// pixel as one mask over the frame.
+void paintAroundWindow(QPainter& lp, const QRectF& frame, const QRectF& window,
+                       const std::function<void(QPainter&)>& content)
+{
+    const QPainterPath cut = CutoutMaskShape {window, 0}.path(frame);
+    const double dpr = painterPixelRatio(lp);
+    const QRectF w(window.topLeft() * dpr, window.bottomRight() * dpr);
+    const int width = int(std::ceil(frame.right() * dpr)), height = int(std::ceil(frame.bottom() * dpr));
+    const QRect outer(QPoint(int(std::floor(w.left())), int(std::floor(w.top()))),
+                      QPoint(int(std::ceil(w.right())) - 1, int(std::ceil(w.bottom())) - 1));
+    const QRect inner(QPoint(int(std::ceil(w.left())), int(std::ceil(w.top()))),
+                      QPoint(int(std::floor(w.right())) - 1, int(std::floor(w.bottom())) - 1));
+    if (frame.topLeft() != QPointF(0, 0) || lp.worldTransform().type() != QTransform::TxNone || lp.hasClipping()
+        || !QRect(0, 0, width, height).contains(outer) || inner.isEmpty()) {
+        withMask(lp, cut, content, frame);
+        return;
+    }
+    lp.save();
+    content(lp);
+    lp.restore();
+    lp.save();
+    lp.setCompositionMode(QPainter::CompositionMode_Clear);
+    lp.fillRect(QRectF(QPointF(inner.topLeft()) / dpr, QSizeF(inner.size()) / dpr), Qt::black);
+    lp.restore();
+    QRegion edges = QRegion(outer) - QRegion(inner);
+    if (frame.right() * dpr != width)
+        edges += QRect(width - 1, 0, 1, height);
+    if (frame.bottom() * dpr != height)
+        edges += QRect(0, height - 1, width, 1);
+    maskWithin(lp, cut, QTransform::fromScale(dpr, dpr), std::vector<QRect>(edges.begin(), edges.end()));
+}
+
 std::vector<VellmorePanelPart> vellmorePanelFrontParts(QSizeF size, const QRectF& window, bool isBlackTheme,
                                                        const QString& caption, const QFont& font,
                                                        QPointF captionCenter, double captionWidth, LayerCache& cache)
@@ -79,10 +116,10 @@ std::vector<VellmorePanelPart> vellmorePanelFrontParts(QSizeF size, const QRectF
         const LayerKey key = LayerKey::of(QStringLiteral("vellmore.panel.plate"), size, window, caption, font.toString(),
                                           captionCenter, captionWidth);
         drawCachedLayer(q, key, frame, [&](QPainter& lp) {
-            withMask(lp, CutoutMaskShape {window, 0}.path(frame), [&](QPainter& r) {
+            paintAroundWindow(lp, frame, window, [&](QPainter& r) {
                 MachinedAluminumBezelBackground {size.width(), size.height(), true}.paint(r);
                 VellmoreBezelLabelStyle::draw(r, elided(font, caption, captionWidth), font, captionCenter);
-            }, frame);
+            });
         }, cache);
     });
     parts.push_back([=, &cache](QPainter& q) {

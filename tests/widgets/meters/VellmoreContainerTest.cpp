@@ -169,3 +169,41 @@ TEST(VellmoreContainer, StaticLayersAndBadSizes)
     }
     EXPECT_EQ(drawn, 3);
 }
+
+// The front laid from its cached parts (masked only in its corners, the
+// plate only where its and the window's edges cross pixels) against every
+// layer painted straight, moved by whole pixels (which takes each effect's general way),
+// at sizes whose right and bottom edges fall between pixels.
+TEST(VellmoreContainer, CachedFrontMatchesThePanelPaintedStraight)
+{
+    paint::ensureFontsLoaded();
+    constexpr int kShift = 2;  // whole pixels at every ratio below
+    for (const QSizeF size : {QSizeF(144, 144), QSizeF(143.5, 97.3), QSizeF(61.7, 48.2)})
+        for (const double ratio : {1.0, 1.5, 2.0})
+            for (const bool black : {true, false}) {
+                const VellmoreThemedContainer c {black, "CPU", size, [](QPainter&, QSizeF) {}};
+                const int w = int(std::ceil(size.width())), h = int(std::ceil(size.height()));
+                paint::LayerCache cache, direct;
+                direct.setPaintsDirectly(true);
+                const QImage cached = paint::test::render(w, h, [&](QPainter& p) { c.paint(p, cache); }, ratio);
+                const QImage straight = paint::test::render(w + kShift, h + kShift, [&](QPainter& p) {
+                    p.translate(kShift, kShift);
+                    c.paint(p, direct);
+                }, ratio);
+                const int shift = int(kShift * ratio);
+                int worst = 0;
+                QPoint where;
+                for (int y = 0; y < cached.height(); ++y)
+                    for (int x = 0; x < cached.width(); ++x) {
+                        const QRgb a = cached.pixel(x, y), b = straight.pixel(x + shift, y + shift);
+                        const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                                std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+                        if (d > worst) {
+                            worst = d;
+                            where = QPoint(x, y);
+                        }
+                    }
+                EXPECT_LE(worst, 2) << size.width() << " x " << size.height() << " at ratio " << ratio
+                                    << (black ? " black" : " blue") << ", worst at " << where.x() << "," << where.y();
+            }
+}

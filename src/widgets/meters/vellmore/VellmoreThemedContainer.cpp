@@ -13,6 +13,8 @@
 #include "widgets/meters/vellmore/VellmoreBezelLabelStyle.h"
 #include "widgets/meters/vellmore/VellmoreWindowShading.h"
 
+#include <QRegion>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -56,6 +58,41 @@ QFont vellmorePanelLabelFont(double size)
     return f;
 }
 
+// content cut to frame less the square window, painted on lp, a clear
+// layer with its origin at frame's: the window's inner pixels are cleared
+// and only the pixels its edges and frame's cross are masked, pixel for
+// pixel as one mask over the frame.
+void paintAroundWindow(QPainter& lp, const QRectF& frame, const QRectF& window,
+                       const std::function<void(QPainter&)>& content)
+{
+    const QPainterPath cut = CutoutMaskShape {window, 0}.path(frame);
+    const double dpr = painterPixelRatio(lp);
+    const QRectF w(window.topLeft() * dpr, window.bottomRight() * dpr);
+    const int width = int(std::ceil(frame.right() * dpr)), height = int(std::ceil(frame.bottom() * dpr));
+    const QRect outer(QPoint(int(std::floor(w.left())), int(std::floor(w.top()))),
+                      QPoint(int(std::ceil(w.right())) - 1, int(std::ceil(w.bottom())) - 1));
+    const QRect inner(QPoint(int(std::ceil(w.left())), int(std::ceil(w.top()))),
+                      QPoint(int(std::floor(w.right())) - 1, int(std::floor(w.bottom())) - 1));
+    if (frame.topLeft() != QPointF(0, 0) || lp.worldTransform().type() != QTransform::TxNone || lp.hasClipping()
+        || !QRect(0, 0, width, height).contains(outer) || inner.isEmpty()) {
+        withMask(lp, cut, content, frame);
+        return;
+    }
+    lp.save();
+    content(lp);
+    lp.restore();
+    lp.save();
+    lp.setCompositionMode(QPainter::CompositionMode_Clear);
+    lp.fillRect(QRectF(QPointF(inner.topLeft()) / dpr, QSizeF(inner.size()) / dpr), Qt::black);
+    lp.restore();
+    QRegion edges = QRegion(outer) - QRegion(inner);
+    if (frame.right() * dpr != width)
+        edges += QRect(width - 1, 0, 1, height);
+    if (frame.bottom() * dpr != height)
+        edges += QRect(0, height - 1, width, 1);
+    maskWithin(lp, cut, QTransform::fromScale(dpr, dpr), std::vector<QRect>(edges.begin(), edges.end()));
+}
+
 std::vector<VellmorePanelPart> vellmorePanelFrontParts(QSizeF size, const QRectF& window, bool isBlackTheme,
                                                        const QString& caption, const QFont& font,
                                                        QPointF captionCenter, double captionWidth, LayerCache& cache)
@@ -79,10 +116,10 @@ std::vector<VellmorePanelPart> vellmorePanelFrontParts(QSizeF size, const QRectF
         const LayerKey key = LayerKey::of(QStringLiteral("vellmore.panel.plate"), size, window, caption, font.toString(),
                                           captionCenter, captionWidth);
         drawCachedLayer(q, key, frame, [&](QPainter& lp) {
-            withMask(lp, CutoutMaskShape {window, 0}.path(frame), [&](QPainter& r) {
+            paintAroundWindow(lp, frame, window, [&](QPainter& r) {
                 MachinedAluminumBezelBackground {size.width(), size.height(), true}.paint(r);
                 VellmoreBezelLabelStyle::draw(r, elided(font, caption, captionWidth), font, captionCenter);
-            }, frame);
+            });
         }, cache);
     });
     parts.push_back([=, &cache](QPainter& q) {
@@ -97,6 +134,42 @@ std::vector<VellmorePanelPart> vellmorePanelFrontParts(QSizeF size, const QRectF
     });
     return parts;
 }
+
+namespace {
+
+// content cut to the panel's rounded outline, painted on lp, a clear layer
+// with its origin at the panel's: only the corners lie outside the outline,
+// so only they are masked, pixel for pixel as one mask over the panel.
+void paintInRoundedPanel(QPainter& lp, const QRectF& panel, double radius, const std::function<void(QPainter&)>& content)
+{
+    const QPainterPath outline = continuousRoundedRect(panel, radius);
+    const double dpr = painterPixelRatio(lp);
+    // The smoothed corner reaches 1.53 radii along each edge, and its
+    // edge pixels one more.
+    const int reach = int(std::ceil(1.53 * radius * dpr)) + 2;
+    const int width = int(std::ceil(panel.right() * dpr)), height = int(std::ceil(panel.bottom() * dpr));
+    if (panel.topLeft() != QPointF(0, 0) || lp.worldTransform().type() != QTransform::TxNone || lp.hasClipping()
+        || 2 * reach > width || 2 * reach > height) {
+        withMask(lp, outline, content, panel);
+        return;
+    }
+    lp.save();
+    content(lp);
+    lp.restore();
+    // A right or bottom edge between pixels leaves its last column or row
+    // partly covered all along.
+    std::vector<QRect> masked;
+    for (const int x : {0, width - reach})
+        for (const int y : {0, height - reach})
+            masked.emplace_back(x, y, reach, reach);
+    if (panel.right() * dpr != width)
+        masked.emplace_back(width - 1, reach, 1, height - 2 * reach);
+    if (panel.bottom() * dpr != height)
+        masked.emplace_back(reach, height - 1, width - 2 * reach, 1);
+    maskWithin(lp, outline, QTransform::fromScale(dpr, dpr), masked);
+}
+
+} // namespace
 
 bool frontPartsMayGoAhead(const QPainter& p)
 {
@@ -122,10 +195,10 @@ void VellmoreThemedContainer::paint(QPainter& p, LayerCache& cache) const
         size, win, isBlackTheme, label, labelFont(), g.labelCenter, size.width() - 2 * g.sideInset, partCache);
     auto front = [&](QPainter& fp) {
         drawCachedLayer(fp, key, panel, [&](QPainter& lp) {
-            withMask(lp, continuousRoundedRect(panel, kPanelCornerRadius), [&](QPainter& q) {
+            paintInRoundedPanel(lp, panel, kPanelCornerRadius, [&](QPainter& q) {
                 for (const VellmorePanelPart& part : parts)
                     part(q);
-            }, panel);
+            });
         }, cache);
     };
     auto backlight = [&](QPainter& bp) {

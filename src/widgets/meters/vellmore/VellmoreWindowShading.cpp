@@ -2,11 +2,13 @@
 
 #include "paint/Effects.h"
 #include "paint/Pens.h"
+#include "paint/LayerCache.h"
 #include "paint/Shapes.h"
 #include "widgets/meters/MeterSize.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace kestrune {
 
@@ -36,7 +38,82 @@ double twoDevicePixels(const QPainter& p)
     return scale > 0 ? 2 / scale : 0;
 }
 
+// content cut to the square-cornered window w, through a layer of whole
+// device pixels: all its pixels but the outermost lie wholly inside w, so
+// only those of its edges that fall between pixels are masked, pixel for
+// pixel as one mask over the layer.
+void withWindowMask(QPainter& p, const QRectF& w, const std::function<void(QPainter&)>& content)
+{
+    QPainterPath shape;
+    shape.addRect(w);
+    const QTransform world = p.worldTransform();
+    const double dpr = painterPixelRatio(p);
+    const QRectF d = world.mapRect(w);
+    const int left = int(std::floor(d.left() * dpr)), top = int(std::floor(d.top() * dpr));
+    const int right = int(std::ceil(d.right() * dpr)), bottom = int(std::ceil(d.bottom() * dpr));
+    if (world.type() > QTransform::TxTranslate || p.hasClipping() || right - left < 3 || bottom - top < 3) {
+        withMask(p, shape, content, w);
+        return;
+    }
+    const QRectF bounds(left / dpr, top / dpr, (right - left) / dpr, (bottom - top) / dpr);
+    QImage layer(right - left, bottom - top, QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    layer.setDevicePixelRatio(dpr);
+    {
+        QPainter q(&layer);
+        q.setRenderHint(QPainter::Antialiasing);
+        q.setRenderHint(QPainter::TextAntialiasing);
+        q.setRenderHint(QPainter::SmoothPixmapTransform);
+        q.translate(-bounds.topLeft());
+        q.setWorldTransform(world, true);
+        content(q);
+    }
+    const int width = right - left, height = bottom - top;
+    // The side columns leave out the corner pixels the top and bottom rows mask.
+    const bool topCut = d.top() * dpr != top, bottomCut = d.bottom() * dpr != bottom;
+    const int sideTop = topCut ? 1 : 0, sideHeight = height - sideTop - (bottomCut ? 1 : 0);
+    std::vector<QRect> edges;
+    if (topCut)
+        edges.emplace_back(0, 0, width, 1);
+    if (bottomCut)
+        edges.emplace_back(0, height - 1, width, 1);
+    if (d.left() * dpr != left)
+        edges.emplace_back(0, sideTop, 1, sideHeight);
+    if (d.right() * dpr != right)
+        edges.emplace_back(width - 1, sideTop, 1, sideHeight);
+    {
+        QPainter lp(&layer);
+        maskWithin(lp, shape,
+                   world * QTransform::fromTranslate(-bounds.left(), -bounds.top()) * QTransform::fromScale(dpr, dpr),
+                   edges);
+    }
+    p.save();
+    p.resetTransform();
+    drawImageAsIs(p, bounds.topLeft(), layer);
+    p.restore();
+}
+
 } // namespace
+
+void maskWithin(QPainter& layer, const QPainterPath& shape, const QTransform& toPixels, const std::vector<QRect>& boxes)
+{
+    const double dpr = painterPixelRatio(layer);
+    for (const QRect& box : boxes) {
+        QImage mask(box.size(), QImage::Format_ARGB32_Premultiplied);
+        mask.fill(Qt::transparent);
+        {
+            QPainter mp(&mask);
+            mp.setRenderHint(QPainter::Antialiasing);
+            mp.setTransform(toPixels * QTransform::fromTranslate(-box.x(), -box.y()));
+            mp.fillPath(shape, Qt::black);
+        }
+        mask.setDevicePixelRatio(dpr);
+        layer.save();
+        layer.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        drawImageAsIs(layer, QPointF(box.topLeft()) / dpr, mask);
+        layer.restore();
+    }
+}
 
 VellmoreWindowShading VellmoreWindowShading::panel(const QRectF& window, double cornerRadius)
 {
@@ -90,7 +167,7 @@ void VellmoreWindowShading::paint(QPainter& p) const
     strokePath(p, continuousRoundedRect(rimFrame, c + rimGrowth),
                makePen(linearGradient(rimFrame, {0, 0}, {1, 1}, rimStops), rimWidth));
 
-    withMask(p, shape, [&](QPainter& q) {
+    auto shades = [&](QPainter& q) {
         // The shades fill only as far as they are not yet clear: the same
         // pixels, without blending the clear rest of the window.
         const double margin = twoDevicePixels(q);
@@ -108,7 +185,11 @@ void VellmoreWindowShading::paint(QPainter& p) const
                 strokePath(t, shape, makePen(linearGradient(w, {0, 0}, {1, 1}, softEdgeStops), softEdgeWidth));
             }, w.adjusted(-softEdgeWidth, -softEdgeWidth, softEdgeWidth, softEdgeWidth));
         }, w.adjusted(-reach, -reach, reach, reach));
-    }, w);
+    };
+    if (c > 0)
+        withMask(p, shape, shades, w);
+    else
+        withWindowMask(p, w, shades);
 
     strokePath(p, shape, makePen(linearGradient(w, {0, 0}, {1, 1}, edgeLineStops), edgeLineWidth));
 }

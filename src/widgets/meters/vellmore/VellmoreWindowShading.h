@@ -2,7 +2,11 @@
 #include "paint/Gradients.h"
 
 #include <QPainter>
+#include <QPainterPath>
+#include <QRect>
 #include <QRectF>
+#include <QTransform>
+#include <vector>
 
 namespace kestrune {
 
@@ -36,5 +40,11 @@ struct VellmoreWindowShading {
     QRectF extent() const;
     void paint(QPainter& p) const;
 };
+
+// Keeps, within each of boxes (pixels of layer's image; layer has no
+// transform beyond its pixel ratio), only what shape covers, mapped to
+// those pixels by toPixels: what one mask of shape over the whole image
+// would do there. For masks opaque everywhere else.
+void maskWithin(QPainter& layer, const QPainterPath& shape, const QTransform& toPixels, const std::vector<QRect>& boxes);
 
 } // namespace kestrune

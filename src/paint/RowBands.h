@@ -7,6 +7,17 @@
 
 namespace kestrune::paint {
 
+// x * a / 255 on each channel of a premultiplied pixel, rounded as Qt's
+// raster engine rounds it: for blending straight into a band's pixels.
+inline quint32 byteMul(quint32 x, quint32 a)
+{
+    quint32 t = (x & 0xff00ff) * a;
+    t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    x = ((x >> 8) & 0xff00ff) * a;
+    x = (x + ((x >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return x | t;
+}
+
 // The image p paints straight onto, when it is a QImage and p clips
 // nothing; null otherwise (a band's painter could not carry the clip).
 QImage* unclippedImageOf(QPainter& p);

@@ -251,15 +251,7 @@ private:
     double* cells_ = nullptr;
 };
 
-// x * a / 255 per channel, rounded as Qt's raster engine scales a pixel.
-inline uint32_t byteMul(uint32_t x, uint32_t a)
-{
-    uint32_t t = (x & 0xff00ff) * a;
-    t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
-    x = ((x >> 8) & 0xff00ff) * a;
-    x = (x + ((x >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
-    return x | t;
-}
+using paint::byteMul;
 
 } // namespace
 

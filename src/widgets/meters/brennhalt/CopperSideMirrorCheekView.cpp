@@ -3,6 +3,7 @@
 #include "paint/Gradients.h"
 #include "paint/Noise.h"
 #include "paint/Pens.h"
+#include "paint/RowBands.h"
 #include "widgets/meters/brennhalt/BrennhaltBands.h"
 #include "widgets/meters/brennhalt/BrennhaltPartSupport.h"
 
@@ -169,16 +170,7 @@ LayerKey BrennhaltBlackCenterPanel::layerKey() const
 
 namespace {
 
-// x * a / 255 on each channel of a premultiplied pixel, rounded as Qt's
-// raster engine rounds it.
-inline quint32 byteMul(quint32 x, quint32 a)
-{
-    quint32 t = (x & 0xff00ff) * a;
-    t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
-    x = ((x >> 8) & 0xff00ff) * a;
-    x = (x + ((x >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
-    return x | t;
-}
+using paint::byteMul;
 
 // src over each of n pixels: src + dst x (255 - src alpha) / 255 per
 // channel, rounded as byteMul, four pixels at a time.

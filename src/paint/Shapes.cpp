@@ -9,6 +9,16 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 }
 
+QPainterPath unshared(QPainterPath path)
+{
+    // Setting a point writes, and a write makes the data the path's own.
+    if (path.elementCount() > 0) {
+        const QPainterPath::Element e = path.elementAt(0);
+        path.setElementPositionAt(0, e.x, e.y);
+    }
+    return path;
+}
+
 QPainterPath continuousRoundedRect(const QRectF& rect, double radius)
 {
     return continuousRoundedRect(rect, radius, radius, radius, radius);

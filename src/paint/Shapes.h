@@ -9,6 +9,11 @@ namespace kestrune::paint {
 // A rounded rectangle with continuous ("squircle") corners: the curvature
 // eases into the straight edges instead of meeting them at a circle's end.
 // The radius is clamped to half the shorter side.
+// The path with data of its own. Qt fills in a path's outline lazily, in
+// data its copies share, so a path handed to another thread, or out of a
+// cache, must not share it.
+QPainterPath unshared(QPainterPath path);
+
 QPainterPath continuousRoundedRect(const QRectF& rect, double radius);
 // The same with a radius per corner (0 leaves a corner square); radii too
 // large for their edges shrink together.

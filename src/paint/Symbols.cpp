@@ -380,7 +380,8 @@ QPainterPath symbolPath(const QString& name, double fontSize, QPointF center, Fo
     const QPainterPath path = boxPath(name, weight);
     if (path.isEmpty() || !(fontSize > 0))
         return {};
-    return placed(path, fontSize / kBox, center);
+    // Placing by the identity would hand out the kept path itself.
+    return unshared(placed(path, fontSize / kBox, center));
 }
 
 bool drawSymbol(QPainter& p, const QString& name, QPointF center, double fontSize, const QColor& color,

@@ -1,4 +1,5 @@
 #include "paint/TextLayout.h"
+#include "paint/Shapes.h"
 
 #include "paint/Fonts.h"
 
@@ -428,7 +429,12 @@ QString elided(const QFont& font, const QString& text, double width)
 QPainterPath textPath(const QString& text, const QFont& font, QPointF center)
 {
     const QRectF box = textBox(font, text, center);
-    return runPath(text, font).translated(box.left(), box.top() + ascent(font));
+    // Moving it makes the kept outline a copy of the caller's own, but a
+    // move by nothing would not.
+    const QPointF at(box.left(), box.top() + ascent(font));
+    if (at.isNull())
+        return unshared(runPath(text, font));
+    return runPath(text, font).translated(at.x(), at.y());
 }
 
 void drawTextAt(QPainter& p, const QString& text, const QFont& font, QPointF center, const QColor& color)

@@ -1,5 +1,6 @@
 #include "Canvas.h"
 
+#include "paint/Shapes.h"
 #include "paint/Symbols.h"
 
 #include <QDirIterator>
@@ -139,4 +140,31 @@ TEST(PaintSymbolFont, ASymbolIsSizedLikeAGlyphAndFitsARect)
     QPainter p(&none);
     EXPECT_FALSE(drawSymbol(p, "no.such.symbol", QPointF(4, 4), 8, Qt::white));
     EXPECT_TRUE(symbolPath("no.such.symbol", 8, {4, 4}).isEmpty());
+}
+
+// A kept path handed out as it is would be painted by several threads
+// through the same outline data, which Qt fills in lazily. A QPainterPath
+// is its one pointer to that data.
+const void* pathData(const QPainterPath& path)
+{
+    static_assert(sizeof(QPainterPath) == sizeof(void*));
+    return *reinterpret_cast<const void* const*>(&path);
+}
+
+TEST(PaintSymbolFont, KeptSymbolsAreHandedOutWithDataOfTheirOwn)
+{
+    const QString name = symbolNames().first();
+    // A 24-point symbol at the box's middle is placed by the identity.
+    const QPainterPath a = symbolPath(name, 24, QPointF(12, 12));
+    const QPainterPath b = symbolPath(name, 24, QPointF(12, 12));
+    ASSERT_GT(a.elementCount(), 0);
+    EXPECT_EQ(a, b);
+    EXPECT_NE(pathData(a), pathData(b));
+
+    const QPainterPath c = a;
+    const QPainterPath d = unshared(c);
+    EXPECT_EQ(d, a);
+    EXPECT_EQ(pathData(c), pathData(a)) << "a copy shares";
+    EXPECT_NE(pathData(d), pathData(a));
+    EXPECT_EQ(d.fillRule(), a.fillRule());
 }

@@ -114,8 +114,9 @@ TEST(KnobLayersAhead, PaintsTheLayerTheFaceFindsOnAndOffTheGrid)
             const qint64 before = cache.stats().misses;
             drawKnobLayer(p, cache, f, key, ring);
             // Found, so the face paints nothing in turn; a layer drawn straight on is never cached.
-            if (c.ahead)
+            if (c.ahead) {
                 EXPECT_EQ(cache.stats().misses, before) << c.what << " at ratio " << dpr;
+            }
             EXPECT_EQ(cache.stats().hits > 0, c.ahead) << c.what << " at ratio " << dpr;
         }
 }

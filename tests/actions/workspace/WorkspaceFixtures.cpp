@@ -111,7 +111,11 @@ bool TestWindows::waitManaged(xcb_window_t w, int timeoutMs)
             if (std::find(list.begin(), list.end(), w) == list.end())
                 return false;
             xcb_ewmh_get_extents_reply_t e {};
-            return xcb_ewmh_get_frame_extents_reply(&ewmh_, xcb_ewmh_get_frame_extents(&ewmh_, w), &e, nullptr) != 0;
+            if (!xcb_ewmh_get_frame_extents_reply(&ewmh_, xcb_ewmh_get_frame_extents(&ewmh_, w), &e, nullptr))
+                return false;
+            // The manager names the window's desktop a moment after framing it.
+            uint32_t desktop = 0;
+            return xcb_ewmh_get_wm_desktop_reply(&ewmh_, xcb_ewmh_get_wm_desktop(&ewmh_, w), &desktop, nullptr) != 0;
         },
         timeoutMs);
 }

@@ -37,7 +37,7 @@ public:
 
     xcb_window_t create(const WindowSpec& spec);
     // Waits until the manager lists the window and framed it.
-    bool waitManaged(xcb_window_t w, int timeoutMs = 3000);
+    bool waitManaged(xcb_window_t w, int timeoutMs = 10000);
     QRect outerFrame(xcb_window_t w);
     std::vector<xcb_window_t> stackingFrontToBack();
     bool minimized(xcb_window_t w);

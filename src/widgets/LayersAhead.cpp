@@ -84,4 +84,19 @@ void LayersAhead::wait()
     jobs_.clear();
 }
 
+void paintSideBySide(double dpr, size_t count, const std::function<void(size_t)>& part)
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    if (!LayersAhead::isEnabled() || pool->activeThreadCount() + int(count) - 1 > pool->maxThreadCount()) {
+        for (size_t i = 0; i < count; ++i)
+            part(i);
+        return;
+    }
+    LayersAhead others(dpr);
+    for (size_t i = 1; i < count; ++i)
+        others.add([&part, i](QPainter&) { part(i); });
+    if (count > 0)
+        part(0);
+}
+
 } // namespace kestrune

@@ -36,4 +36,10 @@ private:
     std::vector<std::shared_ptr<Job>> jobs_;
 };
 
+// Paints parts 0 to count - 1, part 0 on this thread and the others on the
+// pool side by side; in turn with painting ahead off, or when the pool has
+// no core free for them (a BANK's cells prepared side by side), so that a
+// picture never depends on the machine's load.
+void paintSideBySide(double dpr, size_t count, const std::function<void(size_t)>& part);
+
 } // namespace kestrune

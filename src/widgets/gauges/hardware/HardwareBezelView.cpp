@@ -9,7 +9,6 @@
 #include "paint/TextLayout.h"
 #include "widgets/LayersAhead.h"
 
-#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -275,18 +274,7 @@ void fillSegments(QPainter& p, const std::vector<const LedSegment*>& segments, d
         const double top = logicalY(tops[b]) - slack, bottom = logicalY(tops[b + 1]) + slack;
         paint::paintRows(*image, tops[b], tops[b + 1], state, [&](QPainter& q) { fillAll(q, top, bottom); });
     };
-    // With painting ahead off, or no core free for the bands (a BANK's cells
-    // prepared side by side), the bands are painted in turn.
-    QThreadPool* pool = QThreadPool::globalInstance();
-    if (!LayersAhead::isEnabled() || pool->activeThreadCount() + int(tops.size()) - 2 > pool->maxThreadCount()) {
-        for (size_t b = 0; b + 1 < tops.size(); ++b)
-            paintBand(b);
-        return;
-    }
-    LayersAhead bands(dpr);
-    for (size_t b = 1; b + 1 < tops.size(); ++b)
-        bands.add([&, b](QPainter&) { paintBand(b); });
-    paintBand(0);
+    paintSideBySide(dpr, tops.size() - 1, paintBand);
 }
 
 } // namespace

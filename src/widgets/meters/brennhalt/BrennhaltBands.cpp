@@ -4,7 +4,6 @@
 #include "widgets/LayersAhead.h"
 
 #include <QImage>
-#include <QThreadPool>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
@@ -37,20 +36,7 @@ void paintInBands(QPainter& p, const std::function<void(QPainter&)>& fn)
     }
     const paint::BandState state = paint::BandState::of(p);
     auto paintBand = [&](size_t b) { paint::paintRows(*image, tops[b], tops[b + 1], state, fn); };
-    // With painting ahead off, or no core free for the bands (a BANK's
-    // cells prepared side by side), the bands are painted in turn: a band
-    // may round a gradient a level apart from one painter, and the picture
-    // must not depend on the machine's load.
-    QThreadPool* pool = QThreadPool::globalInstance();
-    if (!LayersAhead::isEnabled() || pool->activeThreadCount() + int(tops.size()) - 2 > pool->maxThreadCount()) {
-        for (size_t b = 0; b + 1 < tops.size(); ++b)
-            paintBand(b);
-        return;
-    }
-    LayersAhead bands(dpr);
-    for (size_t b = 1; b + 1 < tops.size(); ++b)
-        bands.add([&, b](QPainter&) { paintBand(b); });
-    paintBand(0);
+    paintSideBySide(dpr, tops.size() - 1, paintBand);
 }
 
 namespace {

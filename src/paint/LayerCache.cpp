@@ -268,6 +268,29 @@ void drawImageAsIs(QPainter& p, QPointF topLeft, const QImage& image)
         p.setRenderHint(QPainter::SmoothPixmapTransform, true);
 }
 
+std::optional<AlignedSpot> alignedSpot(const QTransform& world, double dpr, const LayerKey& key, const QRectF& rect)
+{
+    const double scale = world.m11();
+    if (world.type() > QTransform::TxScale || !(scale > 0) || world.m22() != scale)
+        return std::nullopt;
+    const QPointF device = world.map(rect.topLeft()) * dpr;
+    if (!std::isfinite(device.x()) || !std::isfinite(device.y()))
+        return std::nullopt;
+    // Painted at the exact fraction: a rounded one would move the content
+    // by a hair, enough to snap a text baseline to the next pixel row.
+    AlignedSpot spot;
+    spot.whole = QPointF(std::floor(device.x()), std::floor(device.y()));
+    spot.fraction = device - spot.whole;
+    spot.scale = scale;
+    constexpr double kSteps = 1 << 20;
+    const QPointF keyed(std::round(spot.fraction.x() * kSteps) / kSteps, std::round(spot.fraction.y() * kSteps) / kSteps);
+    // Sized from the keyed fraction too: the size is part of the key, and
+    // its pixels (rounded up) are those of the exact one.
+    spot.size = QSizeF((rect.width() * scale * dpr + keyed.x()) / dpr, (rect.height() * scale * dpr + keyed.y()) / dpr);
+    spot.key = LayerKey(key).add(scale).add(keyed);
+    return spot;
+}
+
 void drawAlignedCachedLayer(QPainter& p, const LayerKey& key, const QRectF& rect, const LayerPainter& paint,
                             LayerCache& cache)
 {
@@ -283,35 +306,20 @@ void drawAlignedCachedLayer(QPainter& p, const LayerKey& key, const QRectF& rect
         paintDirectly(p, rect, paint);
         return;
     }
-    const QTransform world = p.worldTransform();
-    const double scale = world.m11();
-    if (world.type() > QTransform::TxScale || !(scale > 0) || world.m22() != scale) {
-        direct();
-        return;
-    }
     const double dpr = painterPixelRatio(p);
-    const QPointF device = world.map(rect.topLeft()) * dpr;
-    if (!std::isfinite(device.x()) || !std::isfinite(device.y())) {
+    const std::optional<AlignedSpot> spot = alignedSpot(p.worldTransform(), dpr, key, rect);
+    if (!spot || !spot->fits(cache, dpr)) {
         direct();
         return;
     }
-    // The exact fraction: a rounded one would move the content by a hair,
-    // enough to snap a text baseline to the next pixel row.
-    const double wx = std::floor(device.x()), wy = std::floor(device.y());
-    const QPointF fraction(device.x() - wx, device.y() - wy);
-    const QSizeF size((rect.width() * scale * dpr + fraction.x()) / dpr, (rect.height() * scale * dpr + fraction.y()) / dpr);
-    if (std::ceil(size.width() * dpr) * std::ceil(size.height() * dpr) * 4 > double(cache.byteLimit())) {
-        direct();
-        return;
-    }
-    const QImage image = cache.layer(LayerKey(key).add(scale).add(fraction), size, dpr, [&](QPainter& lp) {
-        lp.translate(fraction / dpr);
-        lp.scale(scale, scale);
+    const QImage image = cache.layer(spot->key, spot->size, dpr, [&](QPainter& lp) {
+        lp.translate(spot->fraction / dpr);
+        lp.scale(spot->scale, spot->scale);
         paint(lp);
     });
     p.save();
     p.resetTransform();
-    drawImageAsIs(p, QPointF(wx, wy) / dpr, image);
+    drawImageAsIs(p, spot->whole / dpr, image);
     p.restore();
 }
 

@@ -8,6 +8,7 @@
 #include <QSizeF>
 #include <QString>
 #include <atomic>
+#include <cmath>
 #include <QStringView>
 #include <cstdint>
 #include <functional>
@@ -174,5 +175,26 @@ void drawCachedLayer(QPainter& p, const LayerKey& key, const QRectF& rect, const
 // shear or an uneven scale, or too large to keep, paint draws directly.
 void drawAlignedCachedLayer(QPainter& p, const LayerKey& key, const QRectF& rect, const LayerPainter& paint,
                             LayerCache& cache = LayerCache::shared());
+
+// Where drawAlignedCachedLayer lays rect under world at ratio dpr: the
+// device pixel it starts on, the exact fraction of a pixel past it (what
+// the layer is painted at), the layer's size in points and its full key.
+// The key holds the fraction to 2^-20 of a pixel, so a spot reached through
+// transforms that differ only by rounding (a layer painted ahead on
+// another painter) finds the one layer. None under a turn, a shear, an
+// uneven scale or a position past what a double holds.
+struct AlignedSpot {
+    QPointF whole;
+    QPointF fraction;
+    double scale = 1;
+    QSizeF size;
+    LayerKey key;
+    // Small enough for cache to keep (at dpr).
+    bool fits(const LayerCache& cache, double dpr) const
+    {
+        return std::ceil(size.width() * dpr) * std::ceil(size.height() * dpr) * 4 <= double(cache.byteLimit());
+    }
+};
+std::optional<AlignedSpot> alignedSpot(const QTransform& world, double dpr, const LayerKey& key, const QRectF& rect);
 
 } // namespace kestrune::paint

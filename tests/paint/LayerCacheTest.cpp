@@ -150,12 +150,20 @@ TEST(LayerCache, AlignedLayersMatchDirectPaintingUnderAScale)
     draw(&cache, [](QPainter& p) { p.translate(3.55, 1.7); });
     EXPECT_EQ(cache.count(), 2) << "another scale and pixel fraction";
 
+    // The same spot through moves that round differently (a layer painted
+    // ahead on another painter, looked up from inside a mask's layer).
+    const int kept = calls;
+    draw(&cache, [](QPainter& p) { p.translate(0.1, 0.7); p.translate(0.35000000000000003, 0.0); });
+    draw(&cache, [](QPainter& p) { p.translate(0.45, 0.7); });
+    EXPECT_EQ(calls, kept + 1) << "0.1 + 0.35 and 0.45 are one fraction of a pixel";
+    EXPECT_EQ(cache.count(), 3);
+
     // A turn cannot be laid on pixels: painted directly, nothing kept.
     const int before = calls;
     draw(&cache, [](QPainter& p) { p.rotate(10); });
     draw(&cache, [](QPainter& p) { p.rotate(10); });
     EXPECT_EQ(calls, before + 2);
-    EXPECT_EQ(cache.count(), 2);
+    EXPECT_EQ(cache.count(), 3);
     LayerCache none(0);
     draw(&none, preview);
     EXPECT_EQ(none.count(), 0);

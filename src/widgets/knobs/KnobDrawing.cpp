@@ -76,14 +76,11 @@ bool KnobLayersAhead::add(const KnobFrame& frame, const LayerKey& key,
     if (world.type() <= QTransform::TxScale
         && (world.type() > QTransform::TxTranslate || std::abs(device.x() - std::round(device.x())) >= 1e-6
             || std::abs(device.y() - std::round(device.y())) >= 1e-6)) {
-        const double scale = world.m11();
-        if (!(scale > 0) || world.m22() != scale || !std::isfinite(device.x()) || !std::isfinite(device.y()))
+        const std::optional<AlignedSpot> spot = alignedSpot(world, dpr_, full, r);
+        if (!spot || !spot->fits(cache_, dpr_))
             return false;
-        const QPointF fraction(device.x() - std::floor(device.x()), device.y() - std::floor(device.y()));
-        size = QSizeF((r.width() * scale * dpr_ + fraction.x()) / dpr_, (r.height() * scale * dpr_ + fraction.y()) / dpr_);
-        if (std::ceil(size.width() * dpr_) * std::ceil(size.height() * dpr_) * 4 > double(cache_.byteLimit()))
-            return false;
-        full.add(scale).add(fraction);
+        size = spot->size;
+        full = spot->key;
     }
     if (cache_.find(full, size, dpr_))
         return true;

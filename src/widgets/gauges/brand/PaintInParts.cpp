@@ -38,19 +38,9 @@ void paintInParts(QPainter& q, QSizeF size, bool paintsDirectly, const std::vect
 
 bool hasAlignedLayer(const QPainter& p, const LayerKey& key, const QRectF& rect, const LayerCache& cache)
 {
-    // Keyed as drawAlignedCachedLayer keys it: by the scale and the
-    // rectangle's fraction of a device pixel.
-    const QTransform world = p.worldTransform();
-    const double scale = world.m11();
-    if (world.type() > QTransform::TxScale || !(scale > 0) || world.m22() != scale)
-        return true;
     const double dpr = painterPixelRatio(p);
-    const QPointF device = world.map(rect.topLeft()) * dpr;
-    if (!std::isfinite(device.x()) || !std::isfinite(device.y()))
-        return true;
-    const QPointF fraction(device.x() - std::floor(device.x()), device.y() - std::floor(device.y()));
-    const QSizeF size((rect.width() * scale * dpr + fraction.x()) / dpr, (rect.height() * scale * dpr + fraction.y()) / dpr);
-    return cache.find(LayerKey(key).add(scale).add(fraction), size, dpr).has_value();
+    const std::optional<AlignedSpot> spot = alignedSpot(p.worldTransform(), dpr, key, rect);
+    return !spot || cache.find(spot->key, spot->size, dpr).has_value();
 }
 
 AlignedLayersAhead::AlignedLayersAhead(const QPainter& p, const LayerCache& cache)

@@ -41,10 +41,13 @@ struct BrennhaltFrameView {
     bool showCenterCap = false;
     bool useClockBackPanel = false;
     BrennhaltContainerContent content;
+    // Safe to paint on another thread: see BrennhaltThemedContainer.
+    bool contentAhead = false;
 
     BrennhaltThemedContainer container() const
     {
-        return {isSilver, functionName, subText, size, showWaveMask, showCenterCap, true, useClockBackPanel, content};
+        return {isSilver, functionName, subText, size, showWaveMask, showCenterCap, true, useClockBackPanel, content,
+                contentAhead};
     }
     double faceDiameter() const { return container().geometry().faceDiameter; }
     void paint(QPainter& p, paint::LayerCache& cache = paint::LayerCache::shared()) const

@@ -20,7 +20,8 @@ BrennhaltFrameView UnifiedDigitalClockView::brennhaltFrame(QSizeF size, paint::L
     return {silver, place, QString(), size, false, false, true,
             [t = texts(), place, silver, &cache](QPainter& q, double d) {
                 BrennhaltClockContent {t.time, t.date, place, d, silver}.paint(q, cache);
-            }};
+            },
+            true};
 }
 
 void UnifiedDigitalClockView::paint(QPainter& p, QSizeF size, paint::LayerCache& cache) const

@@ -18,7 +18,8 @@ BrennhaltFrameView UnifiedDigitalTimerView::brennhaltFrame(QSizeF size, paint::L
     return {silver, shownName(), isRunning ? QStringLiteral("RUNNING") : QStringLiteral("STOPPED"), size, false, false,
             true, [this, silver, &cache](QPainter& q, double d) {
                 BrennhaltTimerContent {elapsed, isRunning, d, silver}.paint(q, cache);
-            }};
+            },
+            true};
 }
 
 void UnifiedDigitalTimerView::paint(QPainter& p, QSizeF size, paint::LayerCache& cache) const

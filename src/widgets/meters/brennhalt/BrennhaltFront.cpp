@@ -70,14 +70,20 @@ void paintUnder(QPainter& p, const BrennhaltRoundMeter& m, bool isSilver, Layers
         paintFace(p, m, m.under, isSilver, ahead);
 }
 
-void paintContent(QPainter& p, const BrennhaltRoundMeter& m)
+// With ahead, a clipped content comes through a layer there: the same
+// pixels as cutting it on p, which paints it in a layer of its own too.
+void paintContent(QPainter& p, const BrennhaltRoundMeter& m, LayerCache* ahead = nullptr)
 {
     if (!m.content)
         return;
     p.save();
     p.translate(m.faceRect().topLeft());
-    if (m.clipContent)
-        paintClippedFace(p, m.faceDiameter(), m.content);
+    const double d = m.faceDiameter();
+    if (m.clipContent && ahead)
+        drawCachedLayer(p, LayerKey::of(QStringLiteral("brennhalt.front.content"), m.center), QRectF(0, 0, d, d),
+                        [&](QPainter& lp) { paintClippedFace(lp, d, m.content); }, *ahead);
+    else if (m.clipContent)
+        paintClippedFace(p, d, m.content);
     else
         m.content(p);
     p.restore();
@@ -274,9 +280,18 @@ void paintBrennhaltFront(QPainter& p, QSizeF size, bool isSilver, const std::vec
     auto paintCorners = [&](QPainter& q) {
         q.fillPath(continuousRoundedRect(frame, kFrontCornerRadius), Qt::black);
     };
-    LayerCache faces;
-    std::optional<LayersAhead> overs, unders, cheeks;
+    LayerCache faces, contents;
+    std::optional<LayersAhead> overs, unders, cheeks, contentsAhead;
     if (cache.byteLimit() > 0 && !cache.find(back, frame.size(), dpr)) {
+        for (const BrennhaltRoundMeter* m : shown)
+            if (m->content && m->clipContent && m->contentAhead) {
+                if (!contentsAhead)
+                    contentsAhead.emplace(dpr);
+                contentsAhead->add([&, m](QPainter& q) {
+                    q.setWorldTransform(onP);
+                    paintContent(q, *m, &contents);
+                });
+            }
         overs.emplace(dpr);
         for (const BrennhaltRoundMeter* m : shown)
             overs->add([&, m](QPainter& q) {
@@ -328,8 +343,10 @@ void paintBrennhaltFront(QPainter& p, QSizeF size, bool isSilver, const std::vec
         for (const BrennhaltRoundMeter* m : shown)
             paintUnder(lp, *m, isSilver, unders ? &*unders : nullptr, unders ? &faces : nullptr);
     }, cache);
+    if (contentsAhead)
+        contentsAhead->wait();
     for (const BrennhaltRoundMeter* m : shown)
-        paintContent(p, *m);
+        paintContent(p, *m, contentsAhead && m->contentAhead ? &contents : nullptr);
     if (overs)
         overs->wait();
     for (const BrennhaltRoundMeter* m : shown)

@@ -62,6 +62,10 @@ struct BrennhaltRoundMeter {
     BrennhaltFaceLayer under;
     BrennhaltFacePainter content;
     bool clipContent = false;
+    // Drawn cold, a clipped content that is safe to paint on another
+    // thread (it touches no face state) is painted there while the front
+    // is, and laid on after.
+    bool contentAhead = false;
     BrennhaltFaceLayer over;
     // The first of the over layers (the wave plate), painted on a core of
     // its own while over is painted on another and laid on it after: what

@@ -34,6 +34,7 @@ void BrennhaltThemedContainer::paint(QPainter& p, LayerCache& cache) const
     if (content) {
         m.content = [&](QPainter& q) { content(q, d); };
         m.clipContent = true;
+        m.contentAhead = contentAhead;
     }
     if (showWaveMask || showCenterCap || showGlassOverlay) {
         m.over.key = LayerKey::of(QStringLiteral("brennhalt.container.over"), showWaveMask, showCenterCap,

@@ -32,6 +32,9 @@ struct BrennhaltThemedContainer {
     bool showGlassOverlay = false;
     bool useClockBackPanel = false;
     BrennhaltContainerContent content;
+    // The content may be painted on another thread (it touches no face
+    // state): drawn cold, it is, while the housing is painted.
+    bool contentAhead = false;
 
     BrennhaltFrontGeometry geometry() const { return BrennhaltFrontGeometry::of(size); }
     // max(0.18 r, 4.5), r the face's radius.

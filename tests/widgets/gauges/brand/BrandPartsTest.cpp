@@ -117,6 +117,7 @@ TEST(BrandParts, BrandFacesDrawnColdAreTheOnesDrawnInTurn)
     const Face faces[] = {
         {QStringLiteral("UnifiedDigitalTimerView"), 0}, {QStringLiteral("UnifiedDigitalTimerView"), 4},
         {QStringLiteral("UnifiedDigitalClockView"), 1}, {QStringLiteral("UnifiedDigitalClockView"), 2},
+        {QStringLiteral("UnifiedDigitalClockView"), 6}, {QStringLiteral("UnifiedDigitalTimerView"), 7},
         {QStringLiteral("gauges.brand.cores"), 1},      {QStringLiteral("gauges.brand.cores"), 3},
         {QStringLiteral("gauges.brand.cores"), 7},
     };

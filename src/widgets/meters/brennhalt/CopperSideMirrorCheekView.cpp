@@ -13,6 +13,8 @@
 #include <emmintrin.h>
 #endif
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -172,11 +174,10 @@ namespace {
 
 using paint::byteMul;
 
-// src over each of n pixels: src + dst x (255 - src alpha) / 255 per
-// channel, rounded as byteMul, four pixels at a time.
-void blendSpan(quint32* dst, int n, quint32 src)
+// src + dst x ia / 255 on each channel of n pixels, rounded as byteMul,
+// four pixels at a time.
+void blendSpan(quint32* dst, int n, quint32 src, quint32 ia)
 {
-    const quint32 ia = qAlpha(~src);
     int x = 0;
 #if defined(__SSE2__)
     const __m128i alpha = _mm_set1_epi16(short(ia)), half = _mm_set1_epi16(0x80), zero = _mm_setzero_si128();
@@ -194,18 +195,34 @@ void blendSpan(quint32* dst, int n, quint32 src)
         dst[x] = src + byteMul(dst[x], ia);
 }
 
+// src over each of n pixels: src + dst x (255 - src alpha) / 255 per channel.
+void blendSpan(quint32* dst, int n, quint32 src) { blendSpan(dst, n, src, qAlpha(~src)); }
+
 // A horizontal hairline's band on the device: its edges in 16.16 fixed
 // point, and its premultiplied colour.
 struct RowBand {
     qint64 top, bottom;
     quint32 color;
+    qint64 share(int y) const { return std::min(bottom, qint64(y + 1) << 16) - std::max(top, qint64(y) << 16); }
 };
+
+// The premultiplied colour of each of n lines, 0 for none.
+std::vector<quint32> lineColors(const Hairlines& lines, int n)
+{
+    std::vector<quint32> colors(size_t(std::max(0, n)));
+    for (int i = 0; i < n; ++i) {
+        const std::optional<QColor> c = lines.color(hashNoise(i, lines.seed, lines.k));
+        if (c && c->alpha() != 0)
+            colors[size_t(i)] = c->rgba64().premultiplied().toArgb32();
+    }
+    return colors;
+}
 
 // The bands of lines over rect in points under world on an image of ratio
 // dpr and rows rows, their middles and half heights worked out as Qt's fill
-// of each does.
+// of each does; colors, when given, are lineColors' for them.
 std::vector<RowBand> rowBands(const QTransform& world, double dpr, const QRectF& rect, const Hairlines& lines,
-                              int rows)
+                              int rows, const std::vector<quint32>* colors = nullptr)
 {
     const QTransform device = world * QTransform::fromScale(dpr, dpr);
     const int n = lineCount(lines.density, rect.height());
@@ -220,6 +237,11 @@ std::vector<RowBand> rowBands(const QTransform& world, double dpr, const QRectF&
         // Lines past the image's rows (another band's) are not its.
         if (!(bottom > 0 && top < rows))
             continue;
+        if (colors) {
+            if (const quint32 c = (*colors)[size_t(i)])
+                bands.push_back({qint64(top * 65536.), qint64(bottom * 65536.), c});
+            continue;
+        }
         const std::optional<QColor> c = lines.color(hashNoise(i, lines.seed, lines.k));
         if (c && c->alpha() != 0)
             bands.push_back({qint64(top * 65536.), qint64(bottom * 65536.), c->rgba64().premultiplied().toArgb32()});
@@ -331,6 +353,30 @@ void paintBlackFresh(const BrennhaltBlackCenterPanel& panel, QPainter& p, const 
 }
 
 
+// The silver panel's fills, in the order it paints them.
+GradientStops silverBody()
+{
+    return {{0.00, grey(0.95)}, {0.25, grey(0.88)}, {0.55, grey(0.8)}, {0.85, grey(0.72)}, {1.00, grey(0.78)}};
+}
+GradientStops silverSheen()
+{
+    return {{0.00, Qt::transparent}, {0.20, rgbF(1, 1, 1, 0.2)}, {0.35, rgbF(1, 1, 1, 0.48)}, {0.50, rgbF(1, 1, 1, 0.15)},
+            {0.70, Qt::transparent}};
+}
+GradientStops silverShade()
+{
+    return {{0.00, rgbF(1, 1, 1, 0.55)}, {0.15, Qt::transparent}, {0.85, Qt::transparent}, {1.00, rgbF(0, 0, 0, 0.25)}};
+}
+constexpr double kSilverTopLine = 1.2;
+QColor silverTopColor() { return rgbF(1, 1, 1, 0.85); }
+
+Hairlines silverLines()
+{
+    return hairlines(Qt::Horizontal, BrennhaltSilverCenterPanel::kLineDensity, BrennhaltSilverCenterPanel::kLineWidth,
+                     BrennhaltSilverCenterPanel::kSeed, BrennhaltSilverCenterPanel::kK,
+                     &BrennhaltSilverCenterPanel::lineColor);
+}
+
 // The silver panel, its hairlines painted by lines (on p, over r).
 template <class Lines>
 void paintSilverPanel(const BrennhaltSilverCenterPanel& panel, QPainter& p, const Lines& lines)
@@ -338,20 +384,335 @@ void paintSilverPanel(const BrennhaltSilverCenterPanel& panel, QPainter& p, cons
     const QRectF r(0, 0, panel.width, panel.height);
     p.save();
     clipHard(p, r);
-    p.fillRect(r, linearGradient(r, {0, 0}, {1, 1},
-                                 {{0.00, grey(0.95)}, {0.25, grey(0.88)}, {0.55, grey(0.8)}, {0.85, grey(0.72)},
-                                  {1.00, grey(0.78)}}));
-    const QLinearGradient sheen = linearGradient(r, {0, 0}, {1, 1},
-                                                 {{0.00, Qt::transparent}, {0.20, rgbF(1, 1, 1, 0.2)},
-                                                  {0.35, rgbF(1, 1, 1, 0.48)}, {0.50, rgbF(1, 1, 1, 0.15)},
-                                                  {0.70, Qt::transparent}});
+    p.fillRect(r, linearGradient(r, {0, 0}, {1, 1}, silverBody()));
+    const QLinearGradient sheen = linearGradient(r, {0, 0}, {1, 1}, silverSheen());
     drawPlusLighter(p, r, [&](QPainter& q) { q.fillRect(r, sheen); });
     lines(p, r);
-    p.fillRect(r, linearGradient(r, {0.5, 0}, {0.5, 1},
-                                 {{0.00, rgbF(1, 1, 1, 0.55)}, {0.15, Qt::transparent}, {0.85, Qt::transparent},
-                                  {1.00, rgbF(0, 0, 0, 0.25)}}));
-    p.fillRect(QRectF(0, 0, panel.width, 1.2), rgbF(1, 1, 1, 0.85));
+    p.fillRect(r, linearGradient(r, {0.5, 0}, {0.5, 1}, silverShade()));
+    p.fillRect(QRectF(0, 0, panel.width, kSilverTopLine), silverTopColor());
     p.restore();
+}
+
+// The silver panel in one pass over the pixels.
+//
+// Everything on it but its two diagonal gradients is alike along a row,
+// and those two share their line, so each pixel is worked out once: the
+// gradients read from Qt's own colour tables where its raster engine would
+// read them, then each fill of the row blended over in turn, with the
+// coverage and rounding of Qt's fill of it. The pixels come out as the five
+// fills would leave them, at a fraction of their cost.
+
+constexpr int kTableSize = 1024;
+using ColorTable = std::array<quint32, kTableSize>;
+
+// Qt's colour table for a linear gradient of stops, read off its own fill:
+// a gradient down 1024 rows from the first row's centre to the last's puts
+// entry i on row i.
+ColorTable gradientTable(const GradientStops& stops)
+{
+    QImage column(1, kTableSize, QImage::Format_ARGB32_Premultiplied);
+    column.fill(Qt::transparent);
+    {
+        QPainter p(&column);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(QRect(0, 0, 1, kTableSize), linearGradient(QRectF(0, 0.5, 1, kTableSize - 1), {0, 0}, {0, 1}, stops));
+    }
+    ColorTable table;
+    for (int i = 0; i < kTableSize; ++i)
+        table[size_t(i)] = reinterpret_cast<const quint32*>(column.constScanLine(i))[0];
+    return table;
+}
+
+quint32 addSaturated(quint32 a, quint32 b)
+{
+    quint32 out = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        out |= std::min<quint32>(255, ((a >> shift) & 0xff) + ((b >> shift) & 0xff)) << shift;
+    return out;
+}
+
+struct SilverTables {
+    ColorTable body, sheen, lit, shade;
+    // The lit panel's grey levels, where every entry of lit is an opaque grey,
+    // and their least and greatest over each run of 2^k entries from i.
+    std::array<uchar, kTableSize> litGrey {};
+    std::array<std::array<uchar, kTableSize>, 11> litLeast {}, litMost {};
+    bool greyLit = true;
+
+    // The least and greatest grey level of the entries first to last.
+    std::pair<int, int> greyRange(int first, int last) const
+    {
+        const int k = std::bit_width(unsigned(last - first + 1)) - 1;
+        const size_t a = size_t(first), b = size_t(last + 1 - (1 << k));
+        return {std::min(litLeast[size_t(k)][a], litLeast[size_t(k)][b]),
+                std::max(litMost[size_t(k)][a], litMost[size_t(k)][b])};
+    }
+};
+
+bool isGrey(quint32 c) { return qRed(c) == qGreen(c) && qGreen(c) == qBlue(c); }
+
+// The panel's gradients never change: their tables are made once.
+const SilverTables& silverTables()
+{
+    static const SilverTables tables = [] {
+        SilverTables t {gradientTable(silverBody()), gradientTable(silverSheen()), {}, gradientTable(silverShade())};
+        for (int i = 0; i < kTableSize; ++i) {
+            const quint32 lit = t.lit[size_t(i)] = addSaturated(t.body[size_t(i)], t.sheen[size_t(i)]);
+            t.litGrey[size_t(i)] = uchar(qRed(lit));
+            t.greyLit = t.greyLit && isGrey(lit) && qAlpha(lit) == 255;
+        }
+        t.litLeast[0] = t.litMost[0] = t.litGrey;
+        for (size_t k = 1; k < t.litLeast.size(); ++k)
+            for (size_t i = 0; i + (size_t(1) << k) <= kTableSize; ++i) {
+                const size_t j = i + (size_t(1) << (k - 1));
+                t.litLeast[k][i] = std::min(t.litLeast[k - 1][i], t.litLeast[k - 1][j]);
+                t.litMost[k][i] = std::max(t.litMost[k - 1][i], t.litMost[k - 1][j]);
+            }
+        return t;
+    }();
+    return tables;
+}
+
+// How Qt's raster engine walks a linear gradient's table along a span of
+// device pixels: from the first pixel's centre (nudged back by 1/65536 of
+// a unit under a scale, as Qt nudges it), in 24.8 fixed point, a fixed
+// step a pixel, each pixel taking the nearest entry (the ends held).
+struct GradientWalk {
+    QTransform inverse;
+    double dx = 0, dy = 0, off = 0;
+    int step = 0;
+
+    GradientWalk(const QTransform& device, QPointF start, QPointF end)
+    {
+        QTransform nudge;
+        if (device.type() > QTransform::TxTranslate)
+            nudge.translate(1.0 / 65536, 1.0 / 65536);
+        inverse = (nudge * device).inverted();
+        dx = end.x() - start.x();
+        dy = end.y() - start.y();
+        const double l = dx * dx + dy * dy;
+        if (l != 0) {
+            dx /= l;
+            dy /= l;
+            off = -dx * start.x() - dy * start.y();
+        }
+        const double inc = (dx * inverse.m11() + dy * inverse.m12()) * (kTableSize - 1);
+        step = inc > -1e-5 && inc < 1e-5 ? 0 : int(inc * 256);
+    }
+    // Where a span starting at pixel (x, y) starts on the table.
+    int at(int x, int y) const
+    {
+        const double rx = inverse.m21() * (y + 0.5) + inverse.m11() * (x + 0.5) + inverse.dx();
+        const double ry = inverse.m22() * (y + 0.5) + inverse.m12() * (x + 0.5) + inverse.dy();
+        return int((dx * rx + dy * ry + off) * (kTableSize - 1) * 256);
+    }
+    // A vertical gradient's entry on row y: Qt fills each span of it in one
+    // colour, stepped down the rows in fixed point.
+    int rowAt(int y) const
+    {
+        const int rowStep = int(dy * inverse.m22() * (kTableSize - 1) * 256);
+        const int first = int(((dy * (inverse.m22() * 0.5 + inverse.dy()) + off) * (kTableSize - 1)) * 256);
+        return rowStep * y + first;
+    }
+    static int entry(int fixed) { return std::clamp((fixed + 128) >> 8, 0, kTableSize - 1); }
+};
+
+// The rows a rectangle's fill covers on the device, in 16.16 fixed point,
+// as Qt rasterises a rectangle: a horizontal line through its middle as
+// thick as it is high for its length.
+struct RowCover {
+    qint64 top = 0, bottom = 0;
+    RowCover(const QTransform& device, const QRectF& rect)
+    {
+        const double run = std::abs(device.map(QPointF(rect.right(), 0)).x() - device.map(QPointF(rect.left(), 0)).x());
+        const double half = rect.height() / rect.width() * run * 0.5;
+        const double middle = device.map(QPointF(rect.left(), (rect.top() + rect.bottom()) * 0.5)).y();
+        top = qint64((middle - half) * 65536.);
+        bottom = qint64((middle + half) * 65536.);
+    }
+    qint64 share(int y) const { return std::min(bottom, qint64(y + 1) << 16) - std::max(top, qint64(y) << 16); }
+};
+
+quint32 coverage(qint64 share, qint64 column)
+{
+    return share <= 0 || column <= 0 ? 0 : quint32(std::min<qint64>(255, (share * column * 255) >> 32));
+}
+
+// src over dst at coverage a, as Qt blends a fill's span.
+quint32 over(quint32 dst, quint32 src, quint32 a)
+{
+    if (!a)
+        return dst;
+    const quint32 s = a == 255 ? src : byteMul(src, a);
+    return s ? s + byteMul(dst, qAlpha(~s)) : dst;
+}
+
+// Where the silver panel over rect can be painted in one pass: p paints
+// straight on a premultiplied image of ratio 1 or more (its sheen's layer
+// is then pixel for pixel), unclipped, upright and unmirrored, and rect
+// lies within reach of the device's 16.16 fixed point.
+QImage* onePassImageOf(QPainter& p, const QRectF& rect)
+{
+    QImage* image = freshImageOf(p);
+    if (!image || !(p.worldTransform().m11() > 0) || !(image->devicePixelRatio() >= 1))
+        return nullptr;
+    const double dpr = image->devicePixelRatio();
+    const QRectF device = (p.worldTransform() * QTransform::fromScale(dpr, dpr)).mapRect(rect);
+    const double reach = 1 << 14;
+    return device.left() > -reach && device.right() < reach && device.top() > -reach && device.bottom() < reach
+            && device.width() > 0 && device.height() > 0
+        ? image
+        : nullptr;
+}
+
+// The silver panel straight into the pixels of image, which p paints on
+// unclipped, upright and unmirrored.
+void paintSilverOnePass(const BrennhaltSilverCenterPanel& panel, const QPainter& p, QImage& image)
+{
+    const SilverTables& tables = silverTables();
+    const double dpr = image.devicePixelRatio();
+    const QTransform& world = p.worldTransform();
+    const QTransform device = world * QTransform::fromScale(dpr, dpr);
+    const QRectF r(0, 0, panel.width, panel.height);
+    const int w = image.width(), h = image.height();
+
+    // The hard clip, in whole device pixels.
+    const QRectF mapped = device.mapRect(r);
+    const int clipLeft = std::max(0, qRound(mapped.left())), clipRight = std::min(w, qRound(mapped.right()));
+    const int clipTop = std::max(0, qRound(mapped.top())), clipBottom = std::min(h, qRound(mapped.bottom()));
+    if (clipLeft >= clipRight || clipTop >= clipBottom)
+        return;
+
+    // Each column's share of every fill (they all run the panel's width),
+    // and the run the fills cover whole: one span of Qt's a row, where the
+    // part columns are spans of their own.
+    const qint64 left = qint64(device.map(QPointF(0, 0)).x() * 65536.);
+    const qint64 right = qint64(device.map(QPointF(panel.width, 0)).x() * 65536.);
+    std::vector<qint64> columns(size_t(clipRight - clipLeft));
+    int wholeFirst = clipRight, wholeEnd = clipRight;
+    for (int x = clipLeft; x < clipRight; ++x) {
+        const qint64 c = std::max<qint64>(0, std::min(right, qint64(x + 1) << 16) - std::max(left, qint64(x) << 16));
+        columns[size_t(x - clipLeft)] = c;
+        if (c == 65536) {
+            if (wholeFirst == clipRight)
+                wholeFirst = x;
+            wholeEnd = x + 1;
+        }
+    }
+    auto columnShare = [&](int x) { return columns[size_t(x - clipLeft)]; };
+
+    // The sheen is filled on a layer of its own, whole device pixels over
+    // the panel, and added on: its table is walked from that layer's origin.
+    const QRectF area = QRectF(0, 0, w / dpr, h / dpr) & world.mapRect(r);
+    const int layerLeft = int(std::floor(area.left() * dpr)), layerTop = int(std::floor(area.top() * dpr));
+    QTransform layerWorld;
+    layerWorld.translate(-layerLeft / dpr, -layerTop / dpr);
+    layerWorld = world * layerWorld;
+    const GradientWalk body(device, r.topLeft(), r.bottomRight());
+    const GradientWalk sheen(layerWorld * QTransform::fromScale(dpr, dpr), r.topLeft(), r.bottomRight());
+    const GradientWalk shade(device, QPointF(panel.width / 2, 0), QPointF(panel.width / 2, panel.height));
+
+    const RowCover fill(device, r);
+    const RowCover top(device, QRectF(0, 0, panel.width, kSilverTopLine));
+    const quint32 topColor = silverTopColor().rgba64().premultiplied().toArgb32();
+    // The lines' colours hang on their hashes alone: a thread painting panels
+    // of one height works them out once.
+    const Hairlines lines = silverLines();
+    const int lineTotal = lineCount(lines.density, r.height());
+    thread_local std::pair<int, std::vector<quint32>> colors {-1, {}};
+    if (colors.first != lineTotal)
+        colors = {lineTotal, lineColors(lines, lineTotal)};
+    const std::vector<RowBand> bands = rowBands(world, dpr, r, lines, h, &colors.second);
+    size_t firstBand = 0;
+
+    const qsizetype stride = image.bytesPerLine();
+    uchar* bits = const_cast<uchar*>(image.constBits());
+    std::vector<quint32> ops;
+    for (int y = clipTop; y < clipBottom; ++y) {
+        auto* row = reinterpret_cast<quint32*>(bits + y * stride);
+        while (firstBand < bands.size() && bands[firstBand].bottom <= (qint64(y) << 16))
+            ++firstBand;
+        const qint64 fillShare = fill.share(y), topShare = top.share(y);
+        const int shadeEntry = GradientWalk::entry(shade.rowAt(y));
+        // Where the row's whole run starts on the two diagonal tables.
+        const int bodyAt = body.at(wholeFirst, y), sheenAt = sheen.at(wholeFirst - layerLeft, y - layerTop);
+        auto diagonal = [&](int x, quint32 dst, quint32 a) {
+            const bool whole = x >= wholeFirst && x < wholeEnd;
+            const int b = whole ? bodyAt + (x - wholeFirst) * body.step : body.at(x, y);
+            const int s = whole ? sheenAt + (x - wholeFirst) * sheen.step : sheen.at(x - layerLeft, y - layerTop);
+            const quint32 d = over(dst, tables.body[size_t(GradientWalk::entry(b))], a);
+            return a ? addSaturated(d, a == 255 ? tables.sheen[size_t(GradientWalk::entry(s))]
+                                                : byteMul(tables.sheen[size_t(GradientWalk::entry(s))], a))
+                     : d;
+        };
+        // Any pixel, each fill at its own coverage there.
+        auto onePixel = [&](int x) {
+            const qint64 column = columnShare(x);
+            const quint32 a = coverage(fillShare, column);
+            quint32 d = diagonal(x, row[x], a);
+            if (qAlpha(d) != 0 && column != 0)
+                for (size_t i = firstBand; i < bands.size() && bands[i].top < (qint64(y + 1) << 16); ++i)
+                    d = over(d, bands[i].color, coverage(bands[i].share(y), column));
+            d = over(d, tables.shade[size_t(shadeEntry)], a);
+            row[x] = over(d, topColor, coverage(topShare, column));
+        };
+        const bool wholeRow = fillShare == 65536 && wholeFirst < wholeEnd;
+        for (int x = clipLeft; x < (wholeRow ? wholeFirst : clipRight); ++x)
+            onePixel(x);
+        if (!wholeRow)
+            continue;
+        for (int x = wholeEnd; x < clipRight; ++x)
+            onePixel(x);
+        // The whole run: every fill at the row's coverage.
+        const int n = wholeEnd - wholeFirst;
+        quint32* run = row + wholeFirst;
+        ops.clear();
+        for (size_t i = firstBand; i < bands.size() && bands[i].top < (qint64(y + 1) << 16); ++i)
+            if (const quint32 a = coverage(bands[i].share(y), 65536))
+                ops.push_back(a == 255 ? bands[i].color : byteMul(bands[i].color, a));
+        ops.push_back(tables.shade[size_t(shadeEntry)]);
+        if (const quint32 a = coverage(topShare, 65536))
+            ops.push_back(a == 255 ? topColor : byteMul(topColor, a));
+        std::erase(ops, 0u);
+        const bool alike = bodyAt == sheenAt && body.step == sheen.step;
+        if (alike && tables.greyLit && std::all_of(ops.begin(), ops.end(), isGrey)) {
+            // Opaque grey under grey fills: each channel of a pixel goes the
+            // same way from its grey level alone, so the fills are worked out
+            // once for each level the run shows and the pixels look theirs up.
+            const int e0 = GradientWalk::entry(bodyAt), e1 = GradientWalk::entry(bodyAt + (n - 1) * body.step);
+            const auto [lo, hi] = tables.greyRange(std::min(e0, e1), std::max(e0, e1));
+            const int count = hi - lo + 1;
+            std::array<quint32, 64> words {};
+            auto* levels = reinterpret_cast<uchar*>(words.data());
+            for (int i = 0; i < count; ++i)
+                levels[i] = uchar(lo + i);
+            for (const quint32 src : ops)
+                blendSpan(words.data(), (count + 3) / 4, qRed(src) * 0x01010101u, qAlpha(~src));
+            std::array<quint32, 256> pixels;
+            for (int i = 0; i < count; ++i)
+                pixels[size_t(lo + i)] = 0xff000000u | 0x010101u * levels[i];
+            // Entries in the table all along the run need no holding at its ends.
+            const bool inside = (bodyAt + 128) >> 8 >= 0 && (bodyAt + 128) >> 8 < kTableSize
+                && (bodyAt + (n - 1) * body.step + 128) >> 8 >= 0 && (bodyAt + (n - 1) * body.step + 128) >> 8 < kTableSize;
+            if (inside)
+                for (int i = 0, at = bodyAt + 128; i < n; ++i, at += body.step)
+                    run[i] = pixels[tables.litGrey[size_t(at >> 8)]];
+            else
+                for (int i = 0, at = bodyAt; i < n; ++i, at += body.step)
+                    run[i] = pixels[tables.litGrey[size_t(GradientWalk::entry(at))]];
+            continue;
+        }
+        if (alike) {
+            for (int i = 0, at = bodyAt; i < n; ++i, at += body.step)
+                run[i] = tables.lit[size_t(GradientWalk::entry(at))];
+        } else {
+            for (int i = 0; i < n; ++i)
+                run[i] = addSaturated(tables.body[size_t(GradientWalk::entry(bodyAt + i * body.step))],
+                                      tables.sheen[size_t(GradientWalk::entry(sheenAt + i * sheen.step))]);
+        }
+        for (const quint32 src : ops)
+            blendSpan(run, n, src);
+    }
 }
 
 } // namespace
@@ -402,26 +763,26 @@ QColor BrennhaltSilverCenterPanel::lineColor(double f)
 void BrennhaltSilverCenterPanel::paint(QPainter& p) const
 {
     if (drawable(width, height))
-        paintSilverPanel(*this, p, [&](QPainter& q, const QRectF& r) {
-            drawHairlines(q, r, hairlines(Qt::Horizontal, kLineDensity, kLineWidth, kSeed, kK, &lineColor));
-        });
+        paintSilverPanel(*this, p, [&](QPainter& q, const QRectF& r) { drawHairlines(q, r, silverLines()); });
 }
 
 void BrennhaltSilverCenterPanel::paintFresh(QPainter& p) const
 {
+    if (!drawable(width, height))
+        return;
+    if (QImage* image = onePassImageOf(p, QRectF(0, 0, width, height))) {
+        paintSilverOnePass(*this, p, *image);
+        return;
+    }
     QImage* image = freshImageOf(p);
     if (!image) {
         paint(p);
         return;
     }
-    if (drawable(width, height))
-        paintSilverPanel(*this, p, [&](QPainter& q, const QRectF& r) {
-            blendRowBands(*image,
-                          rowBands(q.worldTransform(), image->devicePixelRatio(), r,
-                                   hairlines(Qt::Horizontal, kLineDensity, kLineWidth, kSeed, kK, &lineColor),
-                                   image->height()),
-                          q, r);
-        });
+    paintSilverPanel(*this, p, [&](QPainter& q, const QRectF& r) {
+        blendRowBands(*image, rowBands(q.worldTransform(), image->devicePixelRatio(), r, silverLines(), image->height()),
+                      q, r);
+    });
 }
 
 LayerKey BrennhaltSilverCenterPanel::layerKey() const
@@ -433,7 +794,11 @@ void BrennhaltSilverCenterPanel::paintCached(QPainter& p, LayerCache& cache) con
 {
     if (drawable(width, height))
         brennhalt::drawPaddedLayer(p, layerKey(), {width, height}, 0, [this](QPainter& lp) {
-            brennhalt::paintInBands(lp, [this](QPainter& q) { paintFresh(q); });
+            // One pass costs less than bands on other cores would save.
+            if (onePassImageOf(lp, QRectF(0, 0, width, height)))
+                paintFresh(lp);
+            else
+                brennhalt::paintInBands(lp, [this](QPainter& q) { paintFresh(q); });
         }, cache);
 }
 

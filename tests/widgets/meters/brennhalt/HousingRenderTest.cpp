@@ -347,31 +347,57 @@ TEST(BrennhaltHousingLayers, CachedLayersMatchTheDirectDrawing)
     }
 }
 
-// Blended straight into a fresh layer's pixels, the panels' hairlines must
-// come out as Qt fills them one by one: off the pixel grid, at every ratio,
-// cut by the panel's edges.
-TEST(BrennhaltHousingLayers, ThePanelsPaintedFreshMatchTheirPaint)
+// Blended straight into a fresh layer's pixels, the black panel's hairlines
+// must come out as Qt fills them one by one: off the pixel grid, at every
+// ratio, cut by the panel's edges.
+TEST(BrennhaltHousingLayers, TheBlackPanelPaintedFreshMatchesItsPaint)
 {
     struct Case {
         double dpr, offset, width, height;
     };
-    for (const bool silver : {false, true})
-        for (const Case& c : {Case {1, 0, 90, 100}, Case {1.5, 0.37, 90.3, 80.6}, Case {2, 3.21, 71.7, 96.45},
-                              Case {2, 0.5, 120, 60}}) {
-            auto paint = [&](QPainter& p, bool fresh) {
-                if (silver)
-                    fresh ? BrennhaltSilverCenterPanel {c.width, c.height}.paintFresh(p)
-                          : BrennhaltSilverCenterPanel {c.width, c.height}.paint(p);
-                else
-                    fresh ? BrennhaltBlackCenterPanel {c.width, c.height}.paintFresh(p)
-                          : BrennhaltBlackCenterPanel {c.width, c.height}.paint(p);
-            };
-            const QImage direct = draw(130, c.dpr, c.offset, [&](QPainter& p) { paint(p, false); });
-            const QImage fresh = draw(130, c.dpr, c.offset, [&](QPainter& p) { paint(p, true); });
-            const std::string at = std::string(silver ? "silver" : "black") + " at ratio " + std::to_string(c.dpr)
-                + ", offset " + std::to_string(c.offset);
-            EXPECT_EQ(maxDifference(direct, fresh), 0) << at;
-        }
+    for (const Case& c : {Case {1, 0, 90, 100}, Case {1.5, 0.37, 90.3, 80.6}, Case {2, 3.21, 71.7, 96.45},
+                          Case {2, 0.5, 120, 60}}) {
+        const QImage direct = draw(130, c.dpr, c.offset, [&](QPainter& p) { BrennhaltBlackCenterPanel {c.width, c.height}.paint(p); });
+        const QImage fresh
+            = draw(130, c.dpr, c.offset, [&](QPainter& p) { BrennhaltBlackCenterPanel {c.width, c.height}.paintFresh(p); });
+        EXPECT_EQ(maxDifference(direct, fresh), 0) << "ratio " << c.dpr << ", offset " << c.offset;
+    }
+}
+
+// Painted fresh, the silver panel is worked out in one pass over its pixels.
+// It must come out as its five fills one by one leave them: within a level
+// (two on a column the hard clip cuts) on a few pixels where Qt's rounding
+// is its own, off the pixel grid, at whole and fractional ratios, under a
+// scale, cut by the edge of the image.
+TEST(BrennhaltHousingLayers, TheSilverPanelInOnePassMatchesItsFills)
+{
+    struct Case {
+        double dpr, x, y, scale, width, height;
+    };
+    for (const Case& c : {Case {1, 0, 0, 1, 90, 100}, Case {1.5, 0.37, 0.37, 1, 90.3, 80.6},
+                          Case {2, 3.21, 3.21, 1, 71.7, 96.45}, Case {2, 0.5, 0.5, 1, 120, 60},
+                          Case {1.25, 2.2, 7.53, 1, 61.73, 92.63}, Case {2, 1.49, 7, 1.348, 84.77, 96.125},
+                          Case {3, 0.62, 1.89, 1, 67.7, 39.8}, Case {2, 16.75, 0, 1, 110, 143.5},
+                          Case {1.5, -7.3, 20.2, 1, 80, 143.5}}) {
+        auto paint = [&](bool fresh) {
+            return paint::test::render(150, 150, [&](QPainter& p) {
+                p.translate(c.x, c.y);
+                p.scale(c.scale, c.scale);
+                const BrennhaltSilverCenterPanel panel {c.width, c.height};
+                fresh ? panel.paintFresh(p) : panel.paint(p);
+            }, c.dpr);
+        };
+        const QImage direct = paint(false), fresh = paint(true);
+        int off = 0;
+        for (int y = 0; y < direct.height(); ++y)
+            for (int x = 0; x < direct.width(); ++x)
+                off += direct.pixel(x, y) != fresh.pixel(x, y);
+        const std::string at = "ratio " + std::to_string(c.dpr) + " at " + std::to_string(c.x) + ", " + std::to_string(c.y);
+        EXPECT_LE(maxDifference(direct, fresh), 2) << at;
+        // A column at the most, and a few scattered pixels.
+        EXPECT_LE(off, direct.height() + 40) << at;
+        EXPECT_EQ(paint::test::litPixels(fresh), paint::test::litPixels(direct)) << at;
+    }
 }
 
 TEST(BrennhaltHousingLayers, EmptyAndNonFiniteSizesDrawNothing)

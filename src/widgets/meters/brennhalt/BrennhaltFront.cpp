@@ -10,7 +10,10 @@
 #include "widgets/meters/brennhalt/BrennhaltPartSupport.h"
 #include "widgets/meters/brennhalt/CopperSideMirrorCheekView.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace kestrune {
@@ -89,25 +92,84 @@ void paintContent(QPainter& p, const BrennhaltRoundMeter& m, LayerCache* ahead =
     p.restore();
 }
 
-// What p shows of image, painted by a painter on the same device grid
-// whose transform was at: laid there pixel for pixel.
-void drawOnGrid(QPainter& p, const QImage& image, const QTransform& at)
+// What pixels lie outside the face's circle at (0, 0) of p's transform,
+// d across, cut away and what lies on its edge scaled by its coverage, in
+// place on p's unclipped image: what masking the same pixels through a
+// layer of their own comes to, without that layer or the passes over it.
+void cutToFace(QPainter& p, QImage& image, double d)
 {
+    const QRectF face(0, 0, d, d);
+    Layer mask = Layer::over(p, face);
     const double dpr = image.devicePixelRatio();
-    const QPointF shift = (p.worldTransform().map(QPointF()) - at.map(QPointF())) * dpr;
-    p.save();
-    p.resetTransform();
-    drawImageAsIs(p, QPointF(std::round(shift.x()), std::round(shift.y())) / dpr, image);
-    p.restore();
+    int left = 0, top = 0, right = 0, bottom = 0;
+    if (!mask.isEmpty()) {
+        mask.paint([&](QPainter& q) { q.fillPath(circle(face.center(), d / 2), Qt::black); });
+        left = int(std::lround(mask.bounds().left() * dpr));
+        top = int(std::lround(mask.bounds().top() * dpr));
+        right = left + mask.image().width();
+        bottom = top + mask.image().height();
+    }
+    // Not scanLine(): p is painting on this very buffer.
+    uchar* bits = const_cast<uchar*>(image.constBits());
+    const qsizetype stride = image.bytesPerLine();
+    const int w = image.width();
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<quint32*>(bits + y * stride);
+        if (y < top || y >= bottom) {
+            std::fill(row, row + w, 0u);
+            continue;
+        }
+        const int x0 = std::clamp(left, 0, w), x1 = std::clamp(right, 0, w);
+        std::fill(row, row + x0, 0u);
+        std::fill(row + x1, row + w, 0u);
+        const auto* m = reinterpret_cast<const quint32*>(mask.image().constScanLine(y - top)) - left;
+        for (int x = x0; x < x1; ++x) {
+            const quint32 a = m[x] >> 24;
+            if (a != 255)
+                row[x] = a ? byteMul(row[x], a) : 0u;
+        }
+    }
+}
+
+// Four premultiplied pixels, a channel to a lane wide enough for its products.
+using Quad = uint16_t __attribute__((vector_size(32)));
+using QuadBytes = uchar __attribute__((vector_size(16)));
+
+// under laid beneath what image shows, pixel for pixel as Qt's raster
+// engine lays it (DestinationOver: d + s (255 - d's alpha) / 255, rounded
+// as it rounds), four pixels at a time.
+void layBeneath(QImage& image, const QImage& under)
+{
+    // Not scanLine(): the layer's painter is painting on this very buffer.
+    uchar* bits = const_cast<uchar*>(image.constBits());
+    const qsizetype stride = image.bytesPerLine();
+    const int w = image.width();
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<quint32*>(bits + y * stride);
+        const auto* u = reinterpret_cast<const quint32*>(under.constScanLine(y));
+        int x = 0;
+        for (; x + 4 <= w; x += 4) {
+            QuadBytes db, sb;
+            std::memcpy(&db, row + x, sizeof db);
+            std::memcpy(&sb, u + x, sizeof sb);
+            const Quad d = __builtin_convertvector(db, Quad), s = __builtin_convertvector(sb, Quad);
+            const Quad a = __builtin_shufflevector(d, d, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+            const Quad t = s * (Quad {} + 255 - a);
+            const QuadBytes out = __builtin_convertvector(d + ((t + (t >> 8) + 0x80) >> 8), QuadBytes);
+            std::memcpy(row + x, &out, sizeof out);
+        }
+        for (; x < w; ++x)
+            row[x] += byteMul(u[x], 255 - (row[x] >> 24));
+    }
 }
 
 // The over layers and the bezel, one cached layer a meter. On its image,
-// the over base and the over layers are painted on cores of their own,
-// each on an image of its own, while the bezel's details (nothing in them
-// spreads) are painted in bands; then the face's layers are laid on each
-// other and cut to the face, the bezel's ring and sheen (which blend with
-// the face) painted on them, and all that laid under the details. Painted
-// ahead or not, the layer comes out the same.
+// the bezel's details (nothing in them spreads) are painted in bands while
+// on another core what lies under them is painted on an image of its own:
+// the face's layers on each other (the over base and the over layers each
+// on a core of their own), cut to the face, the bezel's ring and sheen
+// (which blend with the face) on them. That is laid under the details.
+// Painted ahead or not, the layer comes out the same.
 void paintOver(QPainter& p, const BrennhaltRoundMeter& m, bool isSilver, LayerCache& cache)
 {
     const double D = m.diameter, d = m.faceDiameter(), t = m.bezelThickness();
@@ -120,7 +182,7 @@ void paintOver(QPainter& p, const BrennhaltRoundMeter& m, bool isSilver, LayerCa
     p.save();
     p.translate(m.meterRect().topLeft());
     brennhalt::drawPaddedLayer(p, key, {D, D}, bezel.overhang(), [&](QPainter& lp) {
-        const QImage* image = unclippedImageOf(lp);
+        QImage* image = unclippedImageOf(lp);
         if (!image || image->format() != QImage::Format_ARGB32_Premultiplied) {
             if (overFace) {
                 lp.save();
@@ -139,53 +201,66 @@ void paintOver(QPainter& p, const BrennhaltRoundMeter& m, bool isSilver, LayerCa
         const double dpr = image->devicePixelRatio();
         const BandState state = BandState::of(lp);
         const QTransform faceAt = QTransform::fromTranslate(t, t) * state.world;
-        // A face layer on an image the size of lp's, on its grid.
-        auto faceImage = [&](const BrennhaltFacePainter& paint) {
+        // An image the size of lp's, clear, and a painter on it as the
+        // face's own layer paints (on lp's grid).
+        auto fresh = [&] {
             QImage out(image->size(), QImage::Format_ARGB32_Premultiplied);
             out.setDevicePixelRatio(dpr);
             out.fill(Qt::transparent);
-            // As the face's own layer paints them.
-            QPainter q(&out);
-            q.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-            q.setWorldTransform(faceAt);
-            paint(q);
             return out;
         };
-        std::optional<QImage> base, over;
-        {
-            LayersAhead ahead(dpr);
-            if (m.overBase)
-                ahead.add([&](QPainter&) { base = faceImage(m.overBase); });
-            if (m.over.paint)
-                ahead.add([&](QPainter&) { over = faceImage(m.over.paint); });
-            brennhalt::paintInBands(lp, [&](QPainter& q) { bezel.paintDetails(q); });
-        }
-        if (m.overBase && !base)
-            base = faceImage(m.overBase);
-        if (m.over.paint && !over)
-            over = faceImage(m.over.paint);
-        QImage under(image->size(), QImage::Format_ARGB32_Premultiplied);
-        under.setDevicePixelRatio(dpr);
-        under.fill(Qt::transparent);
-        {
-            QPainter q(&under);
-            q.setRenderHints(state.hints);
+        auto faceOn = [&](QPainter& q) {
+            q.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
             q.setWorldTransform(faceAt);
-            if (overFace)
-                paintClippedFace(q, d, [&](QPainter& c) {
-                    if (base)
-                        drawOnGrid(c, *base, faceAt);
-                    if (over)
-                        drawOnGrid(c, *over, faceAt);
-                });
+        };
+        // What over paints, on an image of its own: laid on the base as
+        // one layer on another, ahead or in turn.
+        auto overImage = [&] {
+            QImage out = fresh();
+            QPainter q(&out);
+            faceOn(q);
+            m.over.paint(q);
+            return out;
+        };
+        auto paintUnder = [&] {
+            QImage out = fresh();
+            if (overFace) {
+                const bool both = m.overBase && m.over.paint;
+                std::optional<QImage> over;
+                {
+                    LayersAhead ahead(dpr);
+                    if (both)
+                        ahead.add([&](QPainter&) { over = overImage(); });
+                    QPainter q(&out);
+                    faceOn(q);
+                    if (m.overBase)
+                        m.overBase(q);
+                    else
+                        m.over.paint(q);
+                }
+                if (both && !over)
+                    over = overImage();
+                QPainter q(&out);
+                if (over)
+                    drawImageAsIs(q, {0, 0}, *over);
+                q.setWorldTransform(faceAt);
+                cutToFace(q, out, d);
+            }
+            QPainter q(&out);
+            q.setRenderHints(state.hints);
             q.setWorldTransform(state.world);
             brennhalt::paintInBands(q, [&](QPainter& r) { bezel.paintRing(r); });
+            return out;
+        };
+        std::optional<QImage> under;
+        {
+            LayersAhead ahead(dpr);
+            ahead.add([&](QPainter&) { under = paintUnder(); });
+            brennhalt::paintInBands(lp, [&](QPainter& q) { bezel.paintDetails(q); });
         }
-        lp.save();
-        lp.resetTransform();
-        lp.setCompositionMode(QPainter::CompositionMode_DestinationOver);
-        drawImageAsIs(lp, {0, 0}, under);
-        lp.restore();
+        if (!under)
+            under = paintUnder();
+        layBeneath(*image, *under);
     }, cache);
     p.restore();
 }

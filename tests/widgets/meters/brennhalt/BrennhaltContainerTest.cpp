@@ -1,6 +1,7 @@
 // The Brennhalt themed container: its geometry, its flags, and its content
 // held inside the dial.
 #include "../MeterProbe.h"
+#include "support/FaceProbes.h"
 
 #include "paint/LayerCache.h"
 #include "widgets/meters/brennhalt/BrennhaltThemedContainer.h"
@@ -139,4 +140,27 @@ TEST(BrennhaltThemedContainer, EveryFlagDrawsItsPart)
     EXPECT_GT(luma(colourAt(draw(box({200, 200}, true, {}), cache), {40, 100})),
               luma(colourAt(draw(box({200, 200}, false, {}), cache), {40, 100})) + 0.3)
         << "the silver panel";
+}
+
+// What lies over the face comes through the front's layer as painted
+// straight: cut to the face where the caption runs past it, laid under the
+// bezel, off the pixel grid and at a fractional ratio too.
+TEST(BrennhaltThemedContainer, OverLayerMatchesTheFrontPaintedStraight)
+{
+    BrennhaltThemedContainer c = box({200, 200}, false, {.wave = true, .cap = true, .glass = true});
+    c.functionName = "CPU CORES OF EVERY SOCKET IN THIS MACHINE";
+    for (const bool silver : {true, false})
+        for (const double dpr : {1.5, 2.0}) {
+            c.isSilver = silver;
+            auto paint = [&](paint::LayerCache& cache) {
+                return renderMeter(c.size, [&](QPainter& p) {
+                    p.translate(0.3, 0.55);
+                    c.paint(p, cache);
+                }, dpr);
+            };
+            paint::LayerCache layered, straight;
+            straight.setPaintsDirectly(true);
+            const PictureDifference d = pictureDifference(paint(layered), paint(straight));
+            EXPECT_LE(d.worst, 2) << (silver ? "silver" : "black") << " at " << dpr;
+        }
 }

@@ -1601,16 +1601,19 @@ void fillAndStroke(QPainter& p, const QPainterPath& shape, const QBrush& fill, c
         p.strokePath(shape, stroke);
 }
 
-void withReducedResolution(QPainter& p, double factor, const DrawFn& fn, const QRectF& bounds)
+namespace {
+
+// fn's content at 1 / factor of p's resolution, and where it goes in p's
+// current coordinates, scaled up smoothly. Null for no bounds.
+struct ReducedLayer {
+    QImage image;
+    QRectF target;
+};
+
+ReducedLayer paintReduced(const QPainter& p, double factor, const DrawFn& fn, const QRectF& bounds)
 {
-    if (!(factor > 1) || !std::isfinite(factor)) {
-        p.save();
-        fn(p);
-        p.restore();
-        return;
-    }
     if (!bounds.isValid() || !std::isfinite(bounds.width()) || !std::isfinite(bounds.height()))
-        return;
+        return {};
     // Image pixels per unit of p's coordinates.
     const double scale = deviceRatio(p) * lengthScale(p.worldTransform()) / factor;
     const QSize px(std::max(1, int(std::ceil(bounds.width() * scale))), std::max(1, int(std::ceil(bounds.height() * scale))));
@@ -1631,10 +1634,238 @@ void withReducedResolution(QPainter& p, double factor, const DrawFn& fn, const Q
         q.translate(-bounds.topLeft());
         fn(q);
     }
+    return {image, QRectF(bounds.topLeft(), QSizeF(px.width() / scale, px.height() / scale))};
+}
+
+using Words8 = uint32_t __attribute__((vector_size(32)));
+
+// out[i] = (a[i] (256 - dy) + b[i] dy - loss) >> 16, at least 0.
+KESTRUNE_WIDE_VECTORS void blendRows(uint32_t* __restrict out, const uint32_t* __restrict a, const uint32_t* __restrict b,
+                                     uint32_t dy, uint32_t loss, int n)
+{
+    auto one = [&](uint32_t x, uint32_t y) {
+        const uint32_t sum = x * (256 - dy) + y * dy;
+        return (sum - (sum < loss ? sum : loss)) >> 16;
+    };
+    int i = 0;
+    for (; i + 16 <= n; i += 16)
+        for (int k = 0; k < 16; ++k)
+            out[i + k] = one(a[i + k], b[i + k]);
+    for (; i < n; ++i)
+        out[i] = one(a[i], b[i]);
+}
+
+// The alpha levels one reduced layer of black gives a row of device
+// pixels as Qt's raster engine scales it up smoothly: the point under
+// each pixel's centre in 16.16 fixed point, less half a pixel (from the
+// first pixel of each span on, a step a pixel, as its spans run: a partly
+// covered edge pixel alone, the rest together, cut at the image's left
+// edge), 8-bit weights, the edge pixels held. Qt blends down the rows
+// first and truncates each step; here each row of the layer is widened
+// once, kept to 16 bits, and the two truncations are one less half
+// level: within a level of Qt's, without a lookup a device pixel.
+class ScaledUpAlpha {
+public:
+    ScaledUpAlpha(const QImage& image, const QRectF& device, int left, int right)
+        : w_(image.width())
+        , h_(image.height())
+        , n_(right - left)
+        , device_(device)
+        , rows_(size_t(h_) * size_t(n_))
+        , cover_(size_t(n_))
+    {
+        const double mx = w_ / device.width(), ox = -device.left() * mx;
+        my_ = h_ / device.height();
+        oy_ = -device.top() * my_;
+        const int step = int(mx * 65536);
+        const int first = int(std::floor(device.left())), last = int(std::ceil(device.right())) - 1;
+        const int inner = first + (device.left() > first ? 1 : 0);
+        const int innerLast = last - (device.right() < last + 1 ? 1 : 0);
+        std::vector<int> from(static_cast<size_t>(n_)), dist(from.size());
+        int spanStart = first, fx = 0;
+        for (int i = 0; i < n_; ++i) {
+            const int x = left + i;
+            if (x < first || x > last) {
+                partial_.push_back(i);  // none of it
+                continue;
+            }
+            if (x == std::max(first, left) || x == inner || x == innerLast + 1) {
+                spanStart = x;
+                fx = int((mx * (x + 0.5) + ox) * 65536) - 32768;
+            }
+            const int at = fx + (x - spanStart) * step;
+            from[size_t(i)] = std::clamp(at >> 16, -1, w_ - 1) + 1;
+            dist[size_t(i)] = (at & 0xffff) >> 8;
+            const double cover = std::clamp(std::min(x + 1.0, device.right()) - std::max(double(x), device.left()), 0.0, 1.0);
+            cover_[size_t(i)] = x >= inner && x <= innerLast ? 255 : int(cover * 255 + 0.5);
+            if (cover_[size_t(i)] < 255)
+                partial_.push_back(i);
+        }
+        // Levels of a row, held one pixel past either edge.
+        std::vector<uchar> levels(static_cast<size_t>(w_) + 2);
+        for (int y = 0; y < h_; ++y) {
+            coverageRow(levels.data() + 1, reinterpret_cast<const QRgb*>(image.constScanLine(y)), w_);
+            levels[0] = levels[1];
+            levels[size_t(w_) + 1] = levels[size_t(w_)];
+            uint32_t* out = rows_.data() + size_t(y) * size_t(n_);
+            for (int i = 0; i < n_; ++i) {
+                const uint32_t d = uint32_t(dist[size_t(i)]);
+                const uchar* at = levels.data() + from[size_t(i)];
+                out[i] = at[0] * (256 - d) + at[1] * d;
+            }
+        }
+    }
+
+    // The levels of device row y over the columns, into out; false, and
+    // out untouched, when the row is not the layer's.
+    bool row(int y, uint32_t* out) const
+    {
+        if (y < std::floor(device_.top()) || y >= std::ceil(device_.bottom()))
+            return false;
+        const int fy = int((my_ * (y + 0.5) + oy_) * 65536) - 32768;
+        const int y1 = fy >> 16;
+        const int top = std::clamp(y1, 0, h_ - 1), bottom = y1 < 0 ? 0 : std::clamp(y1 + 1, 0, h_ - 1);
+        const uint32_t dy = uint32_t(fy & 0xffff) >> 8;
+        blendRows(out, rows_.data() + size_t(top) * size_t(n_), rows_.data() + size_t(bottom) * size_t(n_), dy,
+                  kTruncationLoss, n_);
+        const double rowCover = std::min(y + 1.0, device_.bottom()) - std::max(double(y), device_.top());
+        auto cut = [&](int i, double cover) { out[i] = byteMul(out[i], uint32_t(int(cover + 0.5))) & 0xff; };
+        if (rowCover < 1) {
+            for (int i = 0; i < n_; ++i)
+                cut(i, rowCover * cover_[size_t(i)]);
+        } else {
+            for (int i : partial_)
+                cut(i, cover_[size_t(i)]);
+        }
+        return true;
+    }
+
+private:
+    static constexpr uint32_t kTruncationLoss = 32768;
+    int w_, h_, n_;
+    QRectF device_;
+    double my_ = 1, oy_ = 0;
+    std::vector<uint32_t> rows_;
+    std::vector<int> cover_, partial_;
+};
+
+// n pixels under black of each alpha level in turn, SourceOver as Qt
+// blends it (a level of 0 leaves a pixel as it is).
+KESTRUNE_WIDE_VECTORS void layBlackRow(QRgb* __restrict row, const uint32_t* __restrict first,
+                                       const uint32_t* __restrict second, int n)
+{
+    auto over = [](Words8 d, Words8 a) {
+        const Words8 keep = 255 - a;
+        Words8 rb = (d & 0xff00ff) * keep;
+        rb = ((rb + ((rb >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+        Words8 ag = ((d >> 8) & 0xff00ff) * keep;
+        ag = (ag + ((ag >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+        return (a << 24) + (ag | rb);
+    };
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        Words8 a, b, d;
+        std::memcpy(&a, first + i, sizeof a);
+        std::memcpy(&b, second + i, sizeof b);
+        std::memcpy(&d, row + i, sizeof d);
+        uint64_t words[4];
+        std::memcpy(words, row + i, sizeof words);
+        if ((words[0] | words[1] | words[2] | words[3]) == 0) {
+            // On clear pixels only the alphas are left to blend.
+            Words8 t = a * (255 - b);
+            t = (t + (t >> 8) + 0x80) >> 8;
+            d = (b + t) << 24;
+        } else {
+            d = over(over(d, a), b);
+        }
+        std::memcpy(row + i, &d, sizeof d);
+    }
+    for (; i < n; ++i) {
+        const QRgb d = (first[i] << 24) + byteMul(row[i], 255 - first[i]);
+        row[i] = (second[i] << 24) + byteMul(d, 255 - second[i]);
+    }
+}
+
+// Where p paints straight on a premultiplied image, unclipped and upright
+// at one scale, in plain SourceOver at full opacity; null otherwise.
+QImage* plainImageOf(QPainter& p)
+{
+    QPaintDevice* device = p.device();
+    const QTransform& t = p.worldTransform();
+    if (!device || device->devType() != QInternal::Image || p.hasClipping() || t.type() > QTransform::TxScale
+        || !(t.m11() > 0) || t.m22() != t.m11() || p.compositionMode() != QPainter::CompositionMode_SourceOver
+        || p.opacity() != 1)
+        return nullptr;
+    QImage* image = static_cast<QImage*>(device);
+    return image->format() == QImage::Format_ARGB32_Premultiplied ? image : nullptr;
+}
+
+} // namespace
+
+void withReducedResolution(QPainter& p, double factor, const DrawFn& fn, const QRectF& bounds)
+{
+    if (!(factor > 1) || !std::isfinite(factor)) {
+        p.save();
+        fn(p);
+        p.restore();
+        return;
+    }
+    const ReducedLayer reduced = paintReduced(p, factor, fn, bounds);
+    if (reduced.image.isNull())
+        return;
     p.save();
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(QRectF(bounds.topLeft(), QSizeF(px.width() / scale, px.height() / scale)), image, QRectF(image.rect()));
+    p.drawImage(reduced.target, reduced.image, QRectF(reduced.image.rect()));
     p.restore();
+}
+
+void withReducedResolutionBlack(QPainter& p, const std::vector<ReducedBlack>& layers)
+{
+    QImage* image = plainImageOf(p);
+    const QTransform& world = p.worldTransform();
+    const bool reduced = std::all_of(layers.begin(), layers.end(), [](const ReducedBlack& l) {
+        return l.factor > 1 && std::isfinite(l.factor);
+    }) && std::isfinite(world.m11()) && std::isfinite(world.dx()) && std::isfinite(world.dy());
+    if (!image || !reduced) {
+        for (const ReducedBlack& l : layers)
+            withReducedResolution(p, l.factor, l.fn, l.bounds);
+        return;
+    }
+    const QTransform toDevice = world * QTransform::fromScale(deviceRatio(p), deviceRatio(p));
+    std::vector<ReducedLayer> reducedLayers;
+    std::vector<QRectF> devices;
+    QRectF reached;
+    for (const ReducedBlack& l : layers) {
+        ReducedLayer r = paintReduced(p, l.factor, l.fn, l.bounds);
+        if (r.image.isNull() || !std::isfinite(r.target.width()) || !std::isfinite(r.target.height()))
+            continue;
+        devices.push_back(toDevice.mapRect(r.target));
+        reached |= devices.back();
+        reducedLayers.push_back(std::move(r));
+    }
+    reached &= QRectF(0, 0, image->width(), image->height());
+    if (reached.isEmpty())
+        return;
+    const int left = int(std::floor(reached.left())), right = int(std::ceil(reached.right()));
+    const int top = int(std::floor(reached.top())), bottom = int(std::ceil(reached.bottom()));
+    std::vector<ScaledUpAlpha> scaled;
+    for (size_t i = 0; i < reducedLayers.size(); ++i)
+        scaled.emplace_back(reducedLayers[i].image, devices[i], left, right);
+    // Two layers a pass over the pixels; a row not a layer's takes level 0.
+    const size_t n = size_t(right - left);
+    std::vector<uint32_t> first(n), second(n);
+    // Not scanLine(): the image's painter is painting on this very buffer.
+    uchar* bits = const_cast<uchar*>(image->constBits());
+    for (int y = top; y < bottom; ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(bits + qsizetype(y) * image->bytesPerLine()) + left;
+        for (size_t i = 0; i < scaled.size(); i += 2) {
+            if (!scaled[i].row(y, first.data()))
+                std::fill(first.begin(), first.end(), 0u);
+            if (i + 1 >= scaled.size() || !scaled[i + 1].row(y, second.data()))
+                std::fill(second.begin(), second.end(), 0u);
+            layBlackRow(row, first.data(), second.data(), right - left);
+        }
+    }
 }
 
 void drawPlusLighter(QPainter& p, const QRectF& bounds, const DrawFn& fn)

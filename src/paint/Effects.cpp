@@ -8,6 +8,7 @@
 #include <immintrin.h>
 #endif
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -417,6 +418,39 @@ void kernelPassV(const QImage& src, QImage& dst, const std::vector<uint32_t>& we
 // Moves a plane of alpha by a fraction of a pixel (0 <= fx, fy < 1) by
 // bilinear weights: the pixel at x takes from x - 1 by fx, so content moves
 // right and down. Outside the image is transparent.
+// A row of a plane moved by a fraction: each level shared by the weights
+// of itself, its left, upper and upper left neighbours (in 1/256), those
+// before the first column none. Sixteen at a time in 32-bit lanes, as the
+// weights may dip below 0 by their rounding.
+KESTRUNE_WIDE_VECTORS void shiftRow(uchar* __restrict out, const uchar* __restrict row, const uchar* __restrict up, int n,
+                                    std::array<int, 4> wt)
+{
+    auto one = [&](int x) {
+        const int b = x > 0 ? row[x - 1] : 0, d = x > 0 ? up[x - 1] : 0;
+        return uchar(std::clamp((row[x] * wt[0] + b * wt[1] + up[x] * wt[2] + d * wt[3] + 128) >> 8, 0, 255));
+    };
+    if (n <= 0)
+        return;
+    out[0] = one(0);
+    using Ints16 = int32_t __attribute__((vector_size(64)));
+    auto widen = [](const uchar* p) {
+        Bytes16 b;
+        std::memcpy(&b, p, sizeof b);
+        return __builtin_convertvector(b, Ints16);
+    };
+    int x = 1;
+    for (; x + 16 <= n; x += 16) {
+        Ints16 v = (widen(row + x) * wt[0] + widen(row + x - 1) * wt[1] + widen(up + x) * wt[2] + widen(up + x - 1) * wt[3]
+                    + 128) >> 8;
+        v = v < 0 ? 0 : v;
+        v = v > 255 ? 255 : v;
+        const Bytes16 o = __builtin_convertvector(v, Bytes16);
+        std::memcpy(out + x, &o, sizeof o);
+    }
+    for (; x < n; ++x)
+        out[x] = one(x);
+}
+
 QImage shiftedPlaneByFraction(const QImage& src, double fx, double fy)
 {
     QImage dst(src.size(), QImage::Format_Alpha8);
@@ -427,11 +461,7 @@ QImage shiftedPlaneByFraction(const QImage& src, double fx, double fy)
     for (int y = 0; y < h; ++y) {
         const uchar* row = src.constScanLine(y);
         const uchar* up = y > 0 ? src.constScanLine(y - 1) : none.data();
-        uchar* out = dst.scanLine(y);
-        for (int x = 0; x < w; ++x) {
-            const int b = x > 0 ? row[x - 1] : 0, d = x > 0 ? up[x - 1] : 0;
-            out[x] = uchar(std::clamp((row[x] * w00 + b * w10 + up[x] * w01 + d * w11 + 128) >> 8, 0, 255));
-        }
+        shiftRow(dst.scanLine(y), row, up, w, {w00, w10, w01, w11});
     }
     return dst;
 }

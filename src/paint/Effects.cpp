@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <vector>
@@ -1669,8 +1670,63 @@ ReducedLayer paintReduced(const QPainter& p, double factor, const DrawFn& fn, co
 
 using Words8 = uint32_t __attribute__((vector_size(32)));
 
+// How a row of levels widens to device columns: each column's level and
+// the next one's, weighed; in groups of eight columns whose levels lie
+// within sixteen of the group's first, picked by a byte shuffle.
+struct Widening {
+    std::vector<int> from;                 // a column's level
+    std::vector<uint16_t> first, second;   // and the weights of it and the next
+    std::vector<int> base;                 // each group's first level
+    std::vector<std::array<uchar, 16>> at, next;  // a group's picks, 16 bits a column
+    bool grouped = true;
+};
+
+// out[i] = levels[from[i]] first[i] + levels[from[i] + 1] second[i].
+void widenPlain(uint16_t* __restrict out, const uchar* __restrict levels, const Widening& w, int i, int n)
+{
+    for (; i < n; ++i)
+        out[i] = uint16_t(levels[w.from[size_t(i)]] * w.first[size_t(i)] + levels[w.from[size_t(i)] + 1] * w.second[size_t(i)]);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The same eight columns a step (levels padded by sixteen past the end).
+__attribute__((target("avx2"))) void widenAvx2(uint16_t* __restrict out, const uchar* __restrict levels,
+                                               const Widening& w, int n)
+{
+    int i = 0;
+    for (size_t g = 0; i + 8 <= n; i += 8, ++g) {
+        const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(levels + w.base[g]));
+        const __m128i a = _mm_shuffle_epi8(src, _mm_loadu_si128(reinterpret_cast<const __m128i*>(w.at[g].data())));
+        const __m128i b = _mm_shuffle_epi8(src, _mm_loadu_si128(reinterpret_cast<const __m128i*>(w.next[g].data())));
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w.first.data() + i));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w.second.data() + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_add_epi16(_mm_mullo_epi16(a, first), _mm_mullo_epi16(b, second)));
+    }
+    widenPlain(out, levels, w, i, n);
+}
+
+const bool widensByShuffles = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}();
+#else
+const bool widensByShuffles = false;
+#endif
+
+void widen(uint16_t* out, const uchar* levels, const Widening& w, int n)
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    if (widensByShuffles && w.grouped) {
+        widenAvx2(out, levels, w, n);
+        return;
+    }
+#endif
+    widenPlain(out, levels, w, 0, n);
+}
+
 // out[i] = (a[i] (256 - dy) + b[i] dy - loss) >> 16, at least 0.
-KESTRUNE_WIDE_VECTORS void blendRows(uint32_t* __restrict out, const uint32_t* __restrict a, const uint32_t* __restrict b,
+KESTRUNE_WIDE_VECTORS void blendRows(uint32_t* __restrict out, const uint16_t* __restrict a, const uint16_t* __restrict b,
                                      uint32_t dy, uint32_t loss, int n)
 {
     auto one = [&](uint32_t x, uint32_t y) {
@@ -1701,7 +1757,7 @@ public:
         , h_(image.height())
         , n_(right - left)
         , device_(device)
-        , rows_(size_t(h_) * size_t(n_))
+        , rows_(new uint16_t[size_t(h_) * size_t(n_)])
         , cover_(size_t(n_))
     {
         const double mx = w_ / device.width(), ox = -device.left() * mx;
@@ -1711,7 +1767,10 @@ public:
         const int first = int(std::floor(device.left())), last = int(std::ceil(device.right())) - 1;
         const int inner = first + (device.left() > first ? 1 : 0);
         const int innerLast = last - (device.right() < last + 1 ? 1 : 0);
-        std::vector<int> from(static_cast<size_t>(n_)), dist(from.size());
+        Widening wide;
+        wide.from.assign(size_t(n_), 0);
+        wide.first.assign(size_t(n_), 0);
+        wide.second.assign(size_t(n_), 0);
         int spanStart = first, fx = 0;
         for (int i = 0; i < n_; ++i) {
             const int x = left + i;
@@ -1724,25 +1783,37 @@ public:
                 fx = int((mx * (x + 0.5) + ox) * 65536) - 32768;
             }
             const int at = fx + (x - spanStart) * step;
-            from[size_t(i)] = std::clamp(at >> 16, -1, w_ - 1) + 1;
-            dist[size_t(i)] = (at & 0xffff) >> 8;
+            const int dist = (at & 0xffff) >> 8;
+            wide.from[size_t(i)] = std::clamp(at >> 16, -1, w_ - 1) + 1;
+            wide.first[size_t(i)] = uint16_t(256 - dist);
+            wide.second[size_t(i)] = uint16_t(dist);
             const double cover = std::clamp(std::min(x + 1.0, device.right()) - std::max(double(x), device.left()), 0.0, 1.0);
             cover_[size_t(i)] = x >= inner && x <= innerLast ? 255 : int(cover * 255 + 0.5);
             if (cover_[size_t(i)] < 255)
                 partial_.push_back(i);
         }
-        // Levels of a row, held one pixel past either edge.
-        std::vector<uchar> levels(static_cast<size_t>(w_) + 2);
+        for (int g = 0; g + 8 <= n_; g += 8) {
+            const int base = wide.from[size_t(g)];
+            std::array<uchar, 16> at {}, next {};
+            for (int k = 0; k < 8; ++k) {
+                const int pick = wide.from[size_t(g + k)] - base;
+                wide.grouped = wide.grouped && pick >= 0 && pick + 1 < 16;
+                at[size_t(2 * k)] = uchar(std::clamp(pick, 0, 15));
+                next[size_t(2 * k)] = uchar(std::clamp(pick + 1, 0, 15));
+                at[size_t(2 * k + 1)] = next[size_t(2 * k + 1)] = 0x80;
+            }
+            wide.base.push_back(base);
+            wide.at.push_back(at);
+            wide.next.push_back(next);
+        }
+        // Levels of a row, held one pixel past either edge, and room for a
+        // group's sixteen past the last.
+        std::vector<uchar> levels(static_cast<size_t>(w_) + 18);
         for (int y = 0; y < h_; ++y) {
             coverageRow(levels.data() + 1, reinterpret_cast<const QRgb*>(image.constScanLine(y)), w_);
             levels[0] = levels[1];
             levels[size_t(w_) + 1] = levels[size_t(w_)];
-            uint32_t* out = rows_.data() + size_t(y) * size_t(n_);
-            for (int i = 0; i < n_; ++i) {
-                const uint32_t d = uint32_t(dist[size_t(i)]);
-                const uchar* at = levels.data() + from[size_t(i)];
-                out[i] = at[0] * (256 - d) + at[1] * d;
-            }
+            widen(rows_.get() + size_t(y) * size_t(n_), levels.data(), wide, n_);
         }
     }
 
@@ -1756,7 +1827,7 @@ public:
         const int y1 = fy >> 16;
         const int top = std::clamp(y1, 0, h_ - 1), bottom = y1 < 0 ? 0 : std::clamp(y1 + 1, 0, h_ - 1);
         const uint32_t dy = uint32_t(fy & 0xffff) >> 8;
-        blendRows(out, rows_.data() + size_t(top) * size_t(n_), rows_.data() + size_t(bottom) * size_t(n_), dy,
+        blendRows(out, rows_.get() + size_t(top) * size_t(n_), rows_.get() + size_t(bottom) * size_t(n_), dy,
                   kTruncationLoss, n_);
         const double rowCover = std::min(y + 1.0, device_.bottom()) - std::max(double(y), device_.top());
         auto cut = [&](int i, double cover) { out[i] = byteMul(out[i], uint32_t(int(cover + 0.5))) & 0xff; };
@@ -1775,7 +1846,7 @@ private:
     int w_, h_, n_;
     QRectF device_;
     double my_ = 1, oy_ = 0;
-    std::vector<uint32_t> rows_;
+    std::unique_ptr<uint16_t[]> rows_;  // each row of the layer widened, in 1/256
     std::vector<int> cover_, partial_;
 };
 

@@ -8,10 +8,12 @@
 #include <immintrin.h>
 #endif
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <vector>
@@ -417,6 +419,39 @@ void kernelPassV(const QImage& src, QImage& dst, const std::vector<uint32_t>& we
 // Moves a plane of alpha by a fraction of a pixel (0 <= fx, fy < 1) by
 // bilinear weights: the pixel at x takes from x - 1 by fx, so content moves
 // right and down. Outside the image is transparent.
+// A row of a plane moved by a fraction: each level shared by the weights
+// of itself, its left, upper and upper left neighbours (in 1/256), those
+// before the first column none. Sixteen at a time in 32-bit lanes, as the
+// weights may dip below 0 by their rounding.
+KESTRUNE_WIDE_VECTORS void shiftRow(uchar* __restrict out, const uchar* __restrict row, const uchar* __restrict up, int n,
+                                    std::array<int, 4> wt)
+{
+    auto one = [&](int x) {
+        const int b = x > 0 ? row[x - 1] : 0, d = x > 0 ? up[x - 1] : 0;
+        return uchar(std::clamp((row[x] * wt[0] + b * wt[1] + up[x] * wt[2] + d * wt[3] + 128) >> 8, 0, 255));
+    };
+    if (n <= 0)
+        return;
+    out[0] = one(0);
+    using Ints16 = int32_t __attribute__((vector_size(64)));
+    auto widen = [](const uchar* p) {
+        Bytes16 b;
+        std::memcpy(&b, p, sizeof b);
+        return __builtin_convertvector(b, Ints16);
+    };
+    int x = 1;
+    for (; x + 16 <= n; x += 16) {
+        Ints16 v = (widen(row + x) * wt[0] + widen(row + x - 1) * wt[1] + widen(up + x) * wt[2] + widen(up + x - 1) * wt[3]
+                    + 128) >> 8;
+        v = v < 0 ? 0 : v;
+        v = v > 255 ? 255 : v;
+        const Bytes16 o = __builtin_convertvector(v, Bytes16);
+        std::memcpy(out + x, &o, sizeof o);
+    }
+    for (; x < n; ++x)
+        out[x] = one(x);
+}
+
 QImage shiftedPlaneByFraction(const QImage& src, double fx, double fy)
 {
     QImage dst(src.size(), QImage::Format_Alpha8);
@@ -427,11 +462,7 @@ QImage shiftedPlaneByFraction(const QImage& src, double fx, double fy)
     for (int y = 0; y < h; ++y) {
         const uchar* row = src.constScanLine(y);
         const uchar* up = y > 0 ? src.constScanLine(y - 1) : none.data();
-        uchar* out = dst.scanLine(y);
-        for (int x = 0; x < w; ++x) {
-            const int b = x > 0 ? row[x - 1] : 0, d = x > 0 ? up[x - 1] : 0;
-            out[x] = uchar(std::clamp((row[x] * w00 + b * w10 + up[x] * w01 + d * w11 + 128) >> 8, 0, 255));
-        }
+        shiftRow(dst.scanLine(y), row, up, w, {w00, w10, w01, w11});
     }
     return dst;
 }
@@ -1601,16 +1632,19 @@ void fillAndStroke(QPainter& p, const QPainterPath& shape, const QBrush& fill, c
         p.strokePath(shape, stroke);
 }
 
-void withReducedResolution(QPainter& p, double factor, const DrawFn& fn, const QRectF& bounds)
+namespace {
+
+// fn's content at 1 / factor of p's resolution, and where it goes in p's
+// current coordinates, scaled up smoothly. Null for no bounds.
+struct ReducedLayer {
+    QImage image;
+    QRectF target;
+};
+
+ReducedLayer paintReduced(const QPainter& p, double factor, const DrawFn& fn, const QRectF& bounds)
 {
-    if (!(factor > 1) || !std::isfinite(factor)) {
-        p.save();
-        fn(p);
-        p.restore();
-        return;
-    }
     if (!bounds.isValid() || !std::isfinite(bounds.width()) || !std::isfinite(bounds.height()))
-        return;
+        return {};
     // Image pixels per unit of p's coordinates.
     const double scale = deviceRatio(p) * lengthScale(p.worldTransform()) / factor;
     const QSize px(std::max(1, int(std::ceil(bounds.width() * scale))), std::max(1, int(std::ceil(bounds.height() * scale))));
@@ -1631,10 +1665,308 @@ void withReducedResolution(QPainter& p, double factor, const DrawFn& fn, const Q
         q.translate(-bounds.topLeft());
         fn(q);
     }
+    return {image, QRectF(bounds.topLeft(), QSizeF(px.width() / scale, px.height() / scale))};
+}
+
+using Words8 = uint32_t __attribute__((vector_size(32)));
+
+// How a row of levels widens to device columns: each column's level and
+// the next one's, weighed; in groups of eight columns whose levels lie
+// within sixteen of the group's first, picked by a byte shuffle.
+struct Widening {
+    std::vector<int> from;                 // a column's level
+    std::vector<uint16_t> first, second;   // and the weights of it and the next
+    std::vector<int> base;                 // each group's first level
+    std::vector<std::array<uchar, 16>> at, next;  // a group's picks, 16 bits a column
+    bool grouped = true;
+};
+
+// out[i] = levels[from[i]] first[i] + levels[from[i] + 1] second[i].
+void widenPlain(uint16_t* __restrict out, const uchar* __restrict levels, const Widening& w, int i, int n)
+{
+    for (; i < n; ++i)
+        out[i] = uint16_t(levels[w.from[size_t(i)]] * w.first[size_t(i)] + levels[w.from[size_t(i)] + 1] * w.second[size_t(i)]);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The same eight columns a step (levels padded by sixteen past the end).
+__attribute__((target("avx2"))) void widenAvx2(uint16_t* __restrict out, const uchar* __restrict levels,
+                                               const Widening& w, int n)
+{
+    int i = 0;
+    for (size_t g = 0; i + 8 <= n; i += 8, ++g) {
+        const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(levels + w.base[g]));
+        const __m128i a = _mm_shuffle_epi8(src, _mm_loadu_si128(reinterpret_cast<const __m128i*>(w.at[g].data())));
+        const __m128i b = _mm_shuffle_epi8(src, _mm_loadu_si128(reinterpret_cast<const __m128i*>(w.next[g].data())));
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w.first.data() + i));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w.second.data() + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_add_epi16(_mm_mullo_epi16(a, first), _mm_mullo_epi16(b, second)));
+    }
+    widenPlain(out, levels, w, i, n);
+}
+
+const bool widensByShuffles = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}();
+#else
+const bool widensByShuffles = false;
+#endif
+
+void widen(uint16_t* out, const uchar* levels, const Widening& w, int n)
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    if (widensByShuffles && w.grouped) {
+        widenAvx2(out, levels, w, n);
+        return;
+    }
+#endif
+    widenPlain(out, levels, w, 0, n);
+}
+
+// out[i] = (a[i] (256 - dy) + b[i] dy - loss) >> 16, at least 0.
+KESTRUNE_WIDE_VECTORS void blendRows(uint32_t* __restrict out, const uint16_t* __restrict a, const uint16_t* __restrict b,
+                                     uint32_t dy, uint32_t loss, int n)
+{
+    auto one = [&](uint32_t x, uint32_t y) {
+        const uint32_t sum = x * (256 - dy) + y * dy;
+        return (sum - (sum < loss ? sum : loss)) >> 16;
+    };
+    int i = 0;
+    for (; i + 16 <= n; i += 16)
+        for (int k = 0; k < 16; ++k)
+            out[i + k] = one(a[i + k], b[i + k]);
+    for (; i < n; ++i)
+        out[i] = one(a[i], b[i]);
+}
+
+// The alpha levels one reduced layer of black gives a row of device
+// pixels as Qt's raster engine scales it up smoothly: the point under
+// each pixel's centre in 16.16 fixed point, less half a pixel (from the
+// first pixel of each span on, a step a pixel, as its spans run: a partly
+// covered edge pixel alone, the rest together, cut at the image's left
+// edge), 8-bit weights, the edge pixels held. Qt blends down the rows
+// first and truncates each step; here each row of the layer is widened
+// once, kept to 16 bits, and the two truncations are one less half
+// level: within a level of Qt's, without a lookup a device pixel.
+class ScaledUpAlpha {
+public:
+    ScaledUpAlpha(const QImage& image, const QRectF& device, int left, int right)
+        : w_(image.width())
+        , h_(image.height())
+        , n_(right - left)
+        , device_(device)
+        , rows_(new uint16_t[size_t(h_) * size_t(n_)])
+        , cover_(size_t(n_))
+    {
+        const double mx = w_ / device.width(), ox = -device.left() * mx;
+        my_ = h_ / device.height();
+        oy_ = -device.top() * my_;
+        const int step = int(mx * 65536);
+        const int first = int(std::floor(device.left())), last = int(std::ceil(device.right())) - 1;
+        const int inner = first + (device.left() > first ? 1 : 0);
+        const int innerLast = last - (device.right() < last + 1 ? 1 : 0);
+        Widening wide;
+        wide.from.assign(size_t(n_), 0);
+        wide.first.assign(size_t(n_), 0);
+        wide.second.assign(size_t(n_), 0);
+        int spanStart = first, fx = 0;
+        for (int i = 0; i < n_; ++i) {
+            const int x = left + i;
+            if (x < first || x > last) {
+                partial_.push_back(i);  // none of it
+                continue;
+            }
+            if (x == std::max(first, left) || x == inner || x == innerLast + 1) {
+                spanStart = x;
+                fx = int((mx * (x + 0.5) + ox) * 65536) - 32768;
+            }
+            const int at = fx + (x - spanStart) * step;
+            const int dist = (at & 0xffff) >> 8;
+            wide.from[size_t(i)] = std::clamp(at >> 16, -1, w_ - 1) + 1;
+            wide.first[size_t(i)] = uint16_t(256 - dist);
+            wide.second[size_t(i)] = uint16_t(dist);
+            const double cover = std::clamp(std::min(x + 1.0, device.right()) - std::max(double(x), device.left()), 0.0, 1.0);
+            cover_[size_t(i)] = x >= inner && x <= innerLast ? 255 : int(cover * 255 + 0.5);
+            if (cover_[size_t(i)] < 255)
+                partial_.push_back(i);
+        }
+        for (int g = 0; g + 8 <= n_; g += 8) {
+            const int base = wide.from[size_t(g)];
+            std::array<uchar, 16> at {}, next {};
+            for (int k = 0; k < 8; ++k) {
+                const int pick = wide.from[size_t(g + k)] - base;
+                wide.grouped = wide.grouped && pick >= 0 && pick + 1 < 16;
+                at[size_t(2 * k)] = uchar(std::clamp(pick, 0, 15));
+                next[size_t(2 * k)] = uchar(std::clamp(pick + 1, 0, 15));
+                at[size_t(2 * k + 1)] = next[size_t(2 * k + 1)] = 0x80;
+            }
+            wide.base.push_back(base);
+            wide.at.push_back(at);
+            wide.next.push_back(next);
+        }
+        // Levels of a row, held one pixel past either edge, and room for a
+        // group's sixteen past the last.
+        std::vector<uchar> levels(static_cast<size_t>(w_) + 18);
+        for (int y = 0; y < h_; ++y) {
+            coverageRow(levels.data() + 1, reinterpret_cast<const QRgb*>(image.constScanLine(y)), w_);
+            levels[0] = levels[1];
+            levels[size_t(w_) + 1] = levels[size_t(w_)];
+            widen(rows_.get() + size_t(y) * size_t(n_), levels.data(), wide, n_);
+        }
+    }
+
+    // The levels of device row y over the columns, into out; false, and
+    // out untouched, when the row is not the layer's.
+    bool row(int y, uint32_t* out) const
+    {
+        if (y < std::floor(device_.top()) || y >= std::ceil(device_.bottom()))
+            return false;
+        const int fy = int((my_ * (y + 0.5) + oy_) * 65536) - 32768;
+        const int y1 = fy >> 16;
+        const int top = std::clamp(y1, 0, h_ - 1), bottom = y1 < 0 ? 0 : std::clamp(y1 + 1, 0, h_ - 1);
+        const uint32_t dy = uint32_t(fy & 0xffff) >> 8;
+        blendRows(out, rows_.get() + size_t(top) * size_t(n_), rows_.get() + size_t(bottom) * size_t(n_), dy,
+                  kTruncationLoss, n_);
+        const double rowCover = std::min(y + 1.0, device_.bottom()) - std::max(double(y), device_.top());
+        auto cut = [&](int i, double cover) { out[i] = byteMul(out[i], uint32_t(int(cover + 0.5))) & 0xff; };
+        if (rowCover < 1) {
+            for (int i = 0; i < n_; ++i)
+                cut(i, rowCover * cover_[size_t(i)]);
+        } else {
+            for (int i : partial_)
+                cut(i, cover_[size_t(i)]);
+        }
+        return true;
+    }
+
+private:
+    static constexpr uint32_t kTruncationLoss = 32768;
+    int w_, h_, n_;
+    QRectF device_;
+    double my_ = 1, oy_ = 0;
+    std::unique_ptr<uint16_t[]> rows_;  // each row of the layer widened, in 1/256
+    std::vector<int> cover_, partial_;
+};
+
+// n pixels under black of each alpha level in turn, SourceOver as Qt
+// blends it (a level of 0 leaves a pixel as it is).
+KESTRUNE_WIDE_VECTORS void layBlackRow(QRgb* __restrict row, const uint32_t* __restrict first,
+                                       const uint32_t* __restrict second, int n)
+{
+    auto over = [](Words8 d, Words8 a) {
+        const Words8 keep = 255 - a;
+        Words8 rb = (d & 0xff00ff) * keep;
+        rb = ((rb + ((rb >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+        Words8 ag = ((d >> 8) & 0xff00ff) * keep;
+        ag = (ag + ((ag >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+        return (a << 24) + (ag | rb);
+    };
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        Words8 a, b, d;
+        std::memcpy(&a, first + i, sizeof a);
+        std::memcpy(&b, second + i, sizeof b);
+        std::memcpy(&d, row + i, sizeof d);
+        uint64_t words[4];
+        std::memcpy(words, row + i, sizeof words);
+        if ((words[0] | words[1] | words[2] | words[3]) == 0) {
+            // On clear pixels only the alphas are left to blend.
+            Words8 t = a * (255 - b);
+            t = (t + (t >> 8) + 0x80) >> 8;
+            d = (b + t) << 24;
+        } else {
+            d = over(over(d, a), b);
+        }
+        std::memcpy(row + i, &d, sizeof d);
+    }
+    for (; i < n; ++i) {
+        const QRgb d = (first[i] << 24) + byteMul(row[i], 255 - first[i]);
+        row[i] = (second[i] << 24) + byteMul(d, 255 - second[i]);
+    }
+}
+
+// Where p paints straight on a premultiplied image, unclipped and upright
+// at one scale, in plain SourceOver at full opacity; null otherwise.
+QImage* plainImageOf(QPainter& p)
+{
+    QPaintDevice* device = p.device();
+    const QTransform& t = p.worldTransform();
+    if (!device || device->devType() != QInternal::Image || p.hasClipping() || t.type() > QTransform::TxScale
+        || !(t.m11() > 0) || t.m22() != t.m11() || p.compositionMode() != QPainter::CompositionMode_SourceOver
+        || p.opacity() != 1)
+        return nullptr;
+    QImage* image = static_cast<QImage*>(device);
+    return image->format() == QImage::Format_ARGB32_Premultiplied ? image : nullptr;
+}
+
+} // namespace
+
+void withReducedResolution(QPainter& p, double factor, const DrawFn& fn, const QRectF& bounds)
+{
+    if (!(factor > 1) || !std::isfinite(factor)) {
+        p.save();
+        fn(p);
+        p.restore();
+        return;
+    }
+    const ReducedLayer reduced = paintReduced(p, factor, fn, bounds);
+    if (reduced.image.isNull())
+        return;
     p.save();
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(QRectF(bounds.topLeft(), QSizeF(px.width() / scale, px.height() / scale)), image, QRectF(image.rect()));
+    p.drawImage(reduced.target, reduced.image, QRectF(reduced.image.rect()));
     p.restore();
+}
+
+void withReducedResolutionBlack(QPainter& p, const std::vector<ReducedBlack>& layers)
+{
+    QImage* image = plainImageOf(p);
+    const QTransform& world = p.worldTransform();
+    const bool reduced = std::all_of(layers.begin(), layers.end(), [](const ReducedBlack& l) {
+        return l.factor > 1 && std::isfinite(l.factor);
+    }) && std::isfinite(world.m11()) && std::isfinite(world.dx()) && std::isfinite(world.dy());
+    if (!image || !reduced) {
+        for (const ReducedBlack& l : layers)
+            withReducedResolution(p, l.factor, l.fn, l.bounds);
+        return;
+    }
+    const QTransform toDevice = world * QTransform::fromScale(deviceRatio(p), deviceRatio(p));
+    std::vector<ReducedLayer> reducedLayers;
+    std::vector<QRectF> devices;
+    QRectF reached;
+    for (const ReducedBlack& l : layers) {
+        ReducedLayer r = paintReduced(p, l.factor, l.fn, l.bounds);
+        if (r.image.isNull() || !std::isfinite(r.target.width()) || !std::isfinite(r.target.height()))
+            continue;
+        devices.push_back(toDevice.mapRect(r.target));
+        reached |= devices.back();
+        reducedLayers.push_back(std::move(r));
+    }
+    reached &= QRectF(0, 0, image->width(), image->height());
+    if (reached.isEmpty())
+        return;
+    const int left = int(std::floor(reached.left())), right = int(std::ceil(reached.right()));
+    const int top = int(std::floor(reached.top())), bottom = int(std::ceil(reached.bottom()));
+    std::vector<ScaledUpAlpha> scaled;
+    for (size_t i = 0; i < reducedLayers.size(); ++i)
+        scaled.emplace_back(reducedLayers[i].image, devices[i], left, right);
+    // Two layers a pass over the pixels; a row not a layer's takes level 0.
+    const size_t n = size_t(right - left);
+    std::vector<uint32_t> first(n), second(n);
+    // Not scanLine(): the image's painter is painting on this very buffer.
+    uchar* bits = const_cast<uchar*>(image->constBits());
+    for (int y = top; y < bottom; ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(bits + qsizetype(y) * image->bytesPerLine()) + left;
+        for (size_t i = 0; i < scaled.size(); i += 2) {
+            if (!scaled[i].row(y, first.data()))
+                std::fill(first.begin(), first.end(), 0u);
+            if (i + 1 >= scaled.size() || !scaled[i + 1].row(y, second.data()))
+                std::fill(second.begin(), second.end(), 0u);
+            layBlackRow(row, first.data(), second.data(), right - left);
+        }
+    }
 }
 
 void drawPlusLighter(QPainter& p, const QRectF& bounds, const DrawFn& fn)

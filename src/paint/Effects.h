@@ -131,6 +131,20 @@ void fillAndStroke(QPainter& p, const QPainterPath& shape, const QBrush& fill, c
 // factor^2 less. A factor of 1 or less draws fn directly.
 void withReducedResolution(QPainter& p, double factor, const DrawFn& fn, const QRectF& bounds);
 
+// Soft content of black alone (its alpha is all that counts), such as
+// shadows, at 1 / factor of the resolution into bounds.
+struct ReducedBlack {
+    double factor = 1;
+    DrawFn fn;
+    QRectF bounds;
+};
+// Each drawn as withReducedResolution draws it, in order. When p paints
+// straight on a premultiplied image (unclipped, upright at one scale,
+// SourceOver at full opacity) and every factor is above 1, they are
+// scaled up and laid in one pass over the pixels, not by a smooth draw
+// each over the whole area: the same picture within a level or two.
+void withReducedResolutionBlack(QPainter& p, const std::vector<ReducedBlack>& layers);
+
 // Draws what fn paints with the "plus lighter" blend: colours add up and clip at white.
 void drawPlusLighter(QPainter& p, const QRectF& bounds, const DrawFn& fn);
 

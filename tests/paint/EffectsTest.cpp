@@ -560,3 +560,45 @@ TEST(PaintShadows, AWideHaloInTwoHalvesIsTheOneBlitsPicture)
             << "the glow there, brighter than the backdrop";
     }
 }
+
+// Soft black layers laid in one pass over an image's pixels must be the
+// picture of drawing each through withReducedResolution (which a clipped
+// painter takes): at whole and fractional ratios, off the pixel grid and
+// scaled, over a coloured backdrop, and cut by the canvas's edges.
+TEST(PaintShadows, ReducedBlackLayersInOnePassMatchTheirDrawsOneByOne)
+{
+    const QRectF disc(30, 25, 90, 90);
+    const auto shadow = [&](double radius, double dy, double alpha) {
+        return [=](QPainter& q) {
+            drawShadowOf(q, Shadow {QColor(0, 0, 0, int(alpha * 255)), radius, {0, dy}},
+                         [&](QPainter& r) { r.fillPath(circle(disc.center(), disc.width() / 2), Qt::black); }, disc);
+        };
+    };
+    struct Case {
+        double ratio;
+        QPointF shift;
+        double scale;
+        bool backdrop;
+    };
+    for (const Case c : {Case {1, {}, 1, false}, Case {1.5, {}, 1, false}, Case {2, {}, 1, false},
+                         Case {2, {0.37, 0.81}, 1, true}, Case {1.25, {0.5, 0}, 0.95, true},
+                         Case {2, {-40, 60}, 1, false}}) {
+        const QRectF reach = disc.adjusted(-30, -30, 30, 30);
+        const std::vector<ReducedBlack> layers {{4, shadow(12, 6, 0.6), reach}, {2.5, shadow(4, 2, 0.75), reach}};
+        const auto draw = [&](bool clipped) {
+            return render(160, 150, [&](QPainter& p) {
+                if (c.backdrop)
+                    p.fillRect(QRectF(0, 0, 160, 150), QColor(200, 120, 40, 180));
+                if (clipped)
+                    p.setClipRect(QRectF(0, 0, 160, 150));
+                p.translate(c.shift);
+                p.scale(c.scale, c.scale);
+                withReducedResolutionBlack(p, layers);
+            }, c.ratio);
+        };
+        const QImage once = draw(false), oneByOne = draw(true);
+        const std::string at = "ratio " + std::to_string(c.ratio) + ", shift " + std::to_string(c.shift.x());
+        EXPECT_LE(maxDifference(once, oneByOne), 2) << at;
+        EXPECT_GT(litPixels(once, {}, 40), 1000) << at << ": the shadows are there";
+    }
+}

@@ -55,12 +55,12 @@ void BrennhaltBaseOcclusionView::paint(QPainter& p) const
     // as its own radius allows. Back to front as chained: the second shadow,
     // cast by the disc with its first; the first; the disc, drawn sharp.
     const QRectF reach = square.adjusted(-overhang(), -overhang(), overhang(), overhang());
-    withReducedResolution(p, brennhalt::blurReduction(p, s[1].radius), [&](QPainter& q) {
+    const DrawFn wide = [&](QPainter& q) {
         drawShadowOf(q, s[1], [&](QPainter& r) { withShadow(r, s[0], disc, square); }, square);
-    }, reach);
-    withReducedResolution(p, brennhalt::blurReduction(p, s[0].radius), [&](QPainter& q) {
-        drawShadowOf(q, s[0], disc, square);
-    }, reach);
+    };
+    const DrawFn near = [&](QPainter& q) { drawShadowOf(q, s[0], disc, square); };
+    withReducedResolutionBlack(p, {{brennhalt::blurReduction(p, s[1].radius), wide, reach},
+                                   {brennhalt::blurReduction(p, s[0].radius), near, reach}});
     disc(p);
 }
 

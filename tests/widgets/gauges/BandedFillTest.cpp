@@ -85,6 +85,7 @@ TEST(BandedFill, LeavesThePixelsOfOneFill)
         {"see-through", 2, [](QPainter& p) { p.setOpacity(0.45); }},
         {"another composition", 1.5, [](QPainter& p) { p.setCompositionMode(QPainter::CompositionMode_Plus); }},
         {"clipped: one fill", 2, [](QPainter& p) { p.setClipRect(QRectF(10.5, 8.25, 90, 70)); }},
+        {"inside a widget's box", 1.5, [](QPainter& p) { p.setClipRect(QRectF(0.5, 0.25, 129, 129.5)); }},
         {"turned: one fill", 2, [](QPainter& p) { p.translate(65, 65); p.rotate(17); p.translate(-65, -65); }},
     };
     for (const auto& c : cases) {
@@ -137,6 +138,8 @@ TEST(SolidFill, StaysWithinALevelOrTwoOfOneFill)
         {"even-odd ring", 1.5, [](QPainter&) {}, ring, QColor(0, 200, 255, 90)},
         {"lines only", 2, [](QPainter&) {}, slanted, QColor(255, 150, 0)},
         {"turning the other way", 1, [](QPainter&) {}, backwards, QColor(255, 150, 0)},
+        {"inside a widget's box", 2, [](QPainter& p) { p.translate(0.37, 0); p.setClipRect(QRectF(0.5, 0.25, 128, 129.5)); },
+         manyArcs({62, 63}), QColor(255, 150, 0, 200)},
     };
     for (const auto& c : cases) {
         const QImage solid = draw(c.ratio, c.setUp, Fill::Solid, c.path, c.color);
@@ -155,6 +158,7 @@ TEST(SolidFill, TakesTheBandsWhereItCannotSumItself)
         {"see-through", [](QPainter& p) { p.setOpacity(0.45); }},
         {"another composition", [](QPainter& p) { p.setCompositionMode(QPainter::CompositionMode_Plus); }},
         {"clipped", [](QPainter& p) { p.setClipRect(QRectF(10.5, 8.25, 90, 70)); }},
+        {"clipped to a round shape round it", [](QPainter& p) { p.setClipPath(paint::circle({65, 65}, 66)); }},
         {"turned", [](QPainter& p) { p.translate(65, 65); p.rotate(17); p.translate(-65, -65); }},
         {"far off the image", [](QPainter& p) { p.translate(-300, 0); p.scale(6, 1); }},
     };

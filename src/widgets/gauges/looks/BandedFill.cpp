@@ -11,12 +11,35 @@
 
 namespace kestrune {
 
+namespace {
+
+// The image p paints on, when its clip changes none of the pixels of
+// device (device pixels): it has none, or one upright rectangle that holds
+// device with a pixel to spare (a widget's box round what it fills).
+QImage* imageClearOfClip(QPainter& p, const QRect& device)
+{
+    QPaintDevice* d = p.device();
+    if (!d || d->devType() != QInternal::Image)
+        return nullptr;
+    if (p.hasClipping()) {
+        const QTransform t = p.deviceTransform();
+        if (t.type() > QTransform::TxScale || p.clipRegion().rectCount() != 1)
+            return nullptr;
+        const QRectF clip = t.mapRect(p.clipBoundingRect());
+        if (!clip.adjusted(1, 1, -1, -1).contains(QRectF(device)))
+            return nullptr;
+    }
+    return static_cast<QImage*>(d);
+}
+
+} // namespace
+
 void fillInBands(QPainter& p, const QPainterPath& path, const QBrush& brush)
 {
     constexpr int kRows = 32;
     const QTransform t = p.deviceTransform();
     const QRect area = t.mapRect(path.boundingRect()).toAlignedRect();
-    QImage* image = paint::unclippedImageOf(p);
+    QImage* image = imageClearOfClip(p, area.adjusted(-1, -1, 1, 1));
     if (!image || t.type() > QTransform::TxScale || area.height() <= kRows) {
         p.fillPath(path, brush);
         return;
@@ -260,11 +283,13 @@ void fillSolid(QPainter& p, const QPainterPath& path, const QColor& color)
     if (path.isEmpty() || !color.isValid())
         return;
     const QTransform t = p.deviceTransform();
-    QImage* image = paint::unclippedImageOf(p);
+    const QRect bounds = t.type() <= QTransform::TxScale
+        ? t.mapRect(path.controlPointRect()).toAlignedRect().adjusted(-1, -1, 1, 1) : QRect();
+    QImage* image = bounds.isValid() ? imageClearOfClip(p, bounds) : nullptr;
     const bool plain = image && t.type() <= QTransform::TxScale && p.opacity() >= 1
         && p.compositionMode() == QPainter::CompositionMode_SourceOver && p.testRenderHint(QPainter::Antialiasing)
         && image->format() == QImage::Format_ARGB32_Premultiplied;
-    const QRect device = plain ? t.mapRect(path.controlPointRect()).toAlignedRect().adjusted(-1, -1, 1, 1) : QRect();
+    const QRect device = plain ? bounds : QRect();
     // Far off the image the raster engine clips the outline first: leave that to it.
     const QRect reach = plain ? image->rect().adjusted(-64, -64, 64, 64) : QRect();
     if (!plain || !reach.contains(device)) {

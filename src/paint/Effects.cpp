@@ -1855,14 +1855,7 @@ private:
 KESTRUNE_WIDE_VECTORS void layBlackRow(QRgb* __restrict row, const uint32_t* __restrict first,
                                        const uint32_t* __restrict second, int n)
 {
-    auto over = [](Words8 d, Words8 a) {
-        const Words8 keep = 255 - a;
-        Words8 rb = (d & 0xff00ff) * keep;
-        rb = ((rb + ((rb >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
-        Words8 ag = ((d >> 8) & 0xff00ff) * keep;
-        ag = (ag + ((ag >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
-        return (a << 24) + (ag | rb);
-    };
+    auto over = [](Words8 d, Words8 a) { return (a << 24) + byteMul(d, Words8(255 - a)); };
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         Words8 a, b, d;

@@ -8,10 +8,12 @@
 namespace kestrune::paint {
 
 // x * a / 255 on each channel of a premultiplied pixel, rounded as Qt's
-// raster engine rounds it: for blending straight into a band's pixels.
-inline quint32 byteMul(quint32 x, quint32 a)
+// raster engine rounds it: for blending straight into a band's pixels. P
+// may be a vector of pixels (and A of levels), for eight at a time.
+template <class P, class A>
+inline P byteMul(P x, A a)
 {
-    quint32 t = (x & 0xff00ff) * a;
+    P t = (x & 0xff00ff) * a;
     t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
     x = ((x >> 8) & 0xff00ff) * a;
     x = (x + ((x >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;

@@ -47,30 +47,21 @@ void withWindowMask(QPainter& p, const QRectF& w, const std::function<void(QPain
     QPainterPath shape;
     shape.addRect(w);
     const QTransform world = p.worldTransform();
-    const double dpr = painterPixelRatio(p);
-    const QRectF d = world.mapRect(w);
-    const int left = int(std::floor(d.left() * dpr)), top = int(std::floor(d.top() * dpr));
-    const int right = int(std::ceil(d.right() * dpr)), bottom = int(std::ceil(d.bottom() * dpr));
-    if (world.type() > QTransform::TxTranslate || p.hasClipping() || right - left < 3 || bottom - top < 3) {
+    Layer layer = Layer::over(p, w);
+    const int width = layer.image().width(), height = layer.image().height();
+    if (world.type() > QTransform::TxTranslate || p.hasClipping() || layer.isEmpty() || width < 3 || height < 3) {
         withMask(p, shape, content, w);
         return;
     }
-    const QRectF bounds(left / dpr, top / dpr, (right - left) / dpr, (bottom - top) / dpr);
-    QImage layer(right - left, bottom - top, QImage::Format_ARGB32_Premultiplied);
-    layer.fill(Qt::transparent);
-    layer.setDevicePixelRatio(dpr);
-    {
-        QPainter q(&layer);
-        q.setRenderHint(QPainter::Antialiasing);
-        q.setRenderHint(QPainter::TextAntialiasing);
-        q.setRenderHint(QPainter::SmoothPixmapTransform);
-        q.translate(-bounds.topLeft());
-        q.setWorldTransform(world, true);
-        content(q);
-    }
-    const int width = right - left, height = bottom - top;
-    // The side columns leave out the corner pixels the top and bottom rows mask.
-    const bool topCut = d.top() * dpr != top, bottomCut = d.bottom() * dpr != bottom;
+    layer.paint(content);
+    const double dpr = painterPixelRatio(p);
+    const QRectF d = world.mapRect(w);
+    const QRectF bounds = layer.bounds();
+    const double left = bounds.left() * dpr, top = bounds.top() * dpr;
+    // The side columns leave out the corner pixels the top and bottom rows
+    // mask. A side the image's edge cuts lies wholly inside w: masking it
+    // changes nothing.
+    const bool topCut = d.top() * dpr != top, bottomCut = d.bottom() * dpr != top + height;
     const int sideTop = topCut ? 1 : 0, sideHeight = height - sideTop - (bottomCut ? 1 : 0);
     std::vector<QRect> edges;
     if (topCut)
@@ -79,18 +70,15 @@ void withWindowMask(QPainter& p, const QRectF& w, const std::function<void(QPain
         edges.emplace_back(0, height - 1, width, 1);
     if (d.left() * dpr != left)
         edges.emplace_back(0, sideTop, 1, sideHeight);
-    if (d.right() * dpr != right)
+    if (d.right() * dpr != left + width)
         edges.emplace_back(width - 1, sideTop, 1, sideHeight);
     {
-        QPainter lp(&layer);
-        maskWithin(lp, shape,
-                   world * QTransform::fromTranslate(-bounds.left(), -bounds.top()) * QTransform::fromScale(dpr, dpr),
+        // The layer's image counts in device pixels.
+        QPainter lp(&layer.image());
+        maskWithin(lp, shape, world * QTransform::fromTranslate(-bounds.left(), -bounds.top()) * QTransform::fromScale(dpr, dpr),
                    edges);
     }
-    p.save();
-    p.resetTransform();
-    drawImageAsIs(p, bounds.topLeft(), layer);
-    p.restore();
+    layer.drawInto(p);
 }
 
 } // namespace

@@ -23,10 +23,11 @@ QImage* imageClearOfClip(QPainter& p, const QRect& device)
         return nullptr;
     if (p.hasClipping()) {
         const QTransform t = p.deviceTransform();
-        if (t.type() > QTransform::TxScale || p.clipRegion().rectCount() != 1)
+        if (t.type() > QTransform::TxScale)
             return nullptr;
+        // The bounds first: the region of a shaped clip costs more to make.
         const QRectF clip = t.mapRect(p.clipBoundingRect());
-        if (!clip.adjusted(1, 1, -1, -1).contains(QRectF(device)))
+        if (!clip.adjusted(1, 1, -1, -1).contains(QRectF(device)) || p.clipRegion().rectCount() != 1)
             return nullptr;
     }
     return static_cast<QImage*>(d);
